@@ -1,0 +1,158 @@
+// Composition and loading speed. RenderMenu is set beside one memcpy of the
+// back buffer, the floor for touching every pixel once.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bitmap/back_buffer.h"
+#include "engine/config.h"
+#include "engine/engine.h"
+#include "menu/loaders.h"
+#include "menu/model.h"
+#include "menu/renderer.h"
+#include "threads/threads.h"
+
+namespace {
+
+TBitmapPtr Strip(int frameWidth, int height, int frames, uint32_t color) {
+  return std::make_shared<TBitmap>(frameWidth * frames, height, color);
+}
+
+TMenuWidget Widget(const char* kind, int x, int y, int w, int h, int frames) {
+  TMenuWidget widget;
+  widget.Kind = kind;
+  widget.X = x;
+  widget.Y = y;
+  widget.Width = w;
+  widget.Height = h;
+  widget.Normal = Strip(w, h, frames, 0x204060);
+  widget.Hover = Strip(w, h, frames, 0x6080A0);
+  widget.FrameDelay = 2;
+  return widget;
+}
+
+// A menu like the demo's: background, four animated buttons, a checkbox,
+// a scrollbar, a picture and six captions.
+void BuildDemoLikeMenu() {
+  FreeMenus();
+  CreateBackBuffer(640, 480);
+  TMenus& menu = Menus.emplace_back();
+  menu.Background = std::make_shared<TBitmap>(640, 480, 0x101830);
+  menu.CheckOn = std::make_shared<TBitmap>(20, 20, 0x40FF40);
+  menu.CheckOff = std::make_shared<TBitmap>(20, 20, 0x404040);
+  for (int i = 0; i < 4; ++i) menu.Widgets.push_back(Widget("button", 220, 150 + i * 60, 200, 44, 10));
+  menu.Widgets.push_back(Widget("checkbox", 60, 420, 24, 24, 1));
+  TMenuWidget bar = Widget("scrollbar", 300, 420, 240, 20, 1);
+  bar.Normal = std::make_shared<TBitmap>(60, 20, 0x808080);
+  bar.Hover = bar.Normal;
+  menu.Widgets.push_back(bar);
+  menu.Widgets.push_back(Widget("picture", 270, 30, 100, 100, 12));
+  for (int i = 0; i < 6; ++i) menu.Widgets.push_back(Widget("picture", 230, 160 + i * 40, 180, 24, 1));
+  CurrentMenu = 0;
+  RunState = 2;
+}
+
+void BuildLargeMenu() {
+  FreeMenus();
+  CreateBackBuffer(1920, 1080);
+  TMenus& menu = Menus.emplace_back();
+  menu.Background = std::make_shared<TBitmap>(1920, 1080, 0x101830);
+  for (int i = 0; i < 300; ++i) {
+    menu.Widgets.push_back(Widget(i % 3 == 0 ? "picture" : "button", (i % 20) * 95, (i / 20) * 70,
+                                  90, 64, 8));
+  }
+  CurrentMenu = 0;
+  RunState = 2;
+}
+
+void RunRender(benchmark::State& state) {
+  for (auto _ : state) {
+    RenderMenu();
+    FrameCount = (FrameCount + 1) % 32000;
+    benchmark::DoNotOptimize(BackBuffer.Bits);
+  }
+  state.SetBytesProcessed(state.iterations() * BackBuffer.Width * BackBuffer.Height * 4);
+}
+
+void BM_RenderMenu_Demo640x480(benchmark::State& state) {
+  BuildDemoLikeMenu();
+  RunRender(state);
+}
+BENCHMARK(BM_RenderMenu_Demo640x480);
+
+void BM_RenderMenu_1920x1080_300Widgets(benchmark::State& state) {
+  BuildLargeMenu();
+  RunRender(state);
+}
+BENCHMARK(BM_RenderMenu_1920x1080_300Widgets);
+
+void BM_MemcpyBackBuffer(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1)) * 4;
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_MemcpyBackBuffer)->Args({640, 480})->Args({1920, 1080});
+
+// A menu set of 100 menus, 20 image widgets and 2 text widgets each.
+std::filesystem::path WriteLargeMenuSet() {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("menushell_bench_" + std::to_string(getpid()));
+  fs::create_directories(dir / "data");
+  auto writeBmp = [&](const std::string& name, int w, int h) {
+    std::ofstream out(dir / name, std::ios::binary);
+    const int row = (w * 3 + 3) & ~3;
+    const uint32_t size = 54 + static_cast<uint32_t>(row * h);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("BM", 2);
+    u32(size); u32(0); u32(54); u32(40);
+    u32(static_cast<uint32_t>(w)); u32(static_cast<uint32_t>(h)); u16(1); u16(24);
+    u32(0); u32(static_cast<uint32_t>(row * h)); u32(2835); u32(2835); u32(0); u32(0);
+    const std::string pixels(static_cast<size_t>(row * h), '\x40');
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  };
+  writeBmp("bg.bmp", 640, 480);
+  writeBmp("strip.bmp", 800, 40);
+  std::ofstream script(dir / "menus.dat", std::ios::binary);
+  script << "100\r\n";
+  for (int m = 0; m < 100; ++m) {
+    const std::string name = m == 0 ? "MainMenu" : "Menu" + std::to_string(m);
+    script << name << "\r\nbg.bmp\r\n\r\n\r\n\r\n20\r\n";
+    for (int i = 0; i < 20; ++i) {
+      script << "picture\r\n" << (i * 30) << "\r\n10\r\n80\r\n40\r\nstrip.bmp\r\nstrip.bmp\r\n"
+             << "3\r\n\r\n0\r\n";
+    }
+    std::ofstream mn(dir / "data" / (name + ".mn"), std::ios::binary);
+    for (int t = 0; t < 2; ++t) {
+      mn << "button\r\n" << (100 + t * 200) << "\r\n400\r\n180\r\n30\r\nTransparent\r\nArial\r\n"
+         << "14\r\nclWhite\r\nCaption " << t << "\r\nMainMenu\r\n0\r\n\r\n";
+    }
+  }
+  return dir;
+}
+
+void BM_LoadMenus_100Menus(benchmark::State& state) {
+  const auto dir = WriteLargeMenuSet();
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Config.MenuFileName = "menus.dat";
+  for (auto _ : state) {
+    LoadMenus();
+    benchmark::DoNotOptimize(Menus.data());
+    FreeMenus();
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadMenus_100Menus)->Unit(benchmark::kMillisecond);
+
+}  // namespace

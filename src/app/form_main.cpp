@@ -1,0 +1,197 @@
+// The frame tick keeps one short path: track the pointer (which may run a
+// command), take the exit path if one was asked for, else compose, present
+// and count the frame.
+#include "app/form_main.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "bitmap/back_buffer.h"
+#include "engine/config.h"
+#include "engine/engine.h"
+#include "engine/music.h"
+#include "menu/interaction.h"
+#include "menu/loaders.h"
+#include "menu/model.h"
+#include "menu/renderer.h"
+#include "platform/colors.h"
+#include "platform/errors.h"
+#include "platform/seams.h"
+#include "threads/threads.h"
+
+int32_t SavedWidth = 0;
+int32_t SavedHeight = 0;
+
+namespace {
+
+constexpr int32_t kFrameCountWrap = 32000;
+
+int ScreenWidth() { return Platform().Display->ScreenWidth(); }
+int ScreenHeight() { return Platform().Display->ScreenHeight(); }
+
+template <typename Handler>
+void Guarded(Handler handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+}
+
+}  // namespace
+
+void SetDisplayMode(uint16_t width, uint16_t height) {
+  Platform().Display->SetDisplayMode(width, height);
+}
+
+bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
+
+void TfrmMain::FormCreate() {
+  LoadConfig("config.cfg");
+  host_.SetColor(ColorToPixel(StringToColor(Config.BackgroundColor)));
+  CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
+  host_.SetClientSize(Config.ScreenWidth, Config.ScreenHeight);
+  CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
+  LoadMenus();
+  if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
+  InitAudio();
+  if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
+}
+
+void TfrmMain::FormShow() {
+  Scale = 1;
+  if (Config.FullScreen) {
+    SavedWidth = ScreenWidth();
+    SavedHeight = ScreenHeight();
+    SetDisplayMode(static_cast<uint16_t>(Config.ScreenWidth),
+                   static_cast<uint16_t>(Config.ScreenHeight));
+    host_.SetPosition(0, 0);
+  } else if (Config.MaxScreen) {
+    host_.SetState(TWindowState::Maximized);
+    if (Config.FitScreen) {
+      // A factor above 255 would wrap in the 8-bit Scale and shrink the
+      // picture; the largest factor that fits is kept instead.
+      Scale = static_cast<uint8_t>(std::min({ScreenWidth() / Config.ScreenWidth,
+                                             ScreenHeight() / Config.ScreenHeight, 255}));
+      const int32_t sw = Config.ScreenWidth * Scale, sh = Config.ScreenHeight * Scale;
+      int width = 0, height = 0;
+      host_.GetWindowSize(width, height);
+      StretchRect.Left = RoundHalfEven((width - sw) / 2.0);
+      StretchRect.Top = RoundHalfEven((height - sh) / 2.0);
+      StretchRect.Right = StretchRect.Left + sw;
+      StretchRect.Bottom = StretchRect.Top + sh;
+    }
+  } else {
+    host_.SetState(TWindowState::Maximized);
+    host_.SetState(TWindowState::Normal);
+    int width = 0, height = 0;
+    host_.GetWindowSize(width, height);
+    // Centring on the screen turns a negative corner into 0.
+    host_.SetPosition(std::max(0, (ScreenWidth() - width) / 2),
+                      std::max(0, (ScreenHeight() - height) / 2));
+  }
+  Timer.Enabled = true;
+  host_.Show();
+  EnterMenu(MainMenuIndex);
+  RunState = 2;
+}
+
+void TfrmMain::TimerTimer() {
+  TrackPointer(MouseX, MouseY);
+  if (RunState == 3) {
+    if (Timer.Enabled) {
+      Timer.Enabled = false;
+      Shutdown();
+    }
+    Close();
+    return;
+  }
+  RenderMenu();
+  Present();
+  ++FrameCount;
+  if (RunState == 2) MouseDown = false;
+  if (FrameCount == kFrameCountWrap) FrameCount = 0;
+}
+
+void TfrmMain::Present() {
+  if (!BackBuffer.Bitmap) return;
+  const TBitmap& image = *BackBuffer.Bitmap;
+  if (!Maximised()) {
+    host_.Present(image, 0, 0, image.Width, image.Height);
+  } else if (Config.FitScreen) {
+    host_.Present(image, StretchRect.Left, StretchRect.Top, StretchRect.Right - StretchRect.Left,
+                  StretchRect.Bottom - StretchRect.Top);
+  } else {
+    host_.Present(image, (ScreenWidth() - Config.ScreenWidth) / 2,
+                  (ScreenHeight() - Config.ScreenHeight) / 2, image.Width, image.Height);
+  }
+}
+
+void TfrmMain::FormCloseQuery(bool& canClose) {
+  RunState = 3;
+  (void)canClose;  // every close is granted
+}
+
+void TfrmMain::Close() {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (canClose) host_.Close();
+}
+
+void TfrmMain::FormDestroy() {
+  if (Config.FullScreen) {
+    SetDisplayMode(static_cast<uint16_t>(SavedWidth), static_cast<uint16_t>(SavedHeight));
+  }
+}
+
+void TfrmMain::MapPosition(int x, int y) {
+  if (Maximised()) {
+    MouseX = x - RoundHalfEven((ScreenWidth() - Config.ScreenWidth * Scale) / 2.0);
+    MouseY = y - RoundHalfEven((ScreenHeight() - Config.ScreenHeight * Scale) / 2.0);
+  } else {
+    MouseX = x;
+    MouseY = y;
+  }
+}
+
+void TfrmMain::FormMouseMove(int x, int y) { MapPosition(x, y); }
+
+void TfrmMain::FormMouseDown(int x, int y) {
+  MouseDown = true;
+  MapPosition(x, y);
+}
+
+void TfrmMain::FormMouseUp() { MouseDown = false; }
+
+void TfrmMain::FormKeyPress(uint8_t key) {
+  if (RunState != 2) return;
+  const auto& widgets = Menus[static_cast<size_t>(CurrentMenu)].Widgets;
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    if (widgets[i].HotKey == key) {
+      RunWidgetCommand(CurrentMenu, static_cast<int32_t>(i));
+      return;
+    }
+  }
+}
+
+void TfrmMain::OnTick() {
+  if (Timer.Enabled) Guarded([this] { TimerTimer(); });
+}
+
+void TfrmMain::OnMouseMove(int x, int y) { Guarded([&] { FormMouseMove(x, y); }); }
+
+void TfrmMain::OnMouseDown(int, int x, int y) { Guarded([&] { FormMouseDown(x, y); }); }
+
+void TfrmMain::OnMouseUp(int, int, int) { Guarded([&] { FormMouseUp(); }); }
+
+void TfrmMain::OnKeyPress(uint8_t key) { Guarded([&] { FormKeyPress(key); }); }
+
+void TfrmMain::OnCloseRequest() {
+  // The close runs the same orderly end as an "Exit": the next tick takes
+  // the exit path. Without a running timer nothing else would, so close now.
+  Guarded([this] {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!Timer.Enabled) host_.Close();
+  });
+}

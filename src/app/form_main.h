@@ -1,0 +1,57 @@
+// The main window: start-up, presentation set-up, the 30 ms frame tick, the
+// input handlers and the orderly end. It talks to the window through
+// TWindowHost and to everything else through the platform seams.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_host.h"
+
+struct TTimer {
+  bool Enabled = false;  // ticks reach TimerTimer only while enabled
+};
+
+// The desktop size before the full-screen mode switched it.
+extern int32_t SavedWidth;
+extern int32_t SavedHeight;
+
+// Switches the desktop to a display mode; callers pass the low 16 bits.
+void SetDisplayMode(uint16_t width, uint16_t height);
+
+class TfrmMain : public TWindowEvents {
+public:
+  explicit TfrmMain(TWindowHost& host) : host_(host) {}
+
+  TTimer Timer;
+
+  // Runs the start-up sequence; throws when a step fails.
+  void FormCreate();
+  // Sets up the presentation mode, shows the window, enters the main menu.
+  void FormShow();
+  void TimerTimer();
+  void FormCloseQuery(bool& canClose);
+  void FormDestroy();
+  void FormResize() {}
+  void FormMouseMove(int x, int y);
+  void FormMouseDown(int x, int y);
+  void FormMouseUp();
+  void FormKeyPress(uint8_t key);
+  // Asks to close: runs FormCloseQuery, then ends the message loop.
+  void Close();
+  // Whether the maximised presentation is in use (full screen wins over it).
+  bool Maximised() const;
+
+  // Window events, each a handler whose errors go to the default report.
+  void OnTick() override;
+  void OnMouseMove(int x, int y) override;
+  void OnMouseDown(int button, int x, int y) override;
+  void OnMouseUp(int button, int x, int y) override;
+  void OnKeyPress(uint8_t key) override;
+  void OnCloseRequest() override;
+
+private:
+  TWindowHost& host_;
+
+  void Present();
+  void MapPosition(int x, int y);
+};

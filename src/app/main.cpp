@@ -1,0 +1,120 @@
+// Program entry: the command line, the platform's real seams, the start-up
+// sequence, the message loop and the end of the run.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "app/form_main.h"
+#include "engine/config.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/posix_shell.h"
+#include "platform/sdl_audio.h"
+#include "platform/sdl_host.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: menushell [--no-dialogs] [FOLDER]\n"
+    "Shows the menu set in FOLDER (default: the directory of the executable for\n"
+    "config.cfg and music, the current directory for the menu script and images).\n"
+    "  --no-dialogs  write messages to stderr only, never in a message box\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+struct TOptions {
+  bool dialogs = true;
+  std::string folder;
+};
+
+// Returns an exit status when the command line is answered without a run.
+int ParseCommandLine(int argc, char** argv, TOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("menushell %s\n", MENUSHELL_VERSION);
+      return 0;
+    }
+    if (arg == "--no-dialogs") {
+      options.dialogs = false;
+    } else if (arg.starts_with("-") && arg != "-") {
+      std::fprintf(stderr, "menushell: unknown option '%s'; try 'menushell --help'\n", arg.c_str());
+      return 2;
+    } else if (options.folder.empty()) {
+      options.folder = arg;
+    } else {
+      std::fprintf(stderr, "menushell: more than one folder given; try 'menushell --help'\n");
+      return 2;
+    }
+  }
+  return -1;
+}
+
+// The menu set folder stands for the executable's directory and is also the
+// current directory, so a menu set runs wherever the binary is installed.
+bool EnterFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  if (chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "menushell: cannot open the folder '%s'\n", folder.c_str());
+    return false;
+  }
+  char buffer[4096];
+  SetExeDir(getcwd(buffer, sizeof buffer) ? buffer : folder);
+  return true;
+}
+
+TSdlHost* gHost = nullptr;
+
+void SetMainCaption(const std::string& caption) {
+  if (gHost) gHost->SetCaption(caption);
+}
+
+int Run() {
+  TSdlHost host;
+  TSdlAudio audio;
+  TPosixShell shell;
+  gHost = &host;
+  Platform() = TPlatform{&host, &host, &host, &shell, &audio, &host};
+  SetCaptionSink(SetMainCaption);
+
+  TfrmMain form(host);
+  host.SetEvents(&form);
+  try {
+    form.FormCreate();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+    audio.Free();
+    return 1;
+  }
+  try {
+    form.FormShow();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+  host.RunMessageLoop();
+  form.FormDestroy();
+  host.SetEvents(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions options;
+  if (const int status = ParseCommandLine(argc, argv, options); status >= 0) return status;
+  if (!EnterFolder(options.folder)) return 1;
+  SetDialogsEnabled(options.dialogs);
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "menushell: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,28 @@
+// The back buffer: one 32-bit image of the configured size, composed every
+// tick and presented on the window. Created once, freed at shutdown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/bitmap.h"
+
+struct TBackBuffer {
+  std::unique_ptr<TBitmap> Bitmap;  // owns the pixel memory
+  uint8_t* Bits = nullptr;          // top-left pixel; blue, green, red, unused
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+extern TBackBuffer BackBuffer;
+
+// The largest side accepted; larger sizes cannot be presented.
+constexpr int32_t kMaxBackBufferSide = 16384;
+
+// Throws EError naming the key and value when a size is not usable (0 or
+// less, or too large).
+void CheckBackBufferSize(int32_t width, int32_t height);
+
+// Throws EError when the size is not usable (0 or less, or too large).
+void CreateBackBuffer(int32_t width, int32_t height);
+void FreeBackBuffer();

@@ -1,0 +1,29 @@
+// The configuration: read once at start-up from config.cfg beside the
+// executable, written back at shutdown in normalised form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TConfig {
+  int32_t ScreenWidth = 640;
+  int32_t ScreenHeight = 480;
+  bool FullScreen = false;
+  bool MaxScreen = false;
+  bool FitScreen = false;
+  std::string MenuFileName = "menus.dat";  // at most 255 characters
+  std::string BackgroundColor = "clBlack"; // at most 255 characters
+};
+
+extern TConfig Config;
+
+// Receives the "Title" value for the main window's caption; the application
+// title is set by LoadConfig itself.
+using TCaptionSink = void (*)(const std::string& caption);
+void SetCaptionSink(TCaptionSink sink);
+
+void LoadConfig(const std::string& fileName);
+void SaveConfig(const std::string& fileName);
+
+// Cuts a text to the 255 characters that a short string holds.
+std::string ShortString(std::string text);

@@ -1,0 +1,26 @@
+// Engine state shared by every subsystem: the run state, the pointer as the
+// window reports it, and how the picture is presented.
+#pragma once
+
+#include <cstdint>
+
+// 0 = an entry command is waiting, 1 = back to game, 2 = menu running,
+// 3 = exit requested.
+extern uint8_t RunState;
+
+// Pointer position relative to the presented image, in window pixels.
+extern int32_t MouseX;
+extern int32_t MouseY;
+extern bool MouseDown;  // a press is pending
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// Enlargement factor of the maximised, fitted presentation (else 1), and the
+// rectangle that enlarged picture fills.
+extern uint8_t Scale;
+extern TRect StretchRect;
+
+// Round to nearest, an exact half going to the even neighbour.
+int32_t RoundHalfEven(double value);

@@ -1,0 +1,13 @@
+// The model's globals. Bitmaps are shared pointers, so a bitmap that a text
+// picture uses for both images is released once.
+#include "menu/model.h"
+
+std::vector<TMenus> Menus;
+int32_t CurrentMenu = 0;
+int32_t MainMenuIndex = 0;
+int32_t LastMenu = 0;
+
+void FreeMenus() {
+  Menus.clear();
+  Menus.shrink_to_fit();
+}

@@ -1,0 +1,52 @@
+// Pointer tracking. Widget geometry is in back-buffer pixels and the pointer
+// in window pixels, so the geometry is scaled, not the pointer.
+#include <cmath>
+
+#include "engine/engine.h"
+#include "menu/interaction.h"
+#include "menu/model.h"
+
+namespace {
+
+bool Under(const TMenuWidget& w, int64_t x, int64_t y) {
+  const int64_t s = Scale;
+  return int64_t{w.X} * s < x && x < (int64_t{w.X} + w.Width) * s && int64_t{w.Y} * s < y &&
+         y < (int64_t{w.Y} + w.Height) * s;
+}
+
+// A click on a scrollbar: the stretch between two 20-pixel margins maps onto
+// 0 to 255; a click on a margin steps the value by one.
+void SetScrollbarValue(TMenuWidget& w, int64_t x) {
+  const int64_t left = (int64_t{w.X} + 20) * Scale;
+  const int64_t right = (int64_t{w.X} + w.Width - 20) * Scale;
+  if (left <= x && x <= right && right > left) {
+    const long double value = 255.0L / static_cast<long double>(right - left) *
+                              static_cast<long double>(x - left);
+    w.Tag = static_cast<uint8_t>(std::nearbyint(value));  // halves to even
+  }
+  if (x < left && w.Tag > 0) --w.Tag;
+  if (x > right && w.Tag < 255) ++w.Tag;
+}
+
+}  // namespace
+
+void TrackPointer(int32_t x, int32_t y) {
+  const int32_t m = CurrentMenu;
+  if (m < 0 || static_cast<size_t>(m) >= Menus.size()) return;
+  int32_t hit = -1;
+  auto& widgets = Menus[static_cast<size_t>(m)].Widgets;
+  for (size_t i = 0; i < widgets.size(); ++i) {
+    widgets[i].Hovered = Under(widgets[i], x, y);
+    if (widgets[i].Hovered) hit = static_cast<int32_t>(i);
+  }
+  if (hit < 0 || !MouseDown) return;
+  RunWidgetCommand(m, hit);
+  MouseDown = false;
+  if (RunState == 3) return;
+  // The command may have released the model (a nested shutdown) or not.
+  if (static_cast<size_t>(m) >= Menus.size()) return;
+  auto& after = Menus[static_cast<size_t>(m)].Widgets;
+  if (static_cast<size_t>(hit) >= after.size() || after[static_cast<size_t>(hit)].Kind != "scrollbar")
+    return;
+  SetScrollbarValue(after[static_cast<size_t>(hit)], x);
+}

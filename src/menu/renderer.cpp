@@ -1,0 +1,82 @@
+// Each tick draws the background at the origin (without clearing), then every
+// widget in index order: frame strips for buttons, checkboxes and pictures,
+// checkbox marks, and scrollbars built from caps, track tiles and a thumb.
+// Data the arithmetic cannot handle (a Width of 0, a scrollbar sheet without
+// track tile, a checkbox without marks) skips that drawing. No allocation.
+#include "menu/renderer.h"
+
+#include <algorithm>
+
+#include "bitmap/back_buffer.h"
+#include "engine/engine.h"
+#include "menu/model.h"
+#include "threads/threads.h"
+
+namespace {
+
+constexpr int kCapWidth = 15;
+constexpr int kThumbWidth = 10;
+constexpr int kTrackSource = 40;
+
+void Blit(TBitmap& dst, const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy,
+          int64_t w, int64_t h) {
+  // Coordinates beyond 32 bits can only lie outside every bitmap.
+  auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (!fits(dx) || !fits(dy) || !fits(sx) || !fits(sy) || !fits(w) || !fits(h)) return;
+  CopyRect(dst, static_cast<int>(dx), static_cast<int>(dy), src, static_cast<int>(sx),
+           static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h));
+}
+
+void DrawScrollbar(TBitmap& dst, const TMenuWidget& w, const TBitmap& strip) {
+  const int64_t x = w.X, y = w.Y, width = w.Width, h = w.Height;
+  const int64_t tile = int64_t{strip.Width} - kTrackSource;
+  if (tile > 0) {
+    const int64_t q = (width - 30) / tile;
+    // Only tiles that can reach the back buffer are copied.
+    const int64_t first = std::max<int64_t>(0, (-(x + kCapWidth)) / tile - 1);
+    for (int64_t k = first; k <= q; ++k) {
+      const int64_t tx = x + kCapWidth + k * tile;
+      if (tx >= dst.Width) break;
+      Blit(dst, strip, tx, y, kTrackSource, 0, tile, h);
+    }
+  }
+  Blit(dst, strip, x, y, 0, 0, kCapWidth, h);
+  Blit(dst, strip, x + width - kCapWidth, y, kCapWidth, 0, kCapWidth, h);
+  const int32_t p = RoundHalfEven(static_cast<double>(width - 40) / 255.0 * w.Tag);
+  Blit(dst, strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
+}
+
+void DrawWidget(TBitmap& dst, const TMenus& menu, TMenuWidget& w) {
+  if (w.FrameDelay == 0) w.FrameDelay = 1;
+  if (FrameCount % w.FrameDelay == 0) w.Frame += 1;
+  const TBitmap* strip = (w.Hovered ? w.Hover : w.Normal).get();
+  if (!strip || w.Width == 0) return;
+  const int32_t frames = strip->Width / w.Width;
+  if (w.Frame > frames - 1) w.Frame = 0;
+
+  const int64_t sourceX = int64_t{RoundHalfEven(w.Frame)} * w.Width;
+  if (w.Kind == "button" || w.Kind == "checkbox") {
+    Blit(dst, *strip, w.X, w.Y, sourceX, 0, w.Width, w.Height);
+  } else if (w.Kind == "picture") {
+    if (w.Tag == 0 && w.Normal) Blit(dst, *w.Normal, w.X, w.Y, sourceX, 0, w.Width, w.Height);
+  } else if (w.Kind == "scrollbar") {
+    DrawScrollbar(dst, w, *strip);
+  }
+  if (w.Kind == "checkbox") {
+    const TBitmap* mark = (w.Checked ? menu.CheckOn : menu.CheckOff).get();
+    if (mark) Blit(dst, *mark, int64_t{w.X} + w.Width + 1, w.Y, 0, 0, mark->Width, mark->Height);
+  }
+}
+
+}  // namespace
+
+void RenderMenu() {
+  if (RunState == 3 || !BackBuffer.Bitmap) return;
+  if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return;
+  TBitmap& dst = *BackBuffer.Bitmap;
+  TMenus& menu = Menus[static_cast<size_t>(CurrentMenu)];
+  if (menu.Background) {
+    CopyRect(dst, 0, 0, *menu.Background, 0, 0, menu.Background->Width, menu.Background->Height);
+  }
+  for (TMenuWidget& w : menu.Widgets) DrawWidget(dst, menu, w);
+}

@@ -1,0 +1,94 @@
+// The menu script: a menu count, then per menu its name, background, checkbox
+// marks, entry command and widgets, one value per line at a fixed place.
+// Every image is loaded as soon as its line is read, so a bad image stops the
+// load before the lines behind it.
+#include "engine/config.h"
+#include "menu/loaders.h"
+#include "menu/model.h"
+#include "platform/data_file.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace {
+
+// Grows the model one record at a time instead of trusting a count from the
+// file with a huge allocation up front; a script that ends early fails at its
+// first missing image anyway.
+constexpr int32_t kReserveLimit = 4096;
+
+int32_t ReadCount(TLineReader& reader) {
+  const int32_t count = reader.ReadNumberLine();
+  if (count < 0) throw EError("Range check error");
+  return count;
+}
+
+void ReadWidget(TLineReader& reader, TMenuWidget& w) {
+  w.Kind = reader.ReadTextLine();
+  w.X = reader.ReadNumberLine();
+  w.Y = reader.ReadNumberLine();
+  w.Width = reader.ReadNumberLine();
+  w.Height = reader.ReadNumberLine();
+  w.Normal = LoadBitmapFile(reader.ReadTextLine());
+  w.Hover = LoadBitmapFile(reader.ReadTextLine());
+  w.FrameDelay = static_cast<uint8_t>(reader.ReadNumberLine());
+  w.Command = reader.ReadTextLine();
+  w.Tag = static_cast<uint8_t>(reader.ReadNumberLine());
+  if (w.Kind == "button") w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  w.Hovered = false;
+  w.Frame = 0;
+}
+
+void LoadMark(TLineReader& reader, TBitmapPtr& mark, std::string& markFile) {
+  const std::string name = reader.ReadTextLine();
+  if (name.empty()) return;
+  markFile = name;
+  mark = LoadBitmapFile(name);
+}
+
+void ReadMenu(TLineReader& reader, int32_t index) {
+  TMenus& menu = Menus[static_cast<size_t>(index)];
+  menu.Name = reader.ReadTextLine();
+  menu.Background = LoadBitmapFile(reader.ReadTextLine());
+  LoadMark(reader, menu.CheckOn, menu.CheckOnFile);
+  LoadMark(reader, menu.CheckOff, menu.CheckOffFile);
+  menu.EnterCommand = reader.ReadTextLine();
+  const int32_t count = ReadCount(reader);
+  if (menu.Name == "MainMenu") {
+    CurrentMenu = index;
+    MainMenuIndex = index;
+  }
+  menu.Widgets.reserve(static_cast<size_t>(std::min(count, kReserveLimit)));
+  for (int32_t j = 0; j < count; ++j) {
+    ReadWidget(reader, menu.Widgets.emplace_back());
+  }
+  LoadTextWidgets(TextWidgetFileName(Config.MenuFileName, menu.Name), index);
+}
+
+}  // namespace
+
+std::string TextWidgetFileName(const std::string& menuFileName, const std::string& menuName) {
+  const auto p = menuFileName.find_last_of("\\:");
+  std::string dir;
+  if (p != std::string::npos) {
+    dir = menuFileName.substr(0, p + 1);
+    const bool keep = p == 0 || menuFileName[p - 1] == ':' || menuFileName[p - 1] == '\\';
+    if (menuFileName[p] == '\\' && !keep) dir.pop_back();
+  }
+  return ShortString(dir + "\\data\\" + menuName + ".mn");
+}
+
+void LoadMenusFromBytes(std::string bytes) {
+  TLineReader reader(std::move(bytes));
+  const int32_t count = ReadCount(reader);
+  Menus.clear();
+  Menus.reserve(static_cast<size_t>(std::min(count, kReserveLimit)));
+  CurrentMenu = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    Menus.emplace_back();
+    ReadMenu(reader, i);
+  }
+}
+
+void LoadMenus() {
+  LoadMenusFromBytes(ReadDataFile(MapDataPath(Config.MenuFileName)));
+}

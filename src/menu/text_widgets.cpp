@@ -1,0 +1,122 @@
+// Text widgets: caption widgets rendered once at load time from a font, a
+// size, colours and a text, appended behind a menu's script widgets. A record
+// is thirteen lines; the hotkey line exists only for a "button".
+#include <string>
+
+#include "engine/config.h"
+#include "menu/loaders.h"
+#include "menu/model.h"
+#include "platform/colors.h"
+#include "platform/data_file.h"
+#include "platform/errors.h"
+#include "platform/int_text.h"
+#include "platform/paths.h"
+#include "platform/text_render.h"
+
+namespace {
+
+// A caption image larger than this is a data error rather than an allocation
+// that could take the machine's memory.
+constexpr int64_t kMaxCaptionPixels = int64_t{1} << 26;
+
+struct TCaptionLook {
+  std::string Background;
+  TTextStyle Style;
+};
+
+std::string ExpandLineBreaks(const std::string& caption) {
+  std::string out;
+  out.reserve(caption.size());
+  for (char c : caption) {
+    if (c == '|') out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
+
+// Character height in pixels for a size in points at 96 pixels per inch.
+int PixelHeightForPoints(int32_t points) {
+  const int64_t scaled = int64_t{points} * 96;
+  return static_cast<int>(scaled >= 0 ? (scaled + 36) / 72 : (scaled - 36) / 72);
+}
+
+TBitmapPtr NewCaptionBitmap(const TMenuWidget& w) {
+  const int width = std::max(w.Width, 0), height = std::max(w.Height, 0);
+  if (int64_t{width} * height > kMaxCaptionPixels) {
+    throw EError("Text widget of " + std::to_string(w.Width) + " x " + std::to_string(w.Height) +
+                 " pixels is too large");
+  }
+  return std::make_shared<TBitmap>(width, height, 0u);
+}
+
+// Paints the backdrop and the caption into a bitmap that is already stored in
+// the widget, so that a conversion error leaves it there as loaded so far.
+void RenderCaption(TBitmap& image, const TMenuWidget& w, const TMenus& menu,
+                   TCaptionLook& look, const std::string& sizeText,
+                   const std::string& colorText, const std::string& caption, bool bold) {
+  look.Style.PixelHeight = PixelHeightForPoints(StrToInt(sizeText));
+  look.Style.Color = ColorToPixel(StringToColor(colorText));
+  if (look.Background == "Transparent") {
+    if (menu.Background) CopyRect(image, 0, 0, *menu.Background, w.X, w.Y, w.Width, w.Height);
+  } else {
+    const uint32_t fill = ColorToPixel(StringToColor(look.Background));
+    std::fill(image.Pixels.begin(), image.Pixels.end(), fill);
+  }
+  look.Style.Bold = bold;
+  DrawCaption(image, look.Style, caption);
+}
+
+void ReadRecord(TLineReader& reader, int32_t menuIndex) {
+  auto& widgets = Menus[static_cast<size_t>(menuIndex)].Widgets;
+  widgets.emplace_back();
+  const size_t at = widgets.size() - 1;
+  auto widget = [&]() -> TMenuWidget& { return Menus[static_cast<size_t>(menuIndex)].Widgets[at]; };
+
+  widget().Kind = reader.ReadTextLine();
+  const int32_t x = StrToInt(reader.ReadWholeLine());
+  const int32_t y = StrToInt(reader.ReadWholeLine());
+  const int32_t width = StrToInt(reader.ReadWholeLine());
+  const int32_t height = StrToInt(reader.ReadWholeLine());
+  TCaptionLook look;
+  look.Background = reader.ReadTextLine();
+  look.Style.FaceName = reader.ReadTextLine();
+  const std::string sizeText = reader.ReadTextLine();
+  const std::string colorText = reader.ReadTextLine();
+  const std::string caption = ExpandLineBreaks(reader.ReadWholeLine());
+  const std::string command = reader.ReadWholeLine();
+  if (widget().Kind == "button") widget().HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+
+  TMenuWidget& w = widget();
+  w.X = x;
+  w.Y = y;
+  w.Width = width;
+  w.Height = height;
+  w.Tag = 0;
+  const TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
+  w.Normal = NewCaptionBitmap(w);
+  RenderCaption(*w.Normal, w, menu, look, sizeText, colorText, caption, false);
+  if (w.Kind == "picture") {
+    w.Hover = w.Normal;
+  } else {
+    w.Hover = NewCaptionBitmap(w);
+    RenderCaption(*w.Hover, w, menu, look, sizeText, colorText, caption, true);
+  }
+  w.Command = ShortString(command);
+  w.Frame = 0;
+  reader.ReadWholeLine();  // the closing line
+}
+
+}  // namespace
+
+void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex) {
+  do {
+    ReadRecord(reader, menuIndex);
+  } while (!reader.Eof());
+}
+
+void LoadTextWidgets(const std::string& fileName, int32_t menuIndex) {
+  const std::string path = MapDataPath(fileName);
+  if (!IsRegularFile(path)) return;
+  TLineReader reader(ReadDataFile(path));
+  LoadTextWidgetsFrom(reader, menuIndex);
+}

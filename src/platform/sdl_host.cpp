@@ -1,0 +1,267 @@
+// SDL2 under the main window. Ticks come from an SDL timer thread but are
+// dispatched from the message loop on the GUI thread, and at most one is ever
+// pending, so a slow tick or a long wait never makes ticks pile up.
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace {
+
+constexpr Uint32 kTickInterval = 30;
+
+std::atomic<bool> gTickPending{false};
+Uint32 gTickEvent = 0;
+
+Uint32 TimerCallback(Uint32 interval, void*) {
+  if (!gTickPending.exchange(true)) {
+    SDL_Event event{};
+    event.type = gTickEvent;
+    if (SDL_PushEvent(&event) != 1) gTickPending = false;
+  }
+  return interval;
+}
+
+// Windows-1252 byte for a Unicode code point, 0 when it has none.
+uint8_t ToWindows1252(uint32_t cp) {
+  static constexpr uint16_t kHigh[32] = {
+      0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  }
+  return 0;
+}
+
+// Decodes UTF-8 text input into code points.
+template <typename Sink>
+void ForEachCodePoint(const char* text, Sink sink) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    uint32_t cp = *p;
+    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+    if (extra) cp &= (0x3Fu >> extra);
+    ++p;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) cp = (cp << 6) | (*p & 0x3Fu);
+    sink(cp);
+  }
+}
+
+// Keys that arrive as characters although they produce no text.
+int KeyCharacter(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+struct TSdlHost::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  SDL_TimerID timer = 0;
+  TWindowEvents* events = nullptr;
+  bool quit = false;
+  bool maximised = false;
+  bool switched = false;
+  uint32_t color = 0;
+
+  void Dispatch(const SDL_Event& e);
+};
+
+TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+    throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
+  gTickEvent = SDL_RegisterEvents(1);
+  impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
+                                   424, SDL_WINDOW_HIDDEN);
+  if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl_->renderer) throw EError(std::string("Unable to draw in the window: ") + SDL_GetError());
+  impl_->timer = SDL_AddTimer(kTickInterval, TimerCallback, nullptr);
+  SDL_StartTextInput();
+}
+
+TSdlHost::~TSdlHost() {
+  if (impl_->timer) SDL_RemoveTimer(impl_->timer);
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SDL_Quit();
+}
+
+void TSdlHost::SetEvents(TWindowEvents* events) { impl_->events = events; }
+
+void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
+  if (e.type == gTickEvent) {
+    gTickPending = false;
+    if (events) events->OnTick();
+    return;
+  }
+  if (!events) return;
+  switch (e.type) {
+    case SDL_QUIT: events->OnCloseRequest(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) events->OnCloseRequest();
+      break;
+    case SDL_MOUSEMOTION: events->OnMouseMove(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+      // While the left button is held, moves and its release are reported
+      // even outside the window.
+      if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_TRUE);
+      events->OnMouseDown(e.button.button, e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
+      events->OnMouseUp(e.button.button, e.button.x, e.button.y);
+      break;
+    case SDL_TEXTINPUT:
+      ForEachCodePoint(e.text.text, [this](uint32_t cp) {
+        if (const uint8_t key = ToWindows1252(cp); key != 0) events->OnKeyPress(key);
+      });
+      break;
+    case SDL_KEYDOWN:
+      if (const int key = KeyCharacter(e.key.keysym.sym); key >= 0)
+        events->OnKeyPress(static_cast<uint8_t>(key));
+      break;
+    default: break;
+  }
+}
+
+void TSdlHost::RunMessageLoop() {
+  SDL_Event event;
+  while (!impl_->quit && SDL_WaitEvent(&event)) impl_->Dispatch(event);
+}
+
+void TSdlHost::ProcessMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) impl_->Dispatch(event);
+}
+
+void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
+
+void TSdlHost::SetColor(uint32_t pixel) { impl_->color = pixel; }
+
+void TSdlHost::SetBorderless(bool borderless) {
+  SDL_SetWindowBordered(impl_->window, borderless ? SDL_FALSE : SDL_TRUE);
+}
+
+void TSdlHost::SetState(TWindowState state) {
+  // A borderless maximised window covers the whole screen; SDL's desktop-sized
+  // full-screen window does the same, also where no window manager runs.
+  impl_->maximised = state == TWindowState::Maximized;
+  if (impl_->switched) return;
+  SDL_SetWindowFullscreen(impl_->window, impl_->maximised ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void TSdlHost::GetWindowSize(int& width, int& height) {
+  if (impl_->maximised) {
+    width = ScreenWidth();
+    height = ScreenHeight();
+    return;
+  }
+  SDL_GetWindowSize(impl_->window, &width, &height);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(impl_->window, &top, &left, &bottom, &right) == 0) {
+    width += left + right;
+    height += top + bottom;
+  }
+}
+
+void TSdlHost::SetPosition(int left, int top) { SDL_SetWindowPosition(impl_->window, left, top); }
+
+void TSdlHost::SetCaption(const std::string& caption) {
+  SDL_SetWindowTitle(impl_->window, caption.c_str());
+}
+
+void TSdlHost::Show() {
+  SDL_ShowWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+}
+
+void TSdlHost::Close() {
+  impl_->quit = true;
+  SDL_HideWindow(impl_->window);
+}
+
+void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h) {
+  Impl& s = *impl_;
+  if (image.Width <= 0 || image.Height <= 0) return;
+  if (!s.texture || s.textureWidth != image.Width || s.textureHeight != image.Height) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  image.Width, image.Height);
+    if (!s.texture) return;
+    s.textureWidth = image.Width;
+    s.textureHeight = image.Height;
+    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+  }
+  SDL_UpdateTexture(s.texture, nullptr, image.Pixels.data(), image.Width * 4);
+  SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(s.color >> 16),
+                         static_cast<Uint8>(s.color >> 8), static_cast<Uint8>(s.color), 255);
+  SDL_RenderClear(s.renderer);
+  if (w > 0 && h > 0) {
+    const SDL_Rect dst{x, y, w, h};
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
+  }
+  SDL_RenderPresent(s.renderer);
+}
+
+int TSdlHost::ScreenWidth() {
+  SDL_DisplayMode mode{};
+  return SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.w : 0;
+}
+
+int TSdlHost::ScreenHeight() {
+  SDL_DisplayMode mode{};
+  return SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.h : 0;
+}
+
+void TSdlHost::SetDisplayMode(int width, int height) {
+  // The first request switches to the closest mode the display offers, in
+  // a full-screen window; a request for the desktop's own size restores it.
+  Impl& s = *impl_;
+  if (width <= 0 || height <= 0) return;
+  SDL_DisplayMode desktop{};
+  SDL_GetDesktopDisplayMode(0, &desktop);
+  if (s.switched && width == desktop.w && height == desktop.h) {
+    SDL_SetWindowFullscreen(s.window, 0);
+    s.switched = false;
+    return;
+  }
+  SDL_DisplayMode wanted{0, width, height, 0, nullptr}, closest{};
+  if (SDL_GetClosestDisplayMode(0, &wanted, &closest)) {
+    SDL_SetWindowDisplayMode(s.window, &closest);
+    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN);
+  } else {
+    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  s.switched = true;
+}
+
+void TSdlHost::ShowMessage(const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, ApplicationTitle().c_str(), text.c_str(), impl_->window);
+}
+
+void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), impl_->window);
+}
+
+uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }

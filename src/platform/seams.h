@@ -1,0 +1,85 @@
+// Everything that leaves the process goes through these narrow seams: the
+// message boxes, the message pump, the clock, the shell, audio and the
+// display mode. The application installs the real ones; tests put recorders
+// in their place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TDialogs {
+public:
+  virtual ~TDialogs() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+};
+
+class TMessagePump {
+public:
+  virtual ~TMessagePump() = default;
+  // Handles every pending window event and returns when none is left.
+  virtual void ProcessMessages() = 0;
+};
+
+class TClock {
+public:
+  virtual ~TClock() = default;
+  // Milliseconds since some start, wrapping at 2^32.
+  virtual uint32_t GetTickCount() = 0;
+};
+
+class TShell {
+public:
+  virtual ~TShell() = default;
+  // Starts a program or opens a document with its associated application.
+  virtual void Open(const std::string& file) = 0;
+};
+
+// A stream handle of 0, or of a freed stream, names no live stream; every
+// call on it fails without effect.
+class TAudio {
+public:
+  virtual ~TAudio() = default;
+  virtual bool Init() = 0;
+  virtual void Free() = 0;
+  virtual uint32_t StreamCreateFile(const std::string& path, bool loop) = 0;
+  virtual bool StreamFree(uint32_t stream) = 0;
+  virtual bool ChannelPlay(uint32_t stream, bool restart) = 0;
+  virtual bool ChannelStop(uint32_t stream) = 0;
+};
+
+class TDisplay {
+public:
+  virtual ~TDisplay() = default;
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  virtual void SetDisplayMode(int width, int height) = 0;
+};
+
+struct TPlatform {
+  TDialogs* Dialogs;
+  TMessagePump* Pump;
+  TClock* Clock;
+  TShell* Shell;
+  TAudio* Audio;
+  TDisplay* Display;
+};
+
+// The seams in use. Starts with headless stand-ins: dialogs that only write
+// to stderr, a steady clock, no pump, no shell, silent audio, a 1024 x 768
+// display.
+TPlatform& Platform();
+
+// The application object's title (the configuration's "Title").
+std::string& ApplicationTitle();
+
+// Shows a message box with an OK button; the text also goes to stderr.
+void ShowMessage(const std::string& text);
+
+// The default error report: caption the application title, text the message
+// with a full stop added when it has none; also one line on stderr.
+void ReportError(const std::string& message);
+
+// Whether messages also go to message boxes (false: stderr only).
+void SetDialogsEnabled(bool enabled);
+bool DialogsEnabled();

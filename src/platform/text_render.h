@@ -1,0 +1,23 @@
+// Draws captions with real fonts: fontconfig finds the face, FreeType draws
+// grayscale-antialiased glyphs, and the layout (explicit breaks, word wrap,
+// left and top alignment) is our own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+
+struct TTextStyle {
+  std::string FaceName;   // as written in the data, e.g. "Arial"
+  int PixelHeight = 16;   // character (em) height in pixels
+  bool Bold = false;
+  uint32_t Color = 0;     // pixel value, 0x00RRGGBB
+};
+
+// Draws a caption of Windows-1252 bytes into bmp, laid out in the rectangle
+// (0, 0)-(bmp.Width, bmp.Height): a CR LF pair breaks the line, lines wrap
+// between words where the next word would pass the right edge, a word wider
+// than the line stays whole and is cut by the bitmap's edge. Glyphs are
+// blended over the pixels already there.
+void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);

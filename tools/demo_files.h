@@ -1,0 +1,183 @@
+// What the demo generator writes: 24-bit bitmaps, CR LF text files, and the
+// menu records that become the menu script and each menu's caption file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo_canvas.h"
+
+namespace demo {
+
+namespace fs = std::filesystem;
+
+inline void SaveBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+inline void PutLE(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Uncompressed 24-bit BMP: bottom-up rows of blue, green, red, each row
+// padded to a multiple of four bytes.
+inline std::string EncodeBmp(const Image& img) {
+  const uint32_t rowBytes = (static_cast<uint32_t>(img.width) * 3 + 3) & ~3u;
+  const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(img.height);
+  const uint32_t headerBytes = 14 + 40;
+  std::string out;
+  out.reserve(headerBytes + pixelBytes);
+  out += "BM";
+  PutLE(out, headerBytes + pixelBytes, 4);
+  PutLE(out, 0, 4);  // reserved
+  PutLE(out, headerBytes, 4);
+  PutLE(out, 40, 4);
+  PutLE(out, static_cast<uint32_t>(img.width), 4);
+  PutLE(out, static_cast<uint32_t>(img.height), 4);  // positive: bottom-up
+  PutLE(out, 1, 2);                                  // planes
+  PutLE(out, 24, 2);
+  PutLE(out, 0, 4);  // BI_RGB
+  PutLE(out, pixelBytes, 4);
+  PutLE(out, 3780, 4);  // 96 dots per inch, in dots per metre
+  PutLE(out, 3780, 4);
+  PutLE(out, 0, 4);
+  PutLE(out, 0, 4);
+  for (int y = img.height - 1; y >= 0; --y) {
+    const uint8_t* row = img.rgb.data() + static_cast<size_t>(y) * img.width * 3;
+    for (int x = 0; x < img.width; ++x) {
+      out.push_back(static_cast<char>(row[x * 3 + 2]));
+      out.push_back(static_cast<char>(row[x * 3 + 1]));
+      out.push_back(static_cast<char>(row[x * 3]));
+    }
+    out.append(rowBytes - static_cast<uint32_t>(img.width) * 3, '\0');
+  }
+  return out;
+}
+
+// A text file built line by line, every line ended by CR LF.
+class TextFile {
+ public:
+  void Line(std::string_view text) {
+    bytes_ += text;
+    bytes_ += "\r\n";
+  }
+  void Number(int value) { Line(std::to_string(value)); }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A colour as the data files write it: $00BBGGRR.
+inline std::string ColourText(uint32_t rgb) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out = "$00";
+  for (int shift : {0, 8, 16}) {  // blue, green, red in that order
+    const uint32_t v = (rgb >> shift) & 0xFF;
+    out += kDigits[v >> 4];
+    out += kDigits[v & 15];
+  }
+  return out;
+}
+
+// A widget of the menu script, drawn from bitmap files.
+struct ImageWidget {
+  std::string kind;
+  Rect rect;  // rect.w is the width of one frame
+  std::string normal, hover;
+  int frameDelay = 3;
+  std::string command;
+  int tag = 0;
+  int hotKey = 0;  // written for buttons only
+};
+
+struct Font {
+  std::string face = "Arial";
+  int points = 12;
+  uint32_t color = 0xFFFFFF;
+};
+
+// A widget of a menu's caption file, rendered from text when the menu loads.
+struct TextWidget {
+  std::string kind;
+  Rect rect;
+  Font font;
+  std::string caption;  // '|' breaks the line
+  std::string command;
+  int hotKey = 0;  // written for buttons only
+  std::string background = "Transparent";
+};
+
+struct Menu {
+  std::string name;
+  std::string background;
+  std::string checkOn, checkOff;  // empty: the menu has no checkboxes
+  std::string enterCommand;
+  std::vector<ImageWidget> images;
+  std::vector<TextWidget> texts;
+
+  // Returns the widget's number as the tag commands count it. Script
+  // widgets come first and keep their numbers; captions follow them all.
+  int Add(ImageWidget w) {
+    images.push_back(std::move(w));
+    return static_cast<int>(images.size()) - 1;
+  }
+  void Add(TextWidget w) { texts.push_back(std::move(w)); }
+};
+
+inline std::string ScriptText(const std::vector<Menu>& menus) {
+  TextFile f;
+  f.Number(static_cast<int>(menus.size()));
+  for (const Menu& m : menus) {
+    f.Line(m.name);
+    f.Line(m.background);
+    f.Line(m.checkOn);
+    f.Line(m.checkOff);
+    f.Line(m.enterCommand);
+    f.Number(static_cast<int>(m.images.size()));
+    for (const ImageWidget& w : m.images) {
+      f.Line(w.kind);
+      f.Number(w.rect.x);
+      f.Number(w.rect.y);
+      f.Number(w.rect.w);
+      f.Number(w.rect.h);
+      f.Line(w.normal);
+      f.Line(w.hover);
+      f.Number(w.frameDelay);
+      f.Line(w.command);
+      f.Number(w.tag);
+      if (w.kind == "button") f.Number(w.hotKey);
+    }
+  }
+  return f.Bytes();
+}
+
+inline std::string CaptionFileText(const Menu& m) {
+  TextFile f;
+  for (const TextWidget& w : m.texts) {
+    f.Line(w.kind);
+    f.Number(w.rect.x);
+    f.Number(w.rect.y);
+    f.Number(w.rect.w);
+    f.Number(w.rect.h);
+    f.Line(w.background);
+    f.Line(w.font.face);
+    f.Number(w.font.points);
+    f.Line(ColourText(w.font.color));
+    f.Line(w.caption);
+    f.Line(w.command);
+    if (w.kind == "button") f.Number(w.hotKey);
+    f.Line("");  // closes the record
+  }
+  return f.Bytes();
+}
+
+}  // namespace demo
