@@ -4,11 +4,11 @@
 #include "platform/ini_file.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "platform/errors.h"
 #include "platform/int_text.h"
@@ -52,9 +52,14 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 }  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+  struct stat st{};
+  if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
   if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos) eol_ = "\n";
   std::string current;
   for (size_t i = 0; i < bytes.size(); ++i) {
