@@ -27,8 +27,6 @@ inline Rgb Mix(Rgb a, Rgb b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-inline Rgb Scale(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
-
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 inline float SmoothStep(float edge0, float edge1, float v) {
@@ -211,6 +209,13 @@ inline void GlowRoundRect(Canvas& c, Box b, float radius, float reach, Rgb color
   Paint(c, BoundsOf(b, reach), [&](float px, float py) {
     const float d = RoundRectDistance(px, py, b, radius);
     return Ink{color, d > 0 ? strength * Falloff(d, reach) : 0.0f};
+  });
+}
+
+// A soft shadow: solid under the shape, fading out over `reach` around it.
+inline void ShadowRoundRect(Canvas& c, Box b, float radius, float reach, Rgb color, float strength) {
+  Paint(c, BoundsOf(b, reach), [&](float px, float py) {
+    return Ink{color, strength * Falloff(RoundRectDistance(px, py, b, radius), reach)};
   });
 }
 

@@ -117,6 +117,8 @@ struct TextWidget {
 };
 
 struct Menu {
+  explicit Menu(std::string menuName) : name(std::move(menuName)) {}
+
   std::string name;
   std::string background;
   std::string checkOn, checkOff;  // empty: the menu has no checkboxes

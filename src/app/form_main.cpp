@@ -93,7 +93,9 @@ void TfrmMain::FormShow() {
   Timer.Enabled = true;
   host_.Show();
   EnterMenu(MainMenuIndex);
-  RunState = 2;
+  // An exit asked for by the main menu's entry command (or a close during
+  // its wait) must not be lost.
+  if (RunState != 3) RunState = 2;
 }
 
 void TfrmMain::TimerTimer() {

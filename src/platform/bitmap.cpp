@@ -21,9 +21,16 @@ void CopyRect(TBitmap& dst, int dx, int dy, const TBitmap& src, int sx, int sy, 
   clip(y0, y1, dy, dst.Height);
   if (x0 >= x1 || y0 >= y1) return;
   const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
-  for (int64_t y = y0; y < y1; ++y) {
+  auto copyRow = [&](int64_t y) {
     const uint32_t* from = src.Row(static_cast<int>(sy + y)) + (sx + x0);
     uint32_t* to = dst.Row(static_cast<int>(dy + y)) + (dx + x0);
     std::memmove(to, from, bytes);
+  };
+  // Within one image, a copy downwards goes bottom row first so that no row
+  // is read after it has been overwritten; memmove handles overlap in a row.
+  if (&dst == &src && dy > sy) {
+    for (int64_t y = y1 - 1; y >= y0; --y) copyRow(y);
+  } else {
+    for (int64_t y = y0; y < y1; ++y) copyRow(y);
   }
 }

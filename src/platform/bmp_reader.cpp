@@ -225,7 +225,10 @@ uint32_t MaskedColor(const TLayout& layout, uint32_t value) {
 uint32_t ReadPixel(const TBytes& bytes, const TLayout& layout, uint64_t row, uint64_t x) {
   switch (layout.Bits) {
     case 16: return MaskedColor(layout, bytes.U16(row + 2 * x));
-    case 24: return MakePixel(bytes.U8(row + 3 * x + 2), bytes.U8(row + 3 * x + 1), bytes.U8(row + 3 * x));
+    case 24: {
+      const uint64_t at = row + 3 * x;
+      return MakePixel(bytes.U8(at + 2), bytes.U8(at + 1), bytes.U8(at));
+    }
     case 32: return MaskedColor(layout, bytes.U32(row + 4 * x));
     default: {
       const uint64_t bit = x * layout.Bits;
@@ -237,12 +240,13 @@ uint32_t ReadPixel(const TBytes& bytes, const TLayout& layout, uint64_t row, uin
 }
 
 void DecodeRows(const TBytes& bytes, const TLayout& layout, TBitmap& image) {
-  const uint64_t stride = (uint64_t{static_cast<unsigned>(layout.Width)} * layout.Bits + 31) / 32 * 4;
+  const uint64_t width = static_cast<unsigned>(layout.Width);
+  const uint64_t stride = (width * layout.Bits + 31) / 32 * 4;
   if (!bytes.Holds(layout.PixelsAt, stride * static_cast<unsigned>(layout.Height))) Invalid();
   for (int line = 0; line < layout.Height; ++line) {
     const uint64_t row = layout.PixelsAt + stride * static_cast<unsigned>(line);
     uint32_t* out = image.Row(layout.TopDown ? line : layout.Height - 1 - line);
-    for (int x = 0; x < layout.Width; ++x) out[x] = ReadPixel(bytes, layout, row, static_cast<unsigned>(x));
+    for (uint64_t x = 0; x < width; ++x) out[x] = ReadPixel(bytes, layout, row, x);
   }
 }
 
@@ -280,7 +284,8 @@ unsigned Nibble(uint8_t value, unsigned i) { return i % 2 == 0 ? value >> 4 : va
 
 // Copies an absolute run and returns where the stream continues: runs occupy
 // a whole number of 16-bit words.
-uint64_t AbsoluteRun(const TBytes& bytes, uint64_t pos, unsigned count, bool rle4, TRleCursor& cursor) {
+uint64_t AbsoluteRun(const TBytes& bytes, uint64_t pos, unsigned count, bool rle4,
+                     TRleCursor& cursor) {
   for (unsigned i = 0; i < count; ++i)
     cursor.Put(rle4 ? Nibble(bytes.U8(pos + i / 2), i) : bytes.U8(pos + i));
   const uint64_t used = rle4 ? (count + 1) / 2 : count;

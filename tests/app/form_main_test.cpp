@@ -340,6 +340,17 @@ TEST_F(FormTest, ExitTakenByANestedTickShutsDownOnce) {
   EXPECT_EQ(FrameCount, 0);
 }
 
+TEST_F(FormTest, ExitEntryCommandOfTheMainMenuIsNotLost) {
+  OneMenu();
+  Menus[0].EnterCommand = "Exit";
+  TfrmMain form(host_);
+  form.FormShow();
+  EXPECT_EQ(RunState, 3);
+  form.OnTick();
+  EXPECT_EQ(audio_.frees, 1);
+  EXPECT_TRUE(host_.presents.empty());
+}
+
 TEST_F(FormTest, CloseRequestWithoutTimerClosesAtOnce) {
   TfrmMain form(host_);
   form.OnCloseRequest();

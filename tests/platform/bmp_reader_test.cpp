@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -63,8 +64,7 @@ TFile Build(const TBmpParts& p) {
       Put32(info, v);
     if (p.HeaderSize > 40)
       for (uint32_t mask : p.Masks) Put32(info, mask);
-    info.resize(std::max<size_t>(info.size(), p.HeaderSize), 0);
-    info.resize(p.HeaderSize);
+    info.resize(p.HeaderSize, 0);
     if (p.HeaderSize == 40)
       for (uint32_t mask : p.Masks) Put32(info, mask);
   }
@@ -114,7 +114,10 @@ TFile Words32(std::initializer_list<uint32_t> values) {
 }
 
 // Distinct, easily recognised palette colours.
-uint32_t Shade(unsigned i) { return MakePixel(static_cast<uint8_t>(i * 37 + 5), static_cast<uint8_t>(i), static_cast<uint8_t>(~i)); }
+uint32_t Shade(unsigned i) {
+  const auto byte = [](unsigned v) { return static_cast<uint8_t>(v); };
+  return MakePixel(byte(i * 37 + 5), byte(i), byte(~i));
+}
 std::vector<uint32_t> Shades(unsigned count) {
   std::vector<uint32_t> out;
   for (unsigned i = 0; i < count; ++i) out.push_back(Shade(i));
@@ -241,12 +244,13 @@ std::vector<TImageCase> DepthCases() {
                      {kRed, kGreen, kBlue, kWhite, kBlack, 0x808080}});
   }
   {
-    // A 40-byte header with alpha bit fields carries four masks, so the
-    // pixels start four bytes later than with plain bit fields.
+    // A 40-byte header with alpha bit fields carries four masks, so with no
+    // offset given the pixels start four bytes later than with plain bit fields.
     TBmpParts p;
     p.Bits = 32;
     p.Compression = kAlphaBitFields;
     p.Masks = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
+    p.Offset = 0;
     p.Pixels = Words32({0xFFFFFFFF, 0x80000000, 0x40FFFF00, 0xFFFF0000, 0x0000FF00, 0x000000FF});
     cases.push_back({"Bits32AlphaBitFields", Build(p), 3, 2, primaries});
   }
@@ -309,14 +313,16 @@ std::vector<TImageCase> HeaderCases() {
     p.Bits = 1;
     p.Palette = {kYellow, kBlue};
     p.Pixels = Rows({{0x40}, {0xA0}});
-    cases.push_back({"CoreHeader1", Build(p), 3, 2, {kBlue, kYellow, kBlue, kYellow, kBlue, kYellow}});
+    cases.push_back({"CoreHeader1", Build(p), 3, 2,
+                     {kBlue, kYellow, kBlue, kYellow, kBlue, kYellow}});
   }
   {
     TBmpParts p;
     p.HeaderSize = 12;
     p.Bits = 24;
     p.Pixels = Rows({Rgb24({kWhite, kBlack, kYellow}), Rgb24({kRed, kGreen, kBlue})});
-    cases.push_back({"CoreHeader24", Build(p), 3, 2, {kRed, kGreen, kBlue, kWhite, kBlack, kYellow}});
+    cases.push_back({"CoreHeader24", Build(p), 3, 2,
+                     {kRed, kGreen, kBlue, kWhite, kBlack, kYellow}});
   }
   return cases;
 }
@@ -335,7 +341,8 @@ TEST(BmpReader, NegativeHeightStoresRowsTopDown) {
 // Where the pixels start: the declared offset wins unless it points back into
 // the headers or palette; the file-size field plays no part.
 std::vector<TImageCase> OffsetCases() {
-  const auto make = [](size_t gap, std::optional<uint32_t> offset, std::optional<uint32_t> fileSize) {
+  using TField = std::optional<uint32_t>;
+  const auto make = [](size_t gap, TField offset, TField fileSize) {
     TBmpParts p;
     p.Width = 2;
     p.Height = 1;
@@ -370,6 +377,19 @@ TEST(BmpReader, IndexPastShortPaletteIsBlack) {
   p.Palette = {kRed, kBlue};
   p.Pixels = Rows({{1, 2, 0, 255}});
   ExpectPixels(Decode(Build(p)), 4, 1, {kBlue, kBlack, kRed, kBlack});
+}
+
+// A colour count above what the depth can index is not taken at its word:
+// only the reachable entries need to be in the file.
+TEST(BmpReader, ColorCountBeyondDepthIsCapped) {
+  TBmpParts p;
+  p.Width = 2;
+  p.Height = 1;
+  p.Bits = 1;
+  p.ColorsUsed = 1000;
+  p.Palette = {kRed, kBlue};
+  p.Pixels = Rows({{0x40}});
+  ExpectPixels(Decode(Build(p)), 2, 1, {kRed, kBlue});
 }
 
 // One channel of a 1x1 32-bit image under various masks: full scale is always
@@ -597,7 +617,8 @@ INSTANTIATE_TEST_SUITE_P(Malformed, RejectsFile, testing::ValuesIn(BadCases()),
 // Whatever byte a file is cut at, the result is a clean rejection: none of
 // these fixtures is complete before its last byte.
 TEST(BmpReader, EveryTruncationIsRejected) {
-  std::vector<TFile> files = {Build(Good24()), Rle(4, 3, kRle8, {0, 3, 1, 2, 1, 0, 0, 2, 1, 1, 2, 2, 0, 1})};
+  std::vector<TFile> files = {Build(Good24()),
+                              Rle(4, 3, kRle8, {0, 3, 1, 2, 1, 0, 0, 2, 1, 1, 2, 2, 0, 1})};
   for (const auto& c : DepthCases()) files.push_back(c.File);
   files.push_back(HeaderCases().back().File);
   for (const TFile& file : files) {

@@ -1,0 +1,683 @@
+// The per-tick menu renderer. Every source bitmap is built here with a pixel
+// pattern that names the bitmap and the source column and row, so a pixel in
+// the back buffer tells which bitmap, which frame and which offset was copied.
+// Each test states the copies it expects, paints them into a copy of the back
+// buffer with a plain per-pixel loop, and compares the whole buffer: pixels
+// that should stay untouched are checked along with the drawn ones.
+#include "menu/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bitmap/back_buffer.h"
+#include "engine/engine.h"
+#include "menu/model.h"
+#include "threads/threads.h"
+
+// Counts allocations made while counting is switched on, to show that
+// composing a frame allocates nothing.
+namespace {
+bool gCountAllocations = false;
+int gAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (gCountAllocations) ++gAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+
+// Back-buffer pixels that nothing has drawn; no pattern pixel has this value.
+constexpr uint32_t kPaper = 0xFFFFFF;
+
+// Pixel (x, y) of the bitmap marked `mark`: x < 4096, y < 256, mark < 16.
+constexpr uint32_t Pat(uint32_t mark, int x, int y) {
+  return (mark << 20) | (static_cast<uint32_t>(x) << 8) | static_cast<uint32_t>(y);
+}
+
+TBitmapPtr Sheet(uint32_t mark, int width, int height) {
+  auto b = std::make_shared<TBitmap>(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) b->Row(y)[x] = Pat(mark, x, y);
+  return b;
+}
+
+// A strip of `frames` frames, each w x h.
+TBitmapPtr Strip(uint32_t mark, int frames, int w, int h) { return Sheet(mark, frames * w, h); }
+
+// The reference copy: every destination pixel whose source pixel lies inside
+// the source takes it; nothing else changes.
+void Paint(TBitmap& dst, int64_t dx, int64_t dy, const TBitmap& src, int64_t sx, int64_t sy,
+           int64_t w, int64_t h) {
+  for (int y = 0; y < dst.Height; ++y) {
+    for (int x = 0; x < dst.Width; ++x) {
+      const int64_t i = x - dx, j = y - dy;
+      if (i < 0 || i >= w || j < 0 || j >= h) continue;
+      const int64_t u = sx + i, v = sy + j;
+      if (u < 0 || u >= src.Width || v < 0 || v >= src.Height) continue;
+      dst.Row(y)[x] = src.At(static_cast<int>(u), static_cast<int>(v));
+    }
+  }
+}
+
+// Empty when the images are equal; else the first few differing pixels.
+std::string Diff(const TBitmap& want, const TBitmap& got) {
+  if (want.Width != got.Width || want.Height != got.Height) return "sizes differ";
+  std::ostringstream out;
+  int count = 0;
+  for (int y = 0; y < want.Height; ++y) {
+    for (int x = 0; x < want.Width; ++x) {
+      if (want.At(x, y) == got.At(x, y)) continue;
+      if (++count <= 6) {
+        out << "(" << x << "," << y << ") want " << std::hex << want.At(x, y) << " got "
+            << got.At(x, y) << std::dec << "; ";
+      }
+    }
+  }
+  if (count > 0) out << count << " pixels differ";
+  return out.str();
+}
+
+TMenuWidget Widget(const std::string& kind, int32_t x, int32_t y, int32_t w, int32_t h,
+                   TBitmapPtr normal, TBitmapPtr hover = nullptr) {
+  TMenuWidget wd;
+  wd.Kind = kind;
+  wd.X = x;
+  wd.Y = y;
+  wd.Width = w;
+  wd.Height = h;
+  wd.Normal = std::move(normal);
+  wd.Hover = std::move(hover);
+  wd.FrameDelay = 1;
+  return wd;
+}
+
+class RenderMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    FrameCount = 0;
+    RunState = 2;
+    CurrentMenu = 0;
+  }
+  void TearDown() override {
+    FreeMenus();
+    FreeBackBuffer();
+    FrameCount = 0;
+    RunState = 0;
+    CurrentMenu = 0;
+  }
+
+  static void UseBackBuffer(int32_t w, int32_t h) {
+    CreateBackBuffer(w, h);
+    for (uint32_t& p : BackBuffer.Bitmap->Pixels) p = kPaper;
+  }
+  static TBitmap& Buffer() { return *BackBuffer.Bitmap; }
+  // Room is reserved so that references handed out by Menu and Add stay
+  // valid while a test adds more.
+  static TMenus& Menu(size_t i = 0) {
+    if (Menus.capacity() < 4) Menus.reserve(4);
+    if (Menus.size() <= i) Menus.resize(i + 1);
+    if (Menus[i].Widgets.capacity() < 16) Menus[i].Widgets.reserve(16);
+    return Menus[i];
+  }
+  static TMenuWidget& Add(TMenuWidget w, size_t menu = 0) {
+    Menu(menu).Widgets.push_back(std::move(w));
+    return Menu(menu).Widgets.back();
+  }
+};
+
+TEST_F(RenderMenuTest, ExitRequestedDrawsNothingAndMovesNoFrame) {
+  Menu().Background = Sheet(1, 64, 32);
+  TMenuWidget& w = Add(Widget("button", 2, 2, 4, 4, Strip(2, 3, 4, 4)));
+  w.Frame = 1;
+  w.FrameDelay = 0;
+  RunState = 3;
+  const TBitmap before = Buffer();
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(before, Buffer()), "");
+  EXPECT_EQ(w.Frame, 1);
+  EXPECT_EQ(w.FrameDelay, 0);
+}
+
+struct TBackgroundCase {
+  const char* Name;
+  int Width, Height;
+};
+
+class RenderBackgroundTest : public RenderMenuTest,
+                             public ::testing::WithParamInterface<TBackgroundCase> {};
+
+// The background goes to the origin over what the previous menu left; nothing
+// clears the buffer first, and a larger background is cut to the buffer.
+TEST_P(RenderBackgroundTest, CopiedToOriginOverThePreviousFrame) {
+  const TBackgroundCase& c = GetParam();
+  Menu(0).Background = Sheet(1, 100, 50);
+  Menu(1).Background = Sheet(2, c.Width, c.Height);
+  RenderMenu();
+  TBitmap want = Buffer();
+  EXPECT_EQ(want.At(63, 31), Pat(1, 63, 31));
+
+  CurrentMenu = 1;
+  RenderMenu();
+
+  Paint(want, 0, 0, *Menu(1).Background, 0, 0, c.Width, c.Height);
+  EXPECT_EQ(Diff(want, Buffer()), "");
+  if (c.Width > 0) {
+    EXPECT_EQ(Buffer().At(0, 0), Pat(2, 0, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RenderBackgroundTest,
+                         ::testing::Values(TBackgroundCase{"Smaller", 20, 10},
+                                           TBackgroundCase{"NarrowTall", 5, 40},
+                                           TBackgroundCase{"Exact", 64, 32},
+                                           TBackgroundCase{"Larger", 90, 45},
+                                           TBackgroundCase{"Empty", 0, 0}),
+                         [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(RenderMenuTest, MenuWithoutWidgetsDrawsOnlyItsBackground) {
+  Menu().Background = Sheet(1, 30, 20);
+  TBitmap want = Buffer();
+  Paint(want, 0, 0, *Menu().Background, 0, 0, 30, 20);
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+TEST_F(RenderMenuTest, OnlyTheCurrentMenuAnimates) {
+  TMenuWidget& other = Add(Widget("button", 0, 0, 4, 4, Strip(1, 3, 4, 4)), 0);
+  TMenuWidget& shown = Add(Widget("button", 0, 0, 4, 4, Strip(2, 3, 4, 4)), 1);
+  other.FrameDelay = 0;
+  CurrentMenu = 1;
+
+  RenderMenu();
+
+  EXPECT_EQ(other.Frame, 0);
+  EXPECT_EQ(other.FrameDelay, 0);
+  EXPECT_EQ(shown.Frame, 1);
+}
+
+struct TAnimationCase {
+  const char* Name;
+  const char* Kind;
+  int Frames;
+  uint8_t Delay;
+  std::vector<int32_t> Counts;  // FrameCount of each tick
+  std::vector<int> Drawn;       // frame drawn in each tick
+};
+
+class RenderAnimationTest : public RenderMenuTest,
+                            public ::testing::WithParamInterface<TAnimationCase> {};
+
+TEST_P(RenderAnimationTest, DrawsTheFramesInOrder) {
+  const TAnimationCase& c = GetParam();
+  ASSERT_EQ(c.Counts.size(), c.Drawn.size());
+  TBitmapPtr strip = Strip(1, c.Frames, 6, 5);
+  TMenuWidget& w = Add(Widget(c.Kind, 10, 7, 6, 5, strip));
+  w.FrameDelay = c.Delay;
+  TBitmap want = Buffer();
+
+  for (size_t tick = 0; tick < c.Counts.size(); ++tick) {
+    SCOPED_TRACE(testing::Message() << "tick " << tick << ", FrameCount " << c.Counts[tick]);
+    FrameCount = c.Counts[tick];
+    RenderMenu();
+    EXPECT_EQ(w.Frame, c.Drawn[tick]);
+    Paint(want, 10, 7, *strip, c.Drawn[tick] * 6, 0, 6, 5);
+    EXPECT_EQ(Diff(want, Buffer()), "");
+    EXPECT_EQ(w.FrameDelay, c.Delay == 0 ? 1 : c.Delay);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderAnimationTest,
+    ::testing::Values(
+        TAnimationCase{"ThreeFramesDelay1", "button", 3, 1, {0, 1, 2, 3, 4, 5}, {1, 2, 0, 1, 2, 0}},
+        TAnimationCase{"OneFrame", "button", 1, 1, {0, 1, 2}, {0, 0, 0}},
+        TAnimationCase{"Delay4",
+                       "button",
+                       3,
+                       4,
+                       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                       {1, 1, 1, 1, 2, 2, 2, 2, 0, 0}},
+        TAnimationCase{"Delay0ActsAs1", "button", 3, 0, {5, 6, 7}, {1, 2, 0}},
+        TAnimationCase{"Delay3AcrossCounterWrap", "button", 3, 3, {31998, 31999, 0}, {1, 1, 2}},
+        TAnimationCase{"Picture", "picture", 3, 1, {0, 1, 2}, {1, 2, 0}}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+struct THoverCase {
+  const char* Name;
+  const char* Kind;
+  int NormalFrames, HoverFrames;
+  bool Hovered;
+  double Frame;
+  uint8_t Delay;
+  int32_t Count;
+  int WantFrame;
+  bool FromHover;  // which strip the drawn pixels come from
+};
+
+class RenderHoverTest : public RenderMenuTest,
+                        public ::testing::WithParamInterface<THoverCase> {};
+
+TEST_P(RenderHoverTest, UsesTheStripInUse) {
+  const THoverCase& c = GetParam();
+  TMenuWidget& w = Add(Widget(c.Kind, 20, 9, 5, 4, Strip(1, c.NormalFrames, 5, 4),
+                              Strip(2, c.HoverFrames, 5, 4)));
+  Menu().CheckOn = Menu().CheckOff = Sheet(3, 2, 2);
+  w.Hovered = c.Hovered;
+  w.Frame = c.Frame;
+  w.FrameDelay = c.Delay;
+  FrameCount = c.Count;
+  TBitmap want = Buffer();
+
+  RenderMenu();
+
+  EXPECT_EQ(w.Frame, c.WantFrame);
+  Paint(want, 20, 9, c.FromHover ? *w.Hover : *w.Normal, c.WantFrame * 5, 0, 5, 4);
+  if (w.Kind == "checkbox") Paint(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderHoverTest,
+    ::testing::Values(
+        THoverCase{"HoveredButton", "button", 4, 2, true, 0, 1, 0, 1, true},
+        THoverCase{"PlainButton", "button", 4, 2, false, 0, 1, 0, 1, false},
+        // Frame 3 advances to 4, past the two-frame Hover strip: back to 0.
+        THoverCase{"HoverShorterRestarts", "button", 4, 2, true, 3, 1, 0, 0, true},
+        // Without an advance the wrap test still runs.
+        THoverCase{"HoverShorterWithoutAdvance", "button", 4, 2, true, 3, 2, 1, 0, true},
+        THoverCase{"NormalKeepsLastFrame", "button", 4, 2, false, 3, 2, 1, 3, false},
+        THoverCase{"HoveredCheckbox", "checkbox", 2, 3, true, 1, 1, 0, 2, true},
+        THoverCase{"HoveredPictureDrawsNormal", "picture", 3, 3, true, 0, 1, 0, 1, false},
+        // The frame count comes from Hover, so Frame passes the end of Normal
+        // and its copy reads nothing.
+        THoverCase{"HoveredPicturePastNormal", "picture", 2, 4, true, 2, 1, 0, 3, false}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(RenderMenuTest, PictureIsDrawnOnlyWhileItsTagIsZero) {
+  for (const int tag : {0, 1, 255}) {
+    SCOPED_TRACE(testing::Message() << "Tag " << tag);
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    TMenuWidget& w = Add(Widget("picture", 3, 4, 5, 6, Strip(1, 3, 5, 6)));
+    w.Tag = static_cast<uint8_t>(tag);
+    TBitmap want = Buffer();
+    if (tag == 0) Paint(want, 3, 4, *w.Normal, 5, 0, 5, 6);
+
+    RenderMenu();
+
+    EXPECT_EQ(w.Frame, 1);
+    EXPECT_EQ(Diff(want, Buffer()), "");
+  }
+}
+
+TEST_F(RenderMenuTest, CheckboxMarkFollowsTheBoxAfterOneFreePixel) {
+  UseBackBuffer(160, 80);
+  Menu().CheckOn = Sheet(3, 6, 4);
+  Menu().CheckOff = Sheet(4, 7, 3);
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "checked" : "unchecked");
+    Menu().Widgets.clear();
+    UseBackBuffer(160, 80);
+    TMenuWidget& w = Add(Widget("checkbox", 100, 50, 20, 8, Strip(1, 1, 20, 8)));
+    w.Checked = checked;
+    const TBitmap& mark = checked ? *Menu().CheckOn : *Menu().CheckOff;
+    TBitmap want = Buffer();
+    Paint(want, 100, 50, *w.Normal, 0, 0, 20, 8);
+    Paint(want, 121, 50, mark, 0, 0, mark.Width, mark.Height);
+
+    RenderMenu();
+
+    EXPECT_EQ(Diff(want, Buffer()), "");
+    EXPECT_EQ(Buffer().At(119, 50), Pat(1, 19, 0));
+    EXPECT_EQ(Buffer().At(120, 50), kPaper);
+    EXPECT_EQ(Buffer().At(121, 50), Pat(checked ? 3 : 4, 0, 0));
+  }
+}
+
+// A scrollbar sheet: caps at 0 and 15, thumb at 30, track tile from 40.
+struct TScrollCase {
+  const char* Name;
+  int SheetWidth;
+  int32_t Width;
+  uint8_t Tag;
+  std::vector<int> Tiles;  // left edges of the track tiles, relative to X
+  int RightCap;            // relative to X
+  int Thumb;               // relative to X
+  bool Hovered = false;
+};
+
+std::vector<int> Every(int from, int step, int count) {
+  std::vector<int> out;
+  for (int k = 0; k < count; ++k) out.push_back(from + k * step);
+  return out;
+}
+
+class RenderScrollbarTest : public RenderMenuTest,
+                            public ::testing::WithParamInterface<TScrollCase> {};
+
+TEST_P(RenderScrollbarTest, BuildsTrackCapsAndThumb) {
+  const TScrollCase& c = GetParam();
+  UseBackBuffer(256, 12);
+  constexpr int kX = 20, kY = 2, kH = 8;
+  TMenuWidget& w = Add(
+      Widget("scrollbar", kX, kY, c.Width, kH, Sheet(1, c.SheetWidth, kH), Sheet(2, c.SheetWidth, kH)));
+  w.Tag = c.Tag;
+  w.Hovered = c.Hovered;
+  const TBitmap& sheet = c.Hovered ? *w.Hover : *w.Normal;
+  TBitmap want = Buffer();
+  for (const int tile : c.Tiles) Paint(want, kX + tile, kY, sheet, 40, 0, c.SheetWidth - 40, kH);
+  Paint(want, kX, kY, sheet, 0, 0, 15, kH);
+  Paint(want, kX + c.RightCap, kY, sheet, 15, 0, 15, kH);
+  Paint(want, kX + c.Thumb, kY, sheet, 30, 0, 10, kH);
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderScrollbarTest,
+    ::testing::Values(
+        // t = 20, q = 8; 160 / 255 * 128 = 80.3.
+        TScrollCase{"Width200Tag128", 60, 200, 128, Every(15, 20, 9), 185, 95},
+        // Nine tiles again; the last covers X+175..X+194, past the widget.
+        TScrollCase{"Width190Tag0", 60, 190, 0, Every(15, 20, 9), 175, 15},
+        TScrollCase{"Width200Tag255", 60, 200, 255, Every(15, 20, 9), 185, 175},
+        TScrollCase{"HoveredUsesHover", 60, 200, 128, Every(15, 20, 9), 185, 95, true},
+        // 60 / 255 * 3 = 0.7 rounds up, not down.
+        TScrollCase{"ThumbRoundsToNearest", 60, 100, 3, Every(15, 20, 4), 85, 16},
+        // q = (30 - 30) div 10 = 0: one tile.
+        TScrollCase{"Width30OneTile", 50, 30, 0, {15}, 15, 15},
+        // q = (29 - 30) div 10 truncates to 0: still one tile.
+        TScrollCase{"Width29OneTile", 50, 29, 0, {15}, 14, 15},
+        // q = -1: no track.
+        TScrollCase{"Width20NoTrack", 50, 20, 0, {}, 5, 15},
+        // A sheet with no tile (t = 0) or narrower than 40: caps and thumb only,
+        // each clipped to the sheet.
+        TScrollCase{"SheetWithoutTile", 40, 100, 255, {}, 85, 75},
+        TScrollCase{"SheetNarrowerThan40", 20, 100, 0, {}, 85, 15}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(RenderMenuTest, ScrollbarTrackRunsPastTheWidgetEdge) {
+  UseBackBuffer(256, 12);
+  Add(Widget("scrollbar", 20, 2, 190, 8, Sheet(1, 60, 8)));
+
+  RenderMenu();
+
+  // X+175 is covered by the right cap; X+190..X+194 are the last tile's.
+  EXPECT_EQ(Buffer().At(20 + 175, 2), Pat(1, 15, 0));
+  EXPECT_EQ(Buffer().At(20 + 190, 2), Pat(1, 55, 0));
+  EXPECT_EQ(Buffer().At(20 + 194, 9), Pat(1, 59, 7));
+  EXPECT_EQ(Buffer().At(20 + 195, 2), kPaper);
+  EXPECT_EQ(Buffer().At(20 + 194, 10), kPaper);
+}
+
+TEST_F(RenderMenuTest, HigherIndexIsDrawnOnTop) {
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "in order");
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    TMenuWidget a = Widget("button", 5, 5, 10, 6, Strip(1, 1, 10, 6));
+    TMenuWidget b = Widget("picture", 10, 8, 10, 6, Strip(2, 1, 10, 6));
+    Add(swapped ? b : a);
+    Add(swapped ? a : b);
+
+    RenderMenu();
+
+    EXPECT_EQ(Buffer().At(12, 9), Pat(swapped ? 1 : 2, swapped ? 7 : 2, swapped ? 4 : 1));
+    TBitmap want(64, 32, kPaper);
+    for (const TMenuWidget& w : Menu().Widgets) Paint(want, w.X, w.Y, *w.Normal, 0, 0, 10, 6);
+    EXPECT_EQ(Diff(want, Buffer()), "");
+  }
+}
+
+TEST_F(RenderMenuTest, UnknownKindsAreNotDrawnButAnimate) {
+  for (const char* kind : {"Button", "button ", "CHECKBOX", "Picture", "scrollbar ", ""}) {
+    SCOPED_TRACE(testing::Message() << "kind '" << kind << "'");
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    TMenuWidget& w = Add(Widget(kind, 2, 2, 4, 4, Strip(1, 3, 4, 4)));
+    Menu().CheckOn = Menu().CheckOff = Sheet(2, 3, 3);
+    w.Frame = 1;
+    const TBitmap before = Buffer();
+
+    RenderMenu();
+    EXPECT_EQ(w.Frame, 2);
+    RenderMenu();
+    EXPECT_EQ(w.Frame, 0);
+
+    EXPECT_EQ(Diff(before, Buffer()), "");
+  }
+}
+
+// Data the renderer's arithmetic cannot handle: the affected drawing is
+// skipped, the rest of the widget and the widgets after it are drawn.
+struct TOddCase {
+  const char* Name;
+  TMenuWidget Odd;
+  bool WithMarks;
+  bool OddBoxDrawn;  // frame 0 of Normal at (X, Y), clipped to the strip
+};
+
+class RenderOddDataTest : public RenderMenuTest,
+                          public ::testing::WithParamInterface<TOddCase> {};
+
+TEST_P(RenderOddDataTest, SkipsOnlyWhatCannotBeDrawn) {
+  const TOddCase& c = GetParam();
+  Menu().Background = Sheet(5, 64, 3);
+  if (c.WithMarks) Menu().CheckOn = Menu().CheckOff = Sheet(6, 3, 3);
+  TMenuWidget& odd = Add(c.Odd);
+  odd.FrameDelay = 0;
+  TMenuWidget& next = Add(Widget("button", 40, 20, 6, 6, Strip(7, 2, 6, 6)));
+  TBitmap want = Buffer();
+  Paint(want, 0, 0, *Menu().Background, 0, 0, 64, 3);
+  if (c.OddBoxDrawn) Paint(want, odd.X, odd.Y, *odd.Normal, 0, 0, odd.Width, odd.Height);
+  Paint(want, 40, 20, *next.Normal, 6, 0, 6, 6);
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+  EXPECT_EQ(odd.FrameDelay, 1);
+  EXPECT_EQ(next.Frame, 1);
+}
+
+TMenuWidget Hovered(TMenuWidget w) {
+  w.Hovered = true;
+  return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderOddDataTest,
+    ::testing::Values(
+        TOddCase{"ButtonWidth0", Widget("button", 5, 5, 0, 4, Strip(1, 3, 4, 4)), false, false},
+        TOddCase{"ScrollbarWidth0", Widget("scrollbar", 5, 5, 0, 4, Sheet(1, 60, 4)), false,
+                 false},
+        TOddCase{"CheckboxWithoutMarks", Widget("checkbox", 5, 5, 4, 4, Strip(1, 1, 4, 4)), false,
+                 true},
+        TOddCase{"NullNormal", Widget("button", 5, 5, 4, 4, nullptr), false, false},
+        TOddCase{"NullHoverWhileHovered",
+                 Hovered(Widget("button", 5, 5, 4, 4, Strip(1, 1, 4, 4), nullptr)), false, false},
+        TOddCase{"NullScrollbarSheet", Widget("scrollbar", 5, 5, 100, 4, nullptr), false, false},
+        TOddCase{"NullCheckbox", Widget("checkbox", 5, 5, 4, 4, nullptr), true, false},
+        // Rows below the strip are not read: only its 3 rows are copied.
+        TOddCase{"TallerThanStrip", Widget("button", 5, 5, 4, 9, Strip(1, 1, 4, 3)), false, true},
+        TOddCase{"NegativeWidth", Widget("button", 5, 5, -4, 4, Strip(1, 2, 4, 4)), false, false},
+        TOddCase{"NegativeHeight", Widget("button", 5, 5, 4, -4, Strip(1, 2, 4, 4)), false,
+                 false}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(RenderMenuTest, CheckboxWithOnlyOneMarkDrawsThatOne) {
+  Menu().CheckOn = Sheet(6, 3, 3);
+  TMenuWidget& off = Add(Widget("checkbox", 2, 2, 4, 4, Strip(1, 1, 4, 4)));
+  TMenuWidget& on = Add(Widget("checkbox", 2, 10, 4, 4, Strip(2, 1, 4, 4)));
+  on.Checked = true;
+  TBitmap want = Buffer();
+  Paint(want, 2, 2, *off.Normal, 0, 0, 4, 4);
+  Paint(want, 2, 10, *on.Normal, 0, 0, 4, 4);
+  Paint(want, 7, 10, *Menu().CheckOn, 0, 0, 3, 3);
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+TEST_F(RenderMenuTest, NullBackgroundLeavesTheBufferAndDrawsWidgets) {
+  TMenuWidget& w = Add(Widget("button", 1, 1, 4, 4, Strip(1, 1, 4, 4)));
+  TBitmap want = Buffer();
+  Paint(want, 1, 1, *w.Normal, 0, 0, 4, 4);
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+// One copy expected in the back buffer, with the source named by role.
+enum class TSource { Normal, CheckOn };
+struct TCopy {
+  TSource From;
+  int64_t Dx, Dy, Sx, Sy, W, H;
+};
+
+struct TEdgeCase {
+  const char* Name;
+  TMenuWidget W;
+  bool Checked;
+  std::vector<TCopy> Copies;
+};
+
+class RenderEdgeTest : public RenderMenuTest, public ::testing::WithParamInterface<TEdgeCase> {};
+
+// Widgets reaching past the buffer, or placed with extreme numbers, draw
+// only what falls inside and touch nothing else.
+TEST_P(RenderEdgeTest, DrawsOnlyTheVisiblePart) {
+  const TEdgeCase& c = GetParam();
+  const TBitmapPtr mark = Sheet(6, 7, 3);
+  Menu().CheckOn = Menu().CheckOff = mark;
+  TMenuWidget& w = Add(c.W);
+  w.Checked = c.Checked;
+  TBitmap want = Buffer();
+  for (const TCopy& k : c.Copies) {
+    const TBitmap& src = k.From == TSource::CheckOn ? *mark : *w.Normal;
+    Paint(want, k.Dx, k.Dy, src, k.Sx, k.Sy, k.W, k.H);
+  }
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+constexpr TSource N = TSource::Normal, M = TSource::CheckOn;
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, RenderEdgeTest,
+    ::testing::Values(
+        // Frame 0 advances to 1, so the second frame of each strip is drawn.
+        TEdgeCase{"LeftEdge", Widget("button", -3, 4, 8, 6, Strip(1, 2, 8, 6)), false,
+                  {{N, -3, 4, 8, 0, 8, 6}}},
+        TEdgeCase{"RightEdge", Widget("button", 60, 4, 8, 6, Strip(1, 2, 8, 6)), false,
+                  {{N, 60, 4, 8, 0, 8, 6}}},
+        TEdgeCase{"TopLeftCorner", Widget("button", -7, -5, 8, 6, Strip(1, 2, 8, 6)), false,
+                  {{N, -7, -5, 8, 0, 8, 6}}},
+        TEdgeCase{"BottomEdge", Widget("picture", 10, 29, 8, 6, Strip(1, 2, 8, 6)), false,
+                  {{N, 10, 29, 8, 0, 8, 6}}},
+        TEdgeCase{"WhollyRight", Widget("button", 64, 4, 8, 6, Strip(1, 2, 8, 6)), false, {}},
+        TEdgeCase{"WhollyLeft", Widget("button", -8, 4, 8, 6, Strip(1, 2, 8, 6)), false, {}},
+        TEdgeCase{"WhollyBelow", Widget("button", 4, 32, 8, 6, Strip(1, 2, 8, 6)), false, {}},
+        TEdgeCase{"MarkPastRightEdge", Widget("checkbox", 50, 4, 8, 6, Strip(1, 1, 8, 6)), true,
+                  {{N, 50, 4, 0, 0, 8, 6}, {M, 59, 4, 0, 0, 7, 3}}},
+        TEdgeCase{"ScrollbarFromTheLeft", Widget("scrollbar", -30, 4, 100, 6, Sheet(1, 60, 6)),
+                  false,
+                  {{N, -15, 4, 40, 0, 20, 6},
+                   {N, 5, 4, 40, 0, 20, 6},
+                   {N, 25, 4, 40, 0, 20, 6},
+                   {N, 45, 4, 40, 0, 20, 6},
+                   {N, -30, 4, 0, 0, 15, 6},
+                   {N, 55, 4, 15, 0, 15, 6},
+                   {N, -15, 4, 30, 0, 10, 6}}},
+        TEdgeCase{"ScrollbarToTheRight", Widget("scrollbar", 40, 4, 100, 6, Sheet(1, 60, 6)),
+                  false,
+                  {{N, 55, 4, 40, 0, 20, 6}, {N, 40, 4, 0, 0, 15, 6}, {N, 55, 4, 30, 0, 10, 6}}},
+        // Extreme numbers: nothing may overflow, and no loop may walk them.
+        TEdgeCase{"ButtonNearIntMax", Widget("button", kMax - 5, 4, 8, 6, Strip(1, 2, 8, 6)),
+                  false, {}},
+        TEdgeCase{"ButtonAtIntMin", Widget("button", kMin, kMin, 8, 6, Strip(1, 2, 8, 6)), false,
+                  {}},
+        // One frame of width INT32_MAX: the strip holds none, Frame stays 0.
+        TEdgeCase{"HugeButtonWidth", Widget("button", 60, 4, kMax, kMax, Strip(1, 1, 10, 6)),
+                  false, {{N, 60, 4, 0, 0, 10, 6}}},
+        // X + Width + 1 is beyond 32 bits; wrapped it would land at -5.
+        TEdgeCase{"MarkBeyond32Bits", Widget("checkbox", kMax - 5, 4, kMax, 6, Strip(1, 1, 8, 6)),
+                  true, {}},
+        TEdgeCase{"ScrollbarWidthIntMax", Widget("scrollbar", 0, 4, kMax, 6, Sheet(1, 60, 6)),
+                  false,
+                  {{N, 15, 4, 40, 0, 20, 6},
+                   {N, 35, 4, 40, 0, 20, 6},
+                   {N, 55, 4, 40, 0, 20, 6},
+                   {N, 0, 4, 0, 0, 15, 6},
+                   {N, 15, 4, 30, 0, 10, 6}}},
+        // The last of 35791394 tiles starts at -53 and shows its last 7 columns.
+        TEdgeCase{"ScrollbarFromIntMin", Widget("scrollbar", kMin, 4, kMax, 6, Sheet(1, 100, 6)),
+                  false, {{N, -53, 4, 40, 0, 60, 6}}},
+        // One-pixel tiles, more than two billion of them; those at 0..32
+        // show, then the right cap at 32.
+        TEdgeCase{"ScrollbarOnePixelTiles",
+                  Widget("scrollbar", -2147483600, 4, kMax, 6, Sheet(1, 41, 6)),
+                  false,
+                  [] {
+                    std::vector<TCopy> copies;
+                    for (int x = 0; x <= 32; ++x) copies.push_back({N, x, 4, 40, 0, 1, 6});
+                    copies.push_back({N, 32, 4, 15, 0, 15, 6});
+                    return copies;
+                  }()},
+        TEdgeCase{"ScrollbarNearIntMax", Widget("scrollbar", kMax - 5, 4, kMax, 6, Sheet(1, 60, 6)),
+                  false, {}},
+        // A negative width: no track, the left cap, the rest far off.
+        TEdgeCase{"ScrollbarWidthIntMinTag255", [] {
+                    TMenuWidget w = Widget("scrollbar", 10, 4, kMin, 6, Sheet(1, 60, 6));
+                    w.Tag = 255;
+                    return w;
+                  }(),
+                  false, {{N, 10, 4, 0, 0, 15, 6}}}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+TEST_F(RenderMenuTest, ComposingAFrameAllocatesNothing) {
+  Menu().Background = Sheet(1, 64, 32);
+  Menu().CheckOn = Menu().CheckOff = Sheet(2, 3, 3);
+  Add(Widget("button", 1, 1, 4, 4, Strip(3, 3, 4, 4)));
+  Add(Widget("checkbox", 1, 8, 4, 4, Strip(4, 2, 4, 4)));
+  Add(Widget("picture", 1, 16, 4, 4, Strip(5, 2, 4, 4)));
+  Add(Widget("scrollbar", -10, 24, 100, 4, Sheet(6, 60, 4)));
+  Add(Widget("other", 1, 1, 4, 4, Strip(7, 2, 4, 4)));
+  Menu().Widgets[0].FrameDelay = 0;
+
+  gAllocations = 0;
+  gCountAllocations = true;
+  RenderMenu();
+  RenderMenu();
+  gCountAllocations = false;
+
+  EXPECT_EQ(gAllocations, 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The clipped rectangle copy. The source carries a pattern naming each
+// pixel's column and row; the destination starts as plain paper, so every
+// changed pixel is one the copy wrote. Each case is checked against a plain
+// per-pixel reference over the whole destination and against a pixel count
+// worked out by hand.
+#include "platform/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kPaper = 0xFFFFFF;
+
+TBitmap Pattern(int w, int h) {
+  TBitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.Row(y)[x] = 0x100000u | (uint32_t(x) << 8) | uint32_t(y);
+  return b;
+}
+
+// Every destination pixel whose source pixel lies inside the source takes it.
+void Paint(TBitmap& dst, int64_t dx, int64_t dy, const TBitmap& src, int64_t sx, int64_t sy,
+           int64_t w, int64_t h) {
+  for (int y = 0; y < dst.Height; ++y) {
+    for (int x = 0; x < dst.Width; ++x) {
+      const int64_t i = x - dx, j = y - dy;
+      if (i < 0 || i >= w || j < 0 || j >= h) continue;
+      const int64_t u = sx + i, v = sy + j;
+      if (u < 0 || u >= src.Width || v < 0 || v >= src.Height) continue;
+      dst.Row(y)[x] = src.At(static_cast<int>(u), static_cast<int>(v));
+    }
+  }
+}
+
+std::string Diff(const TBitmap& want, const TBitmap& got) {
+  std::ostringstream out;
+  int count = 0;
+  for (int y = 0; y < want.Height; ++y) {
+    for (int x = 0; x < want.Width; ++x) {
+      if (want.At(x, y) == got.At(x, y)) continue;
+      if (++count <= 6) {
+        out << "(" << x << "," << y << ") want " << std::hex << want.At(x, y) << " got "
+            << got.At(x, y) << std::dec << "; ";
+      }
+    }
+  }
+  if (count > 0) out << count << " pixels differ";
+  return out.str();
+}
+
+int Changed(const TBitmap& b) {
+  int n = 0;
+  for (const uint32_t p : b.Pixels) n += p != kPaper;
+  return n;
+}
+
+struct TCopyCase {
+  const char* Name;
+  int Dx, Dy, Sx, Sy, W, H;
+  int Copied;  // pixels written into the 10 x 8 destination from the 6 x 5 source
+};
+
+class CopyRectTest : public ::testing::TestWithParam<TCopyCase> {};
+
+TEST_P(CopyRectTest, CopiesOnlyWhatLiesInsideBoth) {
+  const TCopyCase& c = GetParam();
+  const TBitmap src = Pattern(6, 5);
+  TBitmap dst(10, 8, kPaper);
+  TBitmap want = dst;
+  Paint(want, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
+
+  CopyRect(dst, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
+
+  EXPECT_EQ(Diff(want, dst), "");
+  EXPECT_EQ(Changed(dst), c.Copied);
+  EXPECT_EQ(Diff(Pattern(6, 5), src), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyRect, CopyRectTest,
+    ::testing::Values(
+        TCopyCase{"Inside", 2, 1, 1, 1, 4, 3, 12},
+        TCopyCase{"WholeSource", 0, 0, 0, 0, 6, 5, 30},
+        TCopyCase{"PastDestinationLeft", -2, 1, 0, 0, 4, 3, 6},
+        TCopyCase{"PastDestinationTop", 1, -2, 0, 0, 4, 3, 4},
+        TCopyCase{"PastDestinationRight", 8, 1, 0, 0, 4, 3, 6},
+        TCopyCase{"PastDestinationBottom", 1, 6, 0, 0, 4, 3, 8},
+        TCopyCase{"PastSourceLeft", 2, 1, -1, 0, 4, 3, 9},
+        TCopyCase{"PastSourceTop", 2, 1, 0, -2, 4, 3, 4},
+        TCopyCase{"PastSourceRight", 2, 1, 4, 0, 4, 3, 6},
+        TCopyCase{"PastSourceBottom", 2, 1, 0, 3, 4, 4, 8},
+        TCopyCase{"PastBothOnEverySide", -1, -1, -1, -1, 12, 10, 30},
+        TCopyCase{"SourceAndDestinationCutDifferently", 6, -1, -2, 2, 6, 6, 4},
+        TCopyCase{"WhollyRightOfDestination", 10, 0, 0, 0, 6, 5, 0},
+        TCopyCase{"WhollyLeftOfDestination", -4, 0, 0, 0, 4, 5, 0},
+        TCopyCase{"WhollyBelowDestination", 0, 8, 0, 0, 6, 5, 0},
+        TCopyCase{"WhollyRightOfSource", 0, 0, 6, 0, 4, 5, 0},
+        TCopyCase{"WhollyAboveSource", 0, 0, 0, -3, 4, 3, 0},
+        TCopyCase{"ZeroWidth", 1, 1, 0, 0, 0, 3, 0},
+        TCopyCase{"NegativeWidth", 5, 1, 3, 0, -3, 3, 0},
+        TCopyCase{"NegativeHeight", 1, 5, 0, 3, 3, -3, 0},
+        TCopyCase{"NegativeBoth", 5, 5, 3, 3, -2, -2, 0},
+        TCopyCase{"HugeSize", 0, 0, 0, 0, INT_MAX, INT_MAX, 30},
+        TCopyCase{"HugeSizeAtIntMaxDestination", INT_MAX, INT_MAX, 0, 0, INT_MAX, INT_MAX, 0},
+        TCopyCase{"HugeSizeFromIntMinDestination", INT_MIN, INT_MIN, 0, 0, INT_MAX, INT_MAX, 0},
+        TCopyCase{"HugeSizeFromIntMinSource", 0, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0},
+        TCopyCase{"IntMaxSourceOrigin", 0, 0, INT_MAX, INT_MAX, 4, 4, 0},
+        // Both origins far to the left: only offsets beyond 2^31 - 6 reach
+        // inside, where 32-bit sums would have overflowed.
+        TCopyCase{"FarOriginsHugeSize", -2147483000, 0, -2147483000, 0, INT_MAX, 5, 30}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+TEST(CopyRectEmpty, EmptyBitmapsTakeAndGiveNothing) {
+  const TBitmap empty;
+  TBitmap dst(4, 4, kPaper);
+  CopyRect(dst, 0, 0, empty, 0, 0, 4, 4);
+  EXPECT_EQ(Changed(dst), 0);
+
+  TBitmap none;
+  CopyRect(none, 0, 0, Pattern(3, 3), 0, 0, 3, 3);
+  EXPECT_TRUE(none.Pixels.empty());
+}
+
+// Copying within one bitmap reads the source as it was before the copy,
+// whichever way the rectangles overlap.
+TEST(CopyRectOverlap, SameBitmapCopiesFromTheOriginalPixels) {
+  struct TShift {
+    int Dx, Dy;
+  };
+  for (const TShift s : {TShift{1, 1}, TShift{-1, -1}, TShift{1, -1}, TShift{-1, 1},
+                         TShift{0, 2}, TShift{2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "shift " << s.Dx << "," << s.Dy);
+    TBitmap image = Pattern(8, 8);
+    TBitmap want = image;
+    Paint(want, 2 + s.Dx, 2 + s.Dy, Pattern(8, 8), 2, 2, 4, 4);
+
+    CopyRect(image, 2 + s.Dx, 2 + s.Dy, image, 2, 2, 4, 4);
+
+    EXPECT_EQ(Diff(want, image), "");
+  }
+}
+
+}  // namespace

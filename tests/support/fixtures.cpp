@@ -1,0 +1,85 @@
+#include "support/fixtures.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TTempDir::TTempDir() {
+  previous_ = fs::current_path().string();
+  std::string pattern = (fs::temp_directory_path() / "menushell-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary folder");
+  path_ = buffer.data();
+  fs::current_path(path_);
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  const fs::path path(name);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+namespace {
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+}  // namespace
+
+void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel) {
+  const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+  const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
+  std::string out;
+  out += "BM";
+  Put32(out, 54 + imageBytes);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(w));
+  Put32(out, static_cast<uint32_t>(h));
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);
+  Put32(out, imageBytes);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  for (int y = h - 1; y >= 0; --y) {
+    const size_t start = out.size();
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixel(x, y);
+      out += static_cast<char>(p & 0xFF);          // blue
+      out += static_cast<char>((p >> 8) & 0xFF);   // green
+      out += static_cast<char>((p >> 16) & 0xFF);  // red
+    }
+    out.append(rowBytes - (out.size() - start), '\0');
+  }
+  WriteFile(name, out);
+}
+
+void WriteBmp24(const std::string& name, int w, int h, uint32_t color) {
+  WriteBmp24(name, w, h, [color](int, int) { return color; });
+}
