@@ -72,6 +72,28 @@ bool EnterFolder(const std::string& folder) {
 
 TSdlHost* gHost = nullptr;
 
+// For measurements: MENUSHELL_EXIT_AFTER_FRAMES=N asks for an orderly close
+// once N frames were presented, as the window manager would.
+class TFrameLimit final : public TWindowEvents {
+public:
+  TFrameLimit(TfrmMain& form, long limit) : form_(form), limit_(limit) {}
+  void OnTick() override {
+    const bool counts = form_.Timer.Enabled;
+    form_.OnTick();
+    if (counts && ++frames_ == limit_) form_.OnCloseRequest();
+  }
+  void OnMouseMove(int x, int y) override { form_.OnMouseMove(x, y); }
+  void OnMouseDown(int b, int x, int y) override { form_.OnMouseDown(b, x, y); }
+  void OnMouseUp(int b, int x, int y) override { form_.OnMouseUp(b, x, y); }
+  void OnKeyPress(uint8_t key) override { form_.OnKeyPress(key); }
+  void OnCloseRequest() override { form_.OnCloseRequest(); }
+
+private:
+  TfrmMain& form_;
+  long limit_;
+  long frames_ = 0;
+};
+
 void SetMainCaption(const std::string& caption) {
   if (gHost) gHost->SetCaption(caption);
 }
@@ -85,7 +107,9 @@ int Run() {
   SetCaptionSink(SetMainCaption);
 
   TfrmMain form(host);
-  host.SetEvents(&form);
+  const char* limit = std::getenv("MENUSHELL_EXIT_AFTER_FRAMES");
+  TFrameLimit limited(form, limit ? std::atol(limit) : 0);
+  host.SetEvents(limit ? static_cast<TWindowEvents*>(&limited) : &form);
   try {
     form.FormCreate();
   } catch (const std::exception& e) {
