@@ -3,22 +3,15 @@
 // menu name. Nothing touches menu data after EnterMenu returns, since a wait
 // inside it may have shut the system down.
 #include <string>
-#include <string_view>
 
 #include "engine/engine.h"
-#include "engine/music.h"
+#include "menu/command_words.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
 #include "platform/int_text.h"
 #include "platform/seams.h"
 
 namespace {
-
-bool TakePrefix(std::string& command, std::string_view keyword) {
-  if (!command.starts_with(keyword)) return false;
-  command.erase(0, keyword.size());
-  return true;
-}
 
 // Tag commands name widgets of the same menu; other numbers are ignored.
 uint8_t* TagOf(int32_t menuIndex, int32_t widgetIndex) {
@@ -47,13 +40,16 @@ void GateOnAllTags(int32_t menuIndex, TMenuWidget& w) {
   }
 }
 
-void SetTag(int32_t menuIndex, const std::string& argument, int mode) {
-  const int32_t n = StrToInt(argument);
-  uint8_t* tag = TagOf(menuIndex, n);
+enum class TTagChange { Off, On, Swap };
+
+void SetTag(int32_t menuIndex, const std::string& argument, TTagChange change) {
+  uint8_t* tag = TagOf(menuIndex, StrToInt(argument));
   if (!tag) return;
-  if (mode == 0) *tag = 0;
-  else if (mode == 1) *tag = 1;
-  else *tag = *tag == 0 ? 1 : 0;
+  switch (change) {
+    case TTagChange::Off: *tag = 0; break;
+    case TTagChange::On: *tag = 1; break;
+    case TTagChange::Swap: *tag = *tag == 0 ? 1 : 0; break;
+  }
 }
 
 }  // namespace
@@ -68,30 +64,31 @@ void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
   if (w.Kind == "checkbox") w.Checked = !w.Checked;
   else if (w.Kind != "button") return;
 
-  if (command == "Exit") RunState = 3;
-  else if (command == "BackToGame") RunState = 1;
-  else if (TakePrefix(command, "ExecAndClose:")) {
+  if (command == "Exit") {
+    RunState = 3;
+  } else if (command == "BackToGame") {
+    RunState = 1;
+  } else if (TakePrefix(command, "ExecAndClose:")) {
     Platform().Shell->Open(command);
     RunState = 3;
-  } else if (TakePrefix(command, "Exec:")) Platform().Shell->Open(command);
-  else if (command == "MusicStop") {
-    RestartMusic();
-    StopMusic();
-  } else if (command == "MusicPause") StopMusic();
-  else if (command == "MusicPlay") ResumeMusic();
-  else if (TakePrefix(command, "PlayMusic:")) {
-    LoadMusic(command, true);
-    RestartMusic();
-  } else if (TakePrefix(command, "PlayMusicOnce:")) {
-    LoadMusic(command, false);
-    RestartMusic();
-  } else if (TakePrefix(command, "SetMyTag:")) w.Tag = static_cast<uint8_t>(StrToInt(command));
-  else if (TakePrefix(command, "OffTag:")) SetTag(menuIndex, command, 0);
-  else if (TakePrefix(command, "OnTag:")) SetTag(menuIndex, command, 1);
-  else if (TakePrefix(command, "SwapTag:")) SetTag(menuIndex, command, 2);
-  else if (command == "PreviousMenu") EnterMenu(LastMenu);
-  else if (TakePrefix(command, "GoToIfAllTags=0:")) {
+  } else if (TakePrefix(command, "Exec:")) {
+    Platform().Shell->Open(command);
+  } else if (RunMusicCommand(command)) {
+    // done
+  } else if (TakePrefix(command, "SetMyTag:")) {
+    w.Tag = static_cast<uint8_t>(StrToInt(command));
+  } else if (TakePrefix(command, "OffTag:")) {
+    SetTag(menuIndex, command, TTagChange::Off);
+  } else if (TakePrefix(command, "OnTag:")) {
+    SetTag(menuIndex, command, TTagChange::On);
+  } else if (TakePrefix(command, "SwapTag:")) {
+    SetTag(menuIndex, command, TTagChange::Swap);
+  } else if (command == "PreviousMenu") {
+    EnterMenu(LastMenu);
+  } else if (TakePrefix(command, "GoToIfAllTags=0:")) {
     GateOnAllTags(menuIndex, w);
     NavigateByName(w, command);
-  } else NavigateByName(w, command);
+  } else {
+    NavigateByName(w, command);
+  }
 }

@@ -3,24 +3,13 @@
 // turn. Clicks during a wait may enter menus or exit; after a wait only the
 // shared state is read again.
 #include <string>
-#include <string_view>
 
 #include "engine/delay.h"
 #include "engine/engine.h"
-#include "engine/music.h"
+#include "menu/command_words.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
 #include "platform/int_text.h"
-
-namespace {
-
-bool TakePrefix(std::string& command, std::string_view keyword) {
-  if (!command.starts_with(keyword)) return false;
-  command.erase(0, keyword.size());
-  return true;
-}
-
-}  // namespace
 
 void EnterMenu(int32_t menuIndex) {
   LastMenu = CurrentMenu;
@@ -29,18 +18,8 @@ void EnterMenu(int32_t menuIndex) {
     CurrentMenu = next;
     std::string command = Menus[static_cast<size_t>(next)].EnterCommand;
     if (command.empty()) break;
-    if (command == "MusicStop") {
-      RestartMusic();
-      StopMusic();
-    } else if (command == "MusicPause") StopMusic();
-    else if (command == "MusicPlay") ResumeMusic();
-    else if (TakePrefix(command, "PlayMusic:")) {
-      LoadMusic(command, true);
-      RestartMusic();
-    } else if (TakePrefix(command, "PlayMusicOnce:")) {
-      LoadMusic(command, false);
-      RestartMusic();
-    } else if (TakePrefix(command, "WaitAndGoToNext:")) {
+    if (RunMusicCommand(command)) break;
+    if (TakePrefix(command, "WaitAndGoToNext:")) {
       RunState = 0;
       Delay(StrToInt(command));
       if (RunState == 3) return;
@@ -48,7 +27,8 @@ void EnterMenu(int32_t menuIndex) {
       if (static_cast<size_t>(CurrentMenu) + 1 >= Menus.size()) break;
       next = CurrentMenu + 1;
       continue;
-    } else if (command.starts_with("Exit")) RunState = 3;
+    }
+    if (command.starts_with("Exit")) RunState = 3;
     break;
   }
   if (RunState == 0) RunState = 2;
