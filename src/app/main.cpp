@@ -103,6 +103,7 @@ int Run() {
   TSdlAudio audio;
   TPosixShell shell;
   gHost = &host;
+  if (!host.HasDisplay()) SetDialogsEnabled(false);
   Platform() = TPlatform{&host, &host, &host, &shell, &audio, &host};
   SetCaptionSink(SetMainCaption);
 

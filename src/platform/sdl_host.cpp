@@ -109,6 +109,11 @@ TSdlHost::~TSdlHost() {
 
 void TSdlHost::SetEvents(TWindowEvents* events) { impl_->events = events; }
 
+bool TSdlHost::HasDisplay() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
 void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
   if (e.type == gTickEvent) {
     gTickPending = false;

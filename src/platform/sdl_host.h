@@ -21,6 +21,8 @@ public:
   ~TSdlHost() override;
 
   void SetEvents(TWindowEvents* events);
+  // False under the headless video drivers, where no box can be shown.
+  bool HasDisplay() const;
   // Dispatches events until Close() was called.
   void RunMessageLoop();
 

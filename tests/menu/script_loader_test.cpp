@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -638,6 +639,8 @@ std::vector<TFailureCase> FailureCases() {
        }},
   };
 }
+
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
 class ScriptFailureTest : public ScriptLoaderTest,
                           public ::testing::WithParamInterface<TFailureCase> {};

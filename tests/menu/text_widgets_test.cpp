@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,15 @@ std::optional<std::string> Caught(const std::function<void()>& load) {
   } catch (const EError& e) {
     return std::string(e.what());
   }
+}
+
+// The lowest row that is not black; -1 for none.
+int LowestInk(const TBitmap& image) {
+  int lowest = -1;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x)
+      if (image.At(x, y) != 0) lowest = y;
+  return lowest;
 }
 
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
@@ -343,20 +353,13 @@ TEST_F(TextWidgetsTest, FontColourNamesInAnyCase) {
 
 // Every "|" is a line break: the second line's ink lies well below the first.
 TEST_F(TextWidgetsTest, BarBreaksTheCaption) {
-  auto lowestInk = [](const TBitmap& image) {
-    int lowest = -1;
-    for (int y = 0; y < image.Height; ++y)
-      for (int x = 0; x < image.Width; ++x)
-        if (image.At(x, y) != kBlack) lowest = y;
-    return lowest;
-  };
   const TRecord oneLine{.Width = "80", .Height = "60", .Background = "clBlack",
                         .Caption = "AB"};
   TRecord twoLines = oneLine;
   twoLines.Caption = "A|B";
   ASSERT_EQ(Load(Records({oneLine, twoLines})), std::nullopt);
-  const int one = lowestInk(*Text(0).Normal);
-  const int two = lowestInk(*Text(1).Normal);
+  const int one = LowestInk(*Text(0).Normal);
+  const int two = LowestInk(*Text(1).Normal);
   ASSERT_GE(one, 0);
   EXPECT_GE(two, one + 12);
 }
@@ -393,7 +396,8 @@ TEST_F(TextWidgetsTest, HotKeyLineSkipsEmptyLines) {
 }
 
 // A kind is a text line (cut, rest skipped); a caption and a command are
-// whole lines, the command cut only when stored.
+// whole lines, the command cut only when stored. Past its 255th character a
+// caption still breaks onto a second line.
 TEST_F(TextWidgetsTest, LongLines) {
   const std::string kind = "picture" + std::string(248, ' ');
   const std::string command(255, 'c');
@@ -406,6 +410,17 @@ TEST_F(TextWidgetsTest, LongLines) {
   EXPECT_EQ(Text(0).Command, command);
   EXPECT_EQ(Text(1).Kind, "checkbox");
   EXPECT_EQ(Text(1).X, 8);
+
+  SetUp();
+  const std::string dots(255, '.');
+  const TRecord oneLine{.Width = "40", .Height = "40", .Background = "clBlack", .Size = "9",
+                        .Caption = dots};
+  TRecord twoLines = oneLine;
+  twoLines.Caption = dots + "|MMM";
+  ASSERT_EQ(Load(Records({oneLine, twoLines})), std::nullopt);
+  const int one = LowestInk(*Text(0).Normal);
+  ASSERT_GE(one, 0);
+  EXPECT_GE(LowestInk(*Text(1).Normal), one + 8);
 }
 
 // ---------------------------------------------------------------------------
@@ -462,6 +477,8 @@ std::vector<TFailureCase> FailureCases() {
        }},
   };
 }
+
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.Name; }
 
 class TextWidgetFailureTest : public TextWidgetsTest,
                               public ::testing::WithParamInterface<TFailureCase> {};
