@@ -242,7 +242,11 @@ uint32_t ReadPixel(const TBytes& bytes, const TLayout& layout, uint64_t row, uin
 void DecodeRows(const TBytes& bytes, const TLayout& layout, TBitmap& image) {
   const uint64_t width = static_cast<unsigned>(layout.Width);
   const uint64_t stride = (width * layout.Bits + 31) / 32 * 4;
-  if (!bytes.Holds(layout.PixelsAt, stride * static_cast<unsigned>(layout.Height))) Invalid();
+  // Some writers leave out the padding after the last row; its pixels are
+  // all that must be there.
+  const uint64_t lastRow = (width * layout.Bits + 7) / 8;
+  if (!bytes.Holds(layout.PixelsAt, stride * static_cast<unsigned>(layout.Height - 1) + lastRow))
+    Invalid();
   for (int line = 0; line < layout.Height; ++line) {
     const uint64_t row = layout.PixelsAt + stride * static_cast<unsigned>(line);
     uint32_t* out = image.Row(layout.TopDown ? line : layout.Height - 1 - line);

@@ -582,7 +582,7 @@ std::vector<TBadCase> BadCases() {
          p.Masks = {0xFF0000, 0xFF00, 0xFF};
          p.Pixels.clear();
        }), 14 + 40 + 8)},
-      {"PixelsOneByteShort", Cut(good, good.size() - 1)},
+      {"PixelsOneByteShort", Cut(good, good.size() - 4)},  // 3 bytes of padding, then a pixel byte
       {"NoPixels", Cut(good, 14 + 40)},
       {"OffsetPastEnd", With(Good24(), [](TBmpParts& p) { p.Offset = 0x7FFFFFFF; })},
       {"PaletteRunsPastEnd", With(Good24(), [](TBmpParts& p) {
@@ -616,16 +616,35 @@ INSTANTIATE_TEST_SUITE_P(Malformed, RejectsFile, testing::ValuesIn(BadCases()),
 
 // Whatever byte a file is cut at, the result is a clean rejection: none of
 // these fixtures is complete before its last byte.
-TEST(BmpReader, EveryTruncationIsRejected) {
+// Bytes of padding after the last row of an uncompressed file; writers may
+// leave them out.
+size_t TrailingPadding(const TFile& file) {
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const bool core = u32(14) == 12;
+  const uint32_t width = core ? u16(18) : u32(18);
+  const uint32_t bits = core ? u16(24) : u16(28);
+  const uint32_t compression = core ? 0 : u32(30);
+  if (compression == kRle8 || compression == kRle4) return 0;
+  const uint64_t rowBits = uint64_t{width} * bits;
+  return static_cast<size_t>((rowBits + 31) / 32 * 4 - (rowBits + 7) / 8);
+}
+
+TEST(BmpReader, EveryTruncationIsRejectedButTheLastRowsPadding) {
   std::vector<TFile> files = {Build(Good24()),
                               Rle(4, 3, kRle8, {0, 3, 1, 2, 1, 0, 0, 2, 1, 1, 2, 2, 0, 1})};
   for (const auto& c : DepthCases()) files.push_back(c.File);
   files.push_back(HeaderCases().back().File);
   for (const TFile& file : files) {
-    ASSERT_NO_THROW(Decode(file));
+    const TBitmap whole = Decode(file);
+    const size_t needed = file.size() - TrailingPadding(file);
     for (size_t size = 0; size < file.size(); ++size) {
       SCOPED_TRACE(size);
-      ExpectInvalid(Cut(file, size));
+      if (size < needed) {
+        ExpectInvalid(Cut(file, size));
+      } else {
+        EXPECT_EQ(Decode(Cut(file, size)).Pixels, whole.Pixels);
+      }
     }
   }
 }
