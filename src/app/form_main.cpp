@@ -65,7 +65,6 @@ void TfrmMain::FormShow() {
     SavedHeight = ScreenHeight();
     SetDisplayMode(static_cast<uint16_t>(Config.ScreenWidth),
                    static_cast<uint16_t>(Config.ScreenHeight));
-    host_.SetPosition(0, 0);
   } else if (Config.MaxScreen) {
     host_.SetState(TWindowState::Maximized);
     if (Config.FitScreen) {

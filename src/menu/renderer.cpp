@@ -6,6 +6,7 @@
 #include "menu/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "bitmap/back_buffer.h"
 #include "engine/engine.h"
@@ -42,7 +43,11 @@ void DrawScrollbar(TBitmap& dst, const TMenuWidget& w, const TBitmap& strip) {
   }
   Blit(dst, strip, x, y, 0, 0, kCapWidth, h);
   Blit(dst, strip, x + width - kCapWidth, y, kCapWidth, 0, kCapWidth, h);
-  const int32_t p = RoundHalfEven(static_cast<double>(width - 40) / 255.0 * w.Tag);
+  // Rounded in 64 bits: with a negative Width the offset can lie below the
+  // 32-bit range. The exact quotient is never a half, so the rule for halves
+  // does not matter.
+  const int64_t p =
+      static_cast<int64_t>(std::nearbyint(static_cast<double>(width - 40) / 255.0 * w.Tag));
   Blit(dst, strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
 }
 

@@ -76,10 +76,23 @@ struct TSdlHost::Impl {
   TWindowEvents* events = nullptr;
   bool quit = false;
   bool maximised = false;
-  bool switched = false;
+  bool shown = false;
+  bool switched = false;   // the full-screen mode is in use
+  bool exclusive = false;  // ... with the display switched to the asked size
   uint32_t color = 0;
 
   void Dispatch(const SDL_Event& e);
+
+  // The window covers the screen by its geometry, which every X server
+  // honours, also where no window manager runs; only a real display mode
+  // switch takes SDL's full-screen state.
+  void CoverScreen() {
+    SDL_Rect bounds{};
+    if (exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
 };
 
 TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
@@ -171,9 +184,10 @@ void TSdlHost::SetBorderless(bool borderless) {
 void TSdlHost::SetState(TWindowState state) {
   // A borderless maximised window covers the whole screen; SDL's desktop-sized
   // full-screen window does the same, also where no window manager runs.
+  // Applied when the window is shown, so that maximising and at once
+  // restoring leaves the window as it was.
   impl_->maximised = state == TWindowState::Maximized;
-  if (impl_->switched) return;
-  SDL_SetWindowFullscreen(impl_->window, impl_->maximised ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (impl_->shown && impl_->maximised) impl_->CoverScreen();
 }
 
 void TSdlHost::GetWindowSize(int& width, int& height) {
@@ -198,6 +212,8 @@ void TSdlHost::SetCaption(const std::string& caption) {
 
 void TSdlHost::Show() {
   SDL_ShowWindow(impl_->window);
+  impl_->shown = true;
+  if (impl_->maximised || impl_->switched) impl_->CoverScreen();
   SDL_RaiseWindow(impl_->window);
 }
 
@@ -248,17 +264,16 @@ void TSdlHost::SetDisplayMode(int width, int height) {
   SDL_GetDesktopDisplayMode(0, &desktop);
   if (s.switched && width == desktop.w && height == desktop.h) {
     SDL_SetWindowFullscreen(s.window, 0);
-    s.switched = false;
+    s.switched = s.exclusive = false;
     return;
   }
   SDL_DisplayMode wanted{0, width, height, 0, nullptr}, closest{};
-  if (SDL_GetClosestDisplayMode(0, &wanted, &closest)) {
-    SDL_SetWindowDisplayMode(s.window, &closest);
-    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN);
-  } else {
-    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
+  s.exclusive = SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width &&
+                closest.h == height && SDL_SetWindowDisplayMode(s.window, &closest) == 0;
+  // A size the display does not offer leaves its resolution; the window
+  // still covers the screen and shows the picture at its origin.
   s.switched = true;
+  if (s.shown) s.CoverScreen();
 }
 
 void TSdlHost::ShowMessage(const std::string& text) {
