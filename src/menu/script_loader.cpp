@@ -67,12 +67,14 @@ void ReadMenu(TLineReader& reader, int32_t index) {
 }  // namespace
 
 std::string TextWidgetFileName(const std::string& menuFileName, const std::string& menuName) {
-  const auto p = menuFileName.find_last_of("\\:");
+  // "/" separates as "\" does, so a script named with either finds its data.
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const auto p = menuFileName.find_last_of("\\/:");
   std::string dir;
   if (p != std::string::npos) {
     dir = menuFileName.substr(0, p + 1);
-    const bool keep = p == 0 || menuFileName[p - 1] == ':' || menuFileName[p - 1] == '\\';
-    if (menuFileName[p] == '\\' && !keep) dir.pop_back();
+    const bool keep = p == 0 || menuFileName[p - 1] == ':' || separator(menuFileName[p - 1]);
+    if (separator(menuFileName[p]) && !keep) dir.pop_back();
   }
   return ShortString(dir + "\\data\\" + menuName + ".mn");
 }

@@ -382,6 +382,8 @@ TEST(TextWidgetFileNameTest, FollowsTheScriptsDirectoryPart) {
       {"C:\\menus.dat", "Opt", "C:\\\\data\\Opt.mn"},
       {"a\\\\menus.dat", "Opt", "a\\\\\\data\\Opt.mn"},
       {"menus.dat", "", "\\data\\.mn"},
+      {"menu/menus.dat", "MainMenu", "menu\\data\\MainMenu.mn"},
+      {"sets/menu\\menus.dat", "Opt", "sets/menu\\data\\Opt.mn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Script) + " + " + c.Menu);
