@@ -19,22 +19,8 @@
 #include "bitmap/back_buffer.h"
 #include "engine/engine.h"
 #include "menu/model.h"
+#include "support/allocation_counter.h"
 #include "threads/threads.h"
-
-// Counts allocations made while counting is switched on, to show that
-// composing a frame allocates nothing.
-namespace {
-bool gCountAllocations = false;
-int gAllocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (gCountAllocations) ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -161,6 +147,7 @@ struct TBackgroundCase {
   const char* Name;
   int Width, Height;
 };
+void PrintTo(const TBackgroundCase& c, std::ostream* os) { *os << c.Name; }
 
 class RenderBackgroundTest : public RenderMenuTest,
                              public ::testing::WithParamInterface<TBackgroundCase> {};
@@ -224,6 +211,7 @@ struct TAnimationCase {
   std::vector<int32_t> Counts;  // FrameCount of each tick
   std::vector<int> Drawn;       // frame drawn in each tick
 };
+void PrintTo(const TAnimationCase& c, std::ostream* os) { *os << c.Name; }
 
 class RenderAnimationTest : public RenderMenuTest,
                             public ::testing::WithParamInterface<TAnimationCase> {};
@@ -274,6 +262,7 @@ struct THoverCase {
   int WantFrame;
   bool FromHover;  // which strip the drawn pixels come from
 };
+void PrintTo(const THoverCase& c, std::ostream* os) { *os << c.Name; }
 
 class RenderHoverTest : public RenderMenuTest,
                         public ::testing::WithParamInterface<THoverCase> {};
@@ -366,6 +355,7 @@ struct TScrollCase {
   int Thumb;               // relative to X
   bool Hovered = false;
 };
+void PrintTo(const TScrollCase& c, std::ostream* os) { *os << c.Name; }
 
 std::vector<int> Every(int from, int step, int count) {
   std::vector<int> out;
@@ -407,12 +397,12 @@ INSTANTIATE_TEST_SUITE_P(
         TScrollCase{"HoveredUsesHover", 60, 200, 128, Every(15, 20, 9), 185, 95, true},
         // 60 / 255 * 3 = 0.7 rounds up, not down.
         TScrollCase{"ThumbRoundsToNearest", 60, 100, 3, Every(15, 20, 4), 85, 16},
-        // q = (30 - 30) div 10 = 0: one tile.
-        TScrollCase{"Width30OneTile", 50, 30, 0, {15}, 15, 15},
-        // q = (29 - 30) div 10 truncates to 0: still one tile.
-        TScrollCase{"Width29OneTile", 50, 29, 0, {15}, 14, 15},
-        // q = -1: no track.
-        TScrollCase{"Width20NoTrack", 50, 20, 0, {}, 5, 15},
+        // q = (30 - 30) div 30 = 0: one tile, showing right of the cap.
+        TScrollCase{"Width30OneTile", 70, 30, 0, {15}, 15, 15},
+        // q = (29 - 30) div 30 truncates to 0: still one tile.
+        TScrollCase{"Width29OneTile", 70, 29, 0, {15}, 14, 15},
+        // q = (20 - 30) div 10 = -1: no track; a tile would show at X+20.
+        TScrollCase{"Width20NoTrack", 50, 20, 255, {}, 5, -5},
         // A sheet with no tile (t = 0) or narrower than 40: caps and thumb only,
         // each clipped to the sheet.
         TScrollCase{"SheetWithoutTile", 40, 100, 255, {}, 85, 75},
@@ -479,6 +469,7 @@ struct TOddCase {
   bool WithMarks;
   bool OddBoxDrawn;  // frame 0 of Normal at (X, Y), clipped to the strip
 };
+void PrintTo(const TOddCase& c, std::ostream* os) { *os << c.Name; }
 
 class RenderOddDataTest : public RenderMenuTest,
                           public ::testing::WithParamInterface<TOddCase> {};
@@ -565,6 +556,7 @@ struct TEdgeCase {
   bool Checked;
   std::vector<TCopy> Copies;
 };
+void PrintTo(const TEdgeCase& c, std::ostream* os) { *os << c.Name; }
 
 class RenderEdgeTest : public RenderMenuTest, public ::testing::WithParamInterface<TEdgeCase> {};
 
@@ -629,13 +621,14 @@ INSTANTIATE_TEST_SUITE_P(
         // X + Width + 1 is beyond 32 bits; wrapped it would land at -5.
         TEdgeCase{"MarkBeyond32Bits", Widget("checkbox", kMax - 5, 4, kMax, 6, Strip(1, 1, 8, 6)),
                   true, {}},
-        TEdgeCase{"ScrollbarWidthIntMax", Widget("scrollbar", 0, 4, kMax, 6, Sheet(1, 60, 6)),
+        // The last visible tile starts on the buffer's last column.
+        TEdgeCase{"ScrollbarWidthIntMax", Widget("scrollbar", 8, 4, kMax, 6, Sheet(1, 60, 6)),
                   false,
-                  {{N, 15, 4, 40, 0, 20, 6},
-                   {N, 35, 4, 40, 0, 20, 6},
-                   {N, 55, 4, 40, 0, 20, 6},
-                   {N, 0, 4, 0, 0, 15, 6},
-                   {N, 15, 4, 30, 0, 10, 6}}},
+                  {{N, 23, 4, 40, 0, 20, 6},
+                   {N, 43, 4, 40, 0, 20, 6},
+                   {N, 63, 4, 40, 0, 20, 6},
+                   {N, 8, 4, 0, 0, 15, 6},
+                   {N, 23, 4, 30, 0, 10, 6}}},
         // The last of 35791394 tiles starts at -53 and shows its last 7 columns.
         TEdgeCase{"ScrollbarFromIntMin", Widget("scrollbar", kMin, 4, kMax, 6, Sheet(1, 100, 6)),
                   false, {{N, -53, 4, 40, 0, 60, 6}}},
@@ -671,13 +664,12 @@ TEST_F(RenderMenuTest, ComposingAFrameAllocatesNothing) {
   Add(Widget("other", 1, 1, 4, 4, Strip(7, 2, 4, 4)));
   Menu().Widgets[0].FrameDelay = 0;
 
-  gAllocations = 0;
-  gCountAllocations = true;
+  StartCountingAllocations();
   RenderMenu();
   RenderMenu();
-  gCountAllocations = false;
+  const long allocations = StopCountingAllocations();
 
-  EXPECT_EQ(gAllocations, 0);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

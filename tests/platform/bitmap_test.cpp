@@ -53,6 +53,16 @@ std::string Diff(const TBitmap& want, const TBitmap& got) {
   return out.str();
 }
 
+// A w x h image whose pixel memory runs on for two more rows: whatever lands
+// there, or is read from there, came from past the image's last row.
+TBitmap WithRowsBelow(TBitmap b, uint32_t below) {
+  const int h = b.Height;
+  b.Pixels.resize(static_cast<size_t>(b.Width) * (h + 2), below);
+  b.Height = h;
+  return b;
+}
+
+// Counts the pixels that are not paper, the rows below the image included.
 int Changed(const TBitmap& b) {
   int n = 0;
   for (const uint32_t p : b.Pixels) n += p != kPaper;
@@ -65,12 +75,14 @@ struct TCopyCase {
   int Copied;  // pixels written into the 10 x 8 destination from the 6 x 5 source
 };
 
+void PrintTo(const TCopyCase& c, std::ostream* os) { *os << c.Name; }
+
 class CopyRectTest : public ::testing::TestWithParam<TCopyCase> {};
 
 TEST_P(CopyRectTest, CopiesOnlyWhatLiesInsideBoth) {
   const TCopyCase& c = GetParam();
-  const TBitmap src = Pattern(6, 5);
-  TBitmap dst(10, 8, kPaper);
+  const TBitmap src = WithRowsBelow(Pattern(6, 5), 0x777777);
+  TBitmap dst = WithRowsBelow(TBitmap(10, 8, kPaper), kPaper);
   TBitmap want = dst;
   Paint(want, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
 
@@ -79,6 +91,7 @@ TEST_P(CopyRectTest, CopiesOnlyWhatLiesInsideBoth) {
   EXPECT_EQ(Diff(want, dst), "");
   EXPECT_EQ(Changed(dst), c.Copied);
   EXPECT_EQ(Diff(Pattern(6, 5), src), "");
+  EXPECT_EQ(src.Pixels.size(), 6u * 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,160 @@
+// Recording stand-ins for the platform seams, a fixture that swaps them in
+// and resets the shared menu and engine state, and small builders for menus
+// made in code (bitmaps stay null: pointer tracking, commands and entry never
+// look at them).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/music.h"
+#include "menu/model.h"
+#include "platform/seams.h"
+
+// Audio that logs every call and keeps track of which handles are live, so
+// that calls on a freed or never-created handle fail as the library's would.
+class TRecordingAudio final : public TAudio {
+public:
+  std::vector<std::string> calls;
+  std::set<uint32_t> live;
+  uint32_t nextHandle = 7;
+  bool failCreate = false;
+  bool initResult = true;
+
+  bool Init() override {
+    calls.push_back("Init");
+    return initResult;
+  }
+  void Free() override {
+    calls.push_back("Free");
+    live.clear();
+  }
+  uint32_t StreamCreateFile(const std::string& path, bool loop) override {
+    calls.push_back("Create " + path + (loop ? " loop" : " once"));
+    if (failCreate) return 0;
+    live.insert(nextHandle);
+    return nextHandle++;
+  }
+  bool StreamFree(uint32_t stream) override {
+    calls.push_back("StreamFree " + std::to_string(stream));
+    return live.erase(stream) > 0;
+  }
+  bool ChannelPlay(uint32_t stream, bool restart) override {
+    calls.push_back((restart ? "Restart " : "Resume ") + std::to_string(stream));
+    return live.count(stream) > 0;
+  }
+  bool ChannelStop(uint32_t stream) override {
+    calls.push_back("Stop " + std::to_string(stream));
+    return live.count(stream) > 0;
+  }
+};
+
+class TRecordingDialogs final : public TDialogs {
+public:
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
+};
+
+class TRecordingShell final : public TShell {
+public:
+  std::vector<std::string> opened;
+  void Open(const std::string& file) override { opened.push_back(file); }
+};
+
+// A clock that moves on by `step` milliseconds after each reading, and a pump
+// that counts its calls and runs `onPump` inside each. A wait that never ends
+// is cut off by an exception instead of hanging the run.
+class TScriptedTime final : public TClock, public TMessagePump {
+public:
+  uint32_t now = 1000;
+  uint32_t step = 10;
+  int pumps = 0;
+  int limit = 100000;
+  std::function<void()> onPump;
+
+  uint32_t GetTickCount() override {
+    const uint32_t reading = now;
+    now += step;
+    return reading;
+  }
+  void ProcessMessages() override {
+    if (++pumps > limit) throw std::runtime_error("the wait did not end");
+    if (onPump) onPump();
+  }
+};
+
+// Puts the recorders in place of the seams and starts every test from the
+// state the system has before start-up.
+class TSeamsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = Platform();
+    savedDialogs_ = DialogsEnabled();
+    Platform().Audio = &audio_;
+    Platform().Dialogs = &dialogs_;
+    Platform().Shell = &shell_;
+    Platform().Clock = &time_;
+    Platform().Pump = &time_;
+    SetDialogsEnabled(true);
+    FreeMenus();
+    CurrentMenu = MainMenuIndex = LastMenu = 0;
+    RunState = 0;
+    MouseX = MouseY = 0;
+    MouseDown = false;
+    Scale = 1;
+    Stream = 0;
+  }
+  void TearDown() override {
+    Platform() = saved_;
+    SetDialogsEnabled(savedDialogs_);
+    FreeMenus();
+    Stream = 0;
+    Scale = 1;
+  }
+
+  TRecordingAudio audio_;
+  TRecordingDialogs dialogs_;
+  TRecordingShell shell_;
+  TScriptedTime time_;
+
+private:
+  TPlatform saved_{};
+  bool savedDialogs_ = true;
+};
+
+// Appends a menu and returns its index.
+inline int32_t AddMenu(const std::string& name, const std::string& enter = "") {
+  TMenus& menu = Menus.emplace_back();
+  menu.Name = name;
+  menu.EnterCommand = enter;
+  return static_cast<int32_t>(Menus.size() - 1);
+}
+
+// Appends a widget to a menu and returns it; indexes stay valid, references
+// do not survive the next AddWidget on the same menu.
+inline TMenuWidget& AddWidget(int32_t menu, const std::string& kind, int32_t x, int32_t y,
+                              int32_t width, int32_t height, const std::string& command = "",
+                              uint8_t tag = 0) {
+  TMenuWidget& w = Menus[static_cast<size_t>(menu)].Widgets.emplace_back();
+  w.Kind = kind;
+  w.X = x;
+  w.Y = y;
+  w.Width = width;
+  w.Height = height;
+  w.Command = command;
+  w.Tag = tag;
+  return w;
+}
+
+inline TMenuWidget& Widget(int32_t menu, int32_t index) {
+  return Menus[static_cast<size_t>(menu)].Widgets[static_cast<size_t>(index)];
+}
