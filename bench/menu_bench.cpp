@@ -102,8 +102,9 @@ void BM_MemcpyBackBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBackBuffer)->Args({640, 480})->Args({1920, 1080});
 
-// A menu set of 100 menus, 20 image widgets and 2 text widgets each.
-std::filesystem::path WriteLargeMenuSet() {
+// A menu set of 100 menus, 20 image widgets and 2 text widgets each; the
+// 2,000 image widgets name `distinctStrips` different strip files.
+std::filesystem::path WriteLargeMenuSet(int distinctStrips) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("menushell_bench_" + std::to_string(getpid()));
   fs::create_directories(dir / "data");
@@ -121,15 +122,16 @@ std::filesystem::path WriteLargeMenuSet() {
     out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
   };
   writeBmp("bg.bmp", 640, 480);
-  writeBmp("strip.bmp", 800, 40);
+  for (int i = 0; i < distinctStrips; ++i) writeBmp("strip" + std::to_string(i) + ".bmp", 320, 40);
   std::ofstream script(dir / "menus.dat", std::ios::binary);
   script << "100\r\n";
   for (int m = 0; m < 100; ++m) {
     const std::string name = m == 0 ? "MainMenu" : "Menu" + std::to_string(m);
     script << name << "\r\nbg.bmp\r\n\r\n\r\n\r\n20\r\n";
     for (int i = 0; i < 20; ++i) {
-      script << "picture\r\n" << (i * 30) << "\r\n10\r\n80\r\n40\r\nstrip.bmp\r\nstrip.bmp\r\n"
-             << "3\r\n\r\n0\r\n";
+      const std::string strip = "strip" + std::to_string((m * 20 + i) % distinctStrips) + ".bmp";
+      script << "picture\r\n" << (i * 30) << "\r\n10\r\n80\r\n40\r\n" << strip << "\r\n"
+             << strip << "\r\n3\r\n\r\n0\r\n";
     }
     std::ofstream mn(dir / "data" / (name + ".mn"), std::ios::binary);
     for (int t = 0; t < 2; ++t) {
@@ -141,7 +143,7 @@ std::filesystem::path WriteLargeMenuSet() {
 }
 
 void BM_LoadMenus_100Menus(benchmark::State& state) {
-  const auto dir = WriteLargeMenuSet();
+  const auto dir = WriteLargeMenuSet(static_cast<int>(state.range(0)));
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   Config.MenuFileName = "menus.dat";
@@ -153,6 +155,6 @@ void BM_LoadMenus_100Menus(benchmark::State& state) {
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadMenus_100Menus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMenus_100Menus)->ArgName("distinct_strips")->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

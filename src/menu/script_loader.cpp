@@ -22,14 +22,14 @@ int32_t ReadCount(TLineReader& reader) {
   return count;
 }
 
-void ReadWidget(TLineReader& reader, TMenuWidget& w) {
+void ReadWidget(TLineReader& reader, TMenuWidget& w, TBitmapCache& cache) {
   w.Kind = reader.ReadTextLine();
   w.X = reader.ReadNumberLine();
   w.Y = reader.ReadNumberLine();
   w.Width = reader.ReadNumberLine();
   w.Height = reader.ReadNumberLine();
-  w.Normal = LoadBitmapFile(reader.ReadTextLine());
-  w.Hover = LoadBitmapFile(reader.ReadTextLine());
+  w.Normal = LoadBitmapFile(reader.ReadTextLine(), &cache);
+  w.Hover = LoadBitmapFile(reader.ReadTextLine(), &cache);
   w.FrameDelay = static_cast<uint8_t>(reader.ReadNumberLine());
   w.Command = reader.ReadTextLine();
   w.Tag = static_cast<uint8_t>(reader.ReadNumberLine());
@@ -38,19 +38,19 @@ void ReadWidget(TLineReader& reader, TMenuWidget& w) {
   w.Frame = 0;
 }
 
-void LoadMark(TLineReader& reader, TBitmapPtr& mark, std::string& markFile) {
+void LoadMark(TLineReader& reader, TBitmapPtr& mark, std::string& markFile, TBitmapCache& cache) {
   const std::string name = reader.ReadTextLine();
   if (name.empty()) return;
   markFile = name;
-  mark = LoadBitmapFile(name);
+  mark = LoadBitmapFile(name, &cache);
 }
 
-void ReadMenu(TLineReader& reader, int32_t index) {
+void ReadMenu(TLineReader& reader, int32_t index, TBitmapCache& cache) {
   TMenus& menu = Menus[static_cast<size_t>(index)];
   menu.Name = reader.ReadTextLine();
-  menu.Background = LoadBitmapFile(reader.ReadTextLine());
-  LoadMark(reader, menu.CheckOn, menu.CheckOnFile);
-  LoadMark(reader, menu.CheckOff, menu.CheckOffFile);
+  menu.Background = LoadBitmapFile(reader.ReadTextLine(), &cache);
+  LoadMark(reader, menu.CheckOn, menu.CheckOnFile, cache);
+  LoadMark(reader, menu.CheckOff, menu.CheckOffFile, cache);
   menu.EnterCommand = reader.ReadTextLine();
   const int32_t count = ReadCount(reader);
   if (menu.Name == "MainMenu") {
@@ -59,7 +59,7 @@ void ReadMenu(TLineReader& reader, int32_t index) {
   }
   menu.Widgets.reserve(static_cast<size_t>(std::min(count, kReserveLimit)));
   for (int32_t j = 0; j < count; ++j) {
-    ReadWidget(reader, menu.Widgets.emplace_back());
+    ReadWidget(reader, menu.Widgets.emplace_back(), cache);
   }
   LoadTextWidgets(TextWidgetFileName(Config.MenuFileName, menu.Name), index);
 }
@@ -85,9 +85,10 @@ void LoadMenusFromBytes(std::string bytes) {
   Menus.clear();
   Menus.reserve(static_cast<size_t>(std::min(count, kReserveLimit)));
   CurrentMenu = 0;
+  TBitmapCache cache;
   for (int32_t i = 0; i < count; ++i) {
     Menus.emplace_back();
-    ReadMenu(reader, i);
+    ReadMenu(reader, i, cache);
   }
 }
 

@@ -48,6 +48,8 @@ bool ReadAll(const std::string& path, std::string& bytes, int& error) {
     error = errno;
     return false;
   }
+  if (fstat(fileno(file.get()), &st) == 0 && st.st_size > 0)
+    bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
@@ -73,11 +75,17 @@ bool IsRegularFile(const std::string& hostPath) {
   return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-TBitmapPtr LoadBitmapFile(const std::string& nameAsWritten) {
+TBitmapPtr LoadBitmapFile(const std::string& nameAsWritten, TBitmapCache* cache) {
+  if (nameAsWritten.empty()) throw EError("Cannot open file " + nameAsWritten);
+  const std::string path = MapDataPath(nameAsWritten);
+  if (cache) {
+    if (const auto hit = cache->find(path); hit != cache->end()) return hit->second;
+  }
   std::string bytes;
   int error = 0;
-  if (nameAsWritten.empty() || !ReadAll(MapDataPath(nameAsWritten), bytes, error))
-    throw EError("Cannot open file " + nameAsWritten);
-  return std::make_shared<TBitmap>(
+  if (!ReadAll(path, bytes, error)) throw EError("Cannot open file " + nameAsWritten);
+  auto bitmap = std::make_shared<TBitmap>(
       DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (cache) cache->emplace(path, bitmap);
+  return bitmap;
 }
