@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -72,6 +73,12 @@ struct TSdlHost::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
+  // What the window shows now, so that a frame equal to it is not sent
+  // again; an expose or a change of window makes the next frame go out.
+  std::vector<uint32_t> shownPixels;
+  SDL_Rect shownRect{};
+  uint32_t shownColor = 0;
+  bool stale = true;
   SDL_TimerID timer = 0;
   TWindowEvents* events = nullptr;
   bool quit = false;
@@ -138,6 +145,7 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     case SDL_QUIT: events->OnCloseRequest(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) events->OnCloseRequest();
+      else stale = true;  // exposed, resized, moved: draw the next frame again
       break;
     case SDL_MOUSEMOTION: events->OnMouseMove(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
@@ -234,12 +242,19 @@ void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h) {
     s.textureHeight = image.Height;
     SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
   }
+  const SDL_Rect dst{x, y, w, h};
+  const bool same = !s.stale && s.shownColor == s.color && SDL_RectEquals(&dst, &s.shownRect) &&
+                    s.shownPixels == image.Pixels;
+  if (same) return;
+  s.shownPixels.assign(image.Pixels.begin(), image.Pixels.end());  // same size: no allocation
+  s.shownRect = dst;
+  s.shownColor = s.color;
+  s.stale = false;
   SDL_UpdateTexture(s.texture, nullptr, image.Pixels.data(), image.Width * 4);
   SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(s.color >> 16),
                          static_cast<Uint8>(s.color >> 8), static_cast<Uint8>(s.color), 255);
   SDL_RenderClear(s.renderer);
   if (w > 0 && h > 0) {
-    const SDL_Rect dst{x, y, w, h};
     SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
   }
   SDL_RenderPresent(s.renderer);
