@@ -29,15 +29,6 @@ constexpr int32_t kFrameCountWrap = 32000;
 int ScreenWidth() { return Platform().Display->ScreenWidth(); }
 int ScreenHeight() { return Platform().Display->ScreenHeight(); }
 
-template <typename Handler>
-void Guarded(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ReportError(e.what());
-  }
-}
-
 }  // namespace
 
 void SetDisplayMode(uint16_t width, uint16_t height) {
@@ -176,21 +167,21 @@ void TfrmMain::FormKeyPress(uint8_t key) {
 }
 
 void TfrmMain::OnTick() {
-  if (Timer.Enabled) Guarded([this] { TimerTimer(); });
+  if (Timer.Enabled) RunReportingErrors([this] { TimerTimer(); });
 }
 
-void TfrmMain::OnMouseMove(int x, int y) { Guarded([&] { FormMouseMove(x, y); }); }
+void TfrmMain::OnMouseMove(int x, int y) { RunReportingErrors([&] { FormMouseMove(x, y); }); }
 
-void TfrmMain::OnMouseDown(int, int x, int y) { Guarded([&] { FormMouseDown(x, y); }); }
+void TfrmMain::OnMouseDown(int, int x, int y) { RunReportingErrors([&] { FormMouseDown(x, y); }); }
 
-void TfrmMain::OnMouseUp(int, int, int) { Guarded([&] { FormMouseUp(); }); }
+void TfrmMain::OnMouseUp(int, int, int) { RunReportingErrors([&] { FormMouseUp(); }); }
 
-void TfrmMain::OnKeyPress(uint8_t key) { Guarded([&] { FormKeyPress(key); }); }
+void TfrmMain::OnKeyPress(uint8_t key) { RunReportingErrors([&] { FormKeyPress(key); }); }
 
 void TfrmMain::OnCloseRequest() {
   // The close runs the same orderly end as an "Exit": the next tick takes
   // the exit path. Without a running timer nothing else would, so close now.
-  Guarded([this] {
+  RunReportingErrors([this] {
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!Timer.Enabled) host_.Close();

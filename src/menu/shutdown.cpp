@@ -6,27 +6,13 @@
 #include "engine/music.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
-#include "platform/errors.h"
 #include "platform/seams.h"
 #include "threads/threads.h"
 
-namespace {
-
-template <typename Step>
-void RunStep(Step step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    ReportError(e.what());
-  }
-}
-
-}  // namespace
-
 void Shutdown() {
-  RunStep(FreeAudio);
-  RunStep(StopThreads);
-  RunStep([] { SaveConfig("config.cfg"); });
-  RunStep(FreeBackBuffer);
-  RunStep(FreeMenus);
+  RunReportingErrors(FreeAudio);
+  RunReportingErrors(StopThreads);
+  RunReportingErrors([] { SaveConfig("config.cfg"); });
+  RunReportingErrors(FreeBackBuffer);
+  RunReportingErrors(FreeMenus);
 }

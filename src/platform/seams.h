@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 class TDialogs {
@@ -79,6 +80,17 @@ void ShowMessage(const std::string& text);
 // The default error report: caption the application title, text the message
 // with a full stop added when it has none; also one line on stderr.
 void ReportError(const std::string& message);
+
+// Runs one handler or step; an error it raises goes to the default error
+// report, and the caller carries on.
+template <typename Step>
+void RunReportingErrors(Step step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+}
 
 // Whether messages also go to message boxes (false: stderr only).
 void SetDialogsEnabled(bool enabled);

@@ -340,6 +340,31 @@ TEST_F(FormTest, ExitTakenByANestedTickShutsDownOnce) {
   EXPECT_EQ(FrameCount, 0);
 }
 
+class RecordingDialogs final : public TDialogs {
+public:
+  std::vector<std::string> errors;
+  void ShowMessage(const std::string&) override {}
+  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
+};
+
+TEST_F(FormTest, FailedConfigWriteIsReportedAndShutdownGoesOn) {
+  RecordingDialogs dialogs;
+  Platform().Dialogs = &dialogs;
+  SetDialogsEnabled(true);
+  fs::create_directories(dir_ / "config.cfg" / "in the way");
+  OneMenu("Exit");
+  TfrmMain form(host_);
+  form.FormShow();
+  MouseX = MouseY = 15;
+  MouseDown = true;
+  form.OnTick();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0], "Unable to write to " + (dir_ / "config.cfg").string() + ".");
+  EXPECT_EQ(BackBuffer.Bitmap, nullptr);
+  EXPECT_TRUE(Menus.empty());
+  EXPECT_GE(host_.closes, 1);
+}
+
 TEST_F(FormTest, ExitEntryCommandOfTheMainMenuIsNotLost) {
   OneMenu();
   Menus[0].EnterCommand = "Exit";
