@@ -2,6 +2,7 @@
 // sequence, the message loop and the end of the run.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -72,15 +73,25 @@ bool EnterFolder(const std::string& folder) {
 
 TSdlHost* gHost = nullptr;
 
-// For measurements: MENUSHELL_EXIT_AFTER_FRAMES=N asks for an orderly close
-// once N frames were presented, as the window manager would.
+const auto gStarted = std::chrono::steady_clock::now();
+
+// For measurements: MENUSHELL_EXIT_AFTER_FRAMES=N tells on stderr when the
+// first frame was presented and asks for an orderly close once N frames were
+// presented, as the window manager would.
 class TFrameLimit final : public TWindowEvents {
 public:
   TFrameLimit(TfrmMain& form, long limit) : form_(form), limit_(limit) {}
   void OnTick() override {
     const bool counts = form_.Timer.Enabled;
     form_.OnTick();
-    if (counts && ++frames_ == limit_) form_.OnCloseRequest();
+    if (!counts) return;
+    if (++frames_ == 1) {
+      const auto elapsed = std::chrono::steady_clock::now() - gStarted;
+      std::fprintf(stderr, "menushell: first frame presented %lld ms after start\n",
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    }
+    if (frames_ == limit_) form_.OnCloseRequest();
   }
   void OnMouseMove(int x, int y) override { form_.OnMouseMove(x, y); }
   void OnMouseDown(int b, int x, int y) override { form_.OnMouseDown(b, x, y); }

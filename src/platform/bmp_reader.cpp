@@ -28,6 +28,11 @@ public:
   size_t Length() const { return Size; }
   bool Holds(uint64_t pos, uint64_t count) const { return pos <= Size && count <= Size - pos; }
 
+  // The bytes [pos, pos + count), checked to lie in the file.
+  const uint8_t* Span(uint64_t pos, uint64_t count) const {
+    Need(pos, count);
+    return Data + pos;
+  }
   uint8_t U8(uint64_t pos) const {
     Need(pos, 1);
     return Data[pos];
@@ -250,6 +255,12 @@ void DecodeRows(const TBytes& bytes, const TLayout& layout, TBitmap& image) {
   for (int line = 0; line < layout.Height; ++line) {
     const uint64_t row = layout.PixelsAt + stride * static_cast<unsigned>(line);
     uint32_t* out = image.Row(layout.TopDown ? line : layout.Height - 1 - line);
+    if (layout.Bits == 24) {
+      // The common case, read straight from the checked row.
+      const uint8_t* in = bytes.Span(row, width * 3);
+      for (uint64_t x = 0; x < width; ++x, in += 3) out[x] = MakePixel(in[2], in[1], in[0]);
+      continue;
+    }
     for (uint64_t x = 0; x < width; ++x) out[x] = ReadPixel(bytes, layout, row, x);
   }
 }
