@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 namespace {
@@ -25,19 +26,6 @@ Uint32 TimerCallback(Uint32 interval, void*) {
     if (SDL_PushEvent(&event) != 1) gTickPending = false;
   }
   return interval;
-}
-
-// Windows-1252 byte for a Unicode code point, 0 when it has none.
-uint8_t ToWindows1252(uint32_t cp) {
-  static constexpr uint16_t kHigh[32] = {
-      0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<uint8_t>(cp);
-  for (int i = 0; i < 32; ++i) {
-    if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<uint8_t>(0x80 + i);
-  }
-  return 0;
 }
 
 // Decodes UTF-8 text input into code points.
@@ -160,7 +148,7 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT:
       ForEachCodePoint(e.text.text, [this](uint32_t cp) {
-        if (const uint8_t key = ToWindows1252(cp); key != 0) events->OnKeyPress(key);
+        if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
       });
       break;
     case SDL_KEYDOWN:
@@ -215,7 +203,7 @@ void TSdlHost::GetWindowSize(int& width, int& height) {
 void TSdlHost::SetPosition(int left, int top) { SDL_SetWindowPosition(impl_->window, left, top); }
 
 void TSdlHost::SetCaption(const std::string& caption) {
-  SDL_SetWindowTitle(impl_->window, caption.c_str());
+  SDL_SetWindowTitle(impl_->window, Windows1252ToUtf8(caption).c_str());
 }
 
 void TSdlHost::Show() {
@@ -292,11 +280,13 @@ void TSdlHost::SetDisplayMode(int width, int height) {
 }
 
 void TSdlHost::ShowMessage(const std::string& text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, ApplicationTitle().c_str(), text.c_str(), impl_->window);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Windows1252ToUtf8(ApplicationTitle()).c_str(),
+                           Windows1252ToUtf8(text).c_str(), impl_->window);
 }
 
 void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), impl_->window);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Windows1252ToUtf8(caption).c_str(),
+                           Windows1252ToUtf8(text).c_str(), impl_->window);
 }
 
 uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }

@@ -1,6 +1,8 @@
 // The seams' headless stand-ins and the two ways messages reach the user.
 #include "platform/seams.h"
 
+#include "platform/codepage.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -54,7 +56,7 @@ void WriteLine(const std::string& text) {
   for (char& c : line) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  std::fprintf(stderr, "menushell: %s\n", line.c_str());
+  std::fprintf(stderr, "menushell: %s\n", Windows1252ToUtf8(line).c_str());
   std::fflush(stderr);
 }
 

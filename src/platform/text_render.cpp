@@ -4,6 +4,8 @@
 // only the glyph shapes come from whatever fontconfig has installed.
 #include "platform/text_render.h"
 
+#include "platform/codepage.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,18 +31,7 @@ constexpr int kDefaultPixelHeight = 16;
 // megabytes of coverage for text that no screen could show anyway.
 constexpr int kMaxPixelHeight = 2048;
 
-// Windows-1252 puts typographic characters where Latin-1 has C1 controls.
-// The five bytes it leaves undefined keep their own value, as Windows does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-FT_ULong CodePointOf(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
-  return byte;
-}
+FT_ULong CodePointOf(unsigned char byte) { return Windows1252ToUnicode(byte); }
 
 // A broken font setup would otherwise print for every caption of every menu.
 void ReportNoFont(const std::string& faceName) {
