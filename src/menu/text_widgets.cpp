@@ -19,9 +19,14 @@ namespace {
 // that could take the machine's memory.
 constexpr int64_t kMaxCaptionPixels = int64_t{1} << 26;
 
-struct TCaptionLook {
+// Lines 6 to 10 of a record, kept as text until the caption is rendered,
+// where their conversions happen in the order the images need them.
+struct TCaptionLines {
   std::string Background;
-  TTextStyle Style;
+  std::string FaceName;
+  std::string Size;
+  std::string Color;
+  std::string Caption;
 };
 
 std::string ExpandLineBreaks(const std::string& caption) {
@@ -52,54 +57,50 @@ TBitmapPtr NewCaptionBitmap(const TMenuWidget& w) {
 // Paints the backdrop and the caption into a bitmap that is already stored in
 // the widget, so that a conversion error leaves it there as loaded so far.
 void RenderCaption(TBitmap& image, const TMenuWidget& w, const TMenus& menu,
-                   TCaptionLook& look, const std::string& sizeText,
-                   const std::string& colorText, const std::string& caption, bool bold) {
-  look.Style.PixelHeight = PixelHeightForPoints(StrToInt(sizeText));
-  look.Style.Color = ColorToPixel(StringToColor(colorText));
-  if (look.Background == "Transparent") {
+                   const TCaptionLines& lines, bool bold) {
+  TTextStyle style;
+  style.FaceName = lines.FaceName;
+  style.PixelHeight = PixelHeightForPoints(StrToInt(lines.Size));
+  style.Color = ColorToPixel(StringToColor(lines.Color));
+  if (lines.Background == "Transparent") {
     if (menu.Background) CopyRect(image, 0, 0, *menu.Background, w.X, w.Y, w.Width, w.Height);
   } else {
-    const uint32_t fill = ColorToPixel(StringToColor(look.Background));
+    const uint32_t fill = ColorToPixel(StringToColor(lines.Background));
     std::fill(image.Pixels.begin(), image.Pixels.end(), fill);
   }
-  look.Style.Bold = bold;
-  DrawCaption(image, look.Style, caption);
+  style.Bold = bold;
+  DrawCaption(image, style, lines.Caption);
 }
 
-void ReadRecord(TLineReader& reader, int32_t menuIndex) {
-  auto& widgets = Menus[static_cast<size_t>(menuIndex)].Widgets;
-  widgets.emplace_back();
-  const size_t at = widgets.size() - 1;
-  auto widget = [&]() -> TMenuWidget& { return Menus[static_cast<size_t>(menuIndex)].Widgets[at]; };
-
-  widget().Kind = reader.ReadTextLine();
+void ReadRecord(TLineReader& reader, TMenus& menu) {
+  // Appended first: a record that fails stays with what was set before.
+  TMenuWidget& w = menu.Widgets.emplace_back();
+  w.Kind = reader.ReadTextLine();
   const int32_t x = StrToInt(reader.ReadWholeLine());
   const int32_t y = StrToInt(reader.ReadWholeLine());
   const int32_t width = StrToInt(reader.ReadWholeLine());
   const int32_t height = StrToInt(reader.ReadWholeLine());
-  TCaptionLook look;
-  look.Background = reader.ReadTextLine();
-  look.Style.FaceName = reader.ReadTextLine();
-  const std::string sizeText = reader.ReadTextLine();
-  const std::string colorText = reader.ReadTextLine();
-  const std::string caption = ExpandLineBreaks(reader.ReadWholeLine());
+  TCaptionLines lines;
+  lines.Background = reader.ReadTextLine();
+  lines.FaceName = reader.ReadTextLine();
+  lines.Size = reader.ReadTextLine();
+  lines.Color = reader.ReadTextLine();
+  lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
   const std::string command = reader.ReadWholeLine();
-  if (widget().Kind == "button") widget().HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  if (w.Kind == "button") w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
 
-  TMenuWidget& w = widget();
   w.X = x;
   w.Y = y;
   w.Width = width;
   w.Height = height;
   w.Tag = 0;
-  const TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
   w.Normal = NewCaptionBitmap(w);
-  RenderCaption(*w.Normal, w, menu, look, sizeText, colorText, caption, false);
+  RenderCaption(*w.Normal, w, menu, lines, false);
   if (w.Kind == "picture") {
     w.Hover = w.Normal;
   } else {
     w.Hover = NewCaptionBitmap(w);
-    RenderCaption(*w.Hover, w, menu, look, sizeText, colorText, caption, true);
+    RenderCaption(*w.Hover, w, menu, lines, true);
   }
   w.Command = ShortString(command);
   w.Frame = 0;
@@ -109,8 +110,9 @@ void ReadRecord(TLineReader& reader, int32_t menuIndex) {
 }  // namespace
 
 void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex) {
+  TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
   do {
-    ReadRecord(reader, menuIndex);
+    ReadRecord(reader, menu);
   } while (!reader.Eof());
 }
 
