@@ -78,6 +78,10 @@ struct TSdlHost::Impl {
 
   void Dispatch(const SDL_Event& e);
 
+  // A box over a window that was never shown would be placed as if over
+  // nothing; it is centred on the screen instead.
+  SDL_Window* BoxParent() const { return shown ? window : nullptr; }
+
   // The window covers the screen by its geometry, which every X server
   // honours, also where no window manager runs; only a real display mode
   // switch takes SDL's full-screen state.
@@ -281,12 +285,12 @@ void TSdlHost::SetDisplayMode(int width, int height) {
 
 void TSdlHost::ShowMessage(const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Windows1252ToUtf8(ApplicationTitle()).c_str(),
-                           Windows1252ToUtf8(text).c_str(), impl_->window);
+                           Windows1252ToUtf8(text).c_str(), impl_->BoxParent());
 }
 
 void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Windows1252ToUtf8(caption).c_str(),
-                           Windows1252ToUtf8(text).c_str(), impl_->window);
+                           Windows1252ToUtf8(text).c_str(), impl_->BoxParent());
 }
 
 uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
