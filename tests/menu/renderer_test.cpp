@@ -20,6 +20,7 @@
 #include "engine/engine.h"
 #include "menu/model.h"
 #include "support/allocation_counter.h"
+#include "support/reference_copy.h"
 #include "threads/threads.h"
 
 namespace {
@@ -44,21 +45,6 @@ TBitmapPtr Sheet(uint32_t mark, int width, int height) {
 
 // A strip of `frames` frames, each w x h.
 TBitmapPtr Strip(uint32_t mark, int frames, int w, int h) { return Sheet(mark, frames * w, h); }
-
-// The reference copy: every destination pixel whose source pixel lies inside
-// the source takes it; nothing else changes.
-void Paint(TBitmap& dst, int64_t dx, int64_t dy, const TBitmap& src, int64_t sx, int64_t sy,
-           int64_t w, int64_t h) {
-  for (int y = 0; y < dst.Height; ++y) {
-    for (int x = 0; x < dst.Width; ++x) {
-      const int64_t i = x - dx, j = y - dy;
-      if (i < 0 || i >= w || j < 0 || j >= h) continue;
-      const int64_t u = sx + i, v = sy + j;
-      if (u < 0 || u >= src.Width || v < 0 || v >= src.Height) continue;
-      dst.Row(y)[x] = src.At(static_cast<int>(u), static_cast<int>(v));
-    }
-  }
-}
 
 // Empty when the images are equal; else the first few differing pixels.
 std::string Diff(const TBitmap& want, const TBitmap& got) {
@@ -165,7 +151,7 @@ TEST_P(RenderBackgroundTest, CopiedToOriginOverThePreviousFrame) {
   CurrentMenu = 1;
   RenderMenu();
 
-  Paint(want, 0, 0, *Menu(1).Background, 0, 0, c.Width, c.Height);
+  ReferenceCopy(want, 0, 0, *Menu(1).Background, 0, 0, c.Width, c.Height);
   EXPECT_EQ(Diff(want, Buffer()), "");
   if (c.Width > 0) {
     EXPECT_EQ(Buffer().At(0, 0), Pat(2, 0, 0));
@@ -183,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderBackgroundTest,
 TEST_F(RenderMenuTest, MenuWithoutWidgetsDrawsOnlyItsBackground) {
   Menu().Background = Sheet(1, 30, 20);
   TBitmap want = Buffer();
-  Paint(want, 0, 0, *Menu().Background, 0, 0, 30, 20);
+  ReferenceCopy(want, 0, 0, *Menu().Background, 0, 0, 30, 20);
 
   RenderMenu();
 
@@ -229,7 +215,7 @@ TEST_P(RenderAnimationTest, DrawsTheFramesInOrder) {
     FrameCount = c.Counts[tick];
     RenderMenu();
     EXPECT_EQ(w.Frame, c.Drawn[tick]);
-    Paint(want, 10, 7, *strip, c.Drawn[tick] * 6, 0, 6, 5);
+    ReferenceCopy(want, 10, 7, *strip, c.Drawn[tick] * 6, 0, 6, 5);
     EXPECT_EQ(Diff(want, Buffer()), "");
     EXPECT_EQ(w.FrameDelay, c.Delay == 0 ? 1 : c.Delay);
   }
@@ -281,8 +267,8 @@ TEST_P(RenderHoverTest, UsesTheStripInUse) {
   RenderMenu();
 
   EXPECT_EQ(w.Frame, c.WantFrame);
-  Paint(want, 20, 9, c.FromHover ? *w.Hover : *w.Normal, c.WantFrame * 5, 0, 5, 4);
-  if (w.Kind == "checkbox") Paint(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
+  ReferenceCopy(want, 20, 9, c.FromHover ? *w.Hover : *w.Normal, c.WantFrame * 5, 0, 5, 4);
+  if (w.Kind == "checkbox") ReferenceCopy(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
   EXPECT_EQ(Diff(want, Buffer()), "");
 }
 
@@ -311,7 +297,7 @@ TEST_F(RenderMenuTest, PictureIsDrawnOnlyWhileItsTagIsZero) {
     TMenuWidget& w = Add(Widget("picture", 3, 4, 5, 6, Strip(1, 3, 5, 6)));
     w.Tag = static_cast<uint8_t>(tag);
     TBitmap want = Buffer();
-    if (tag == 0) Paint(want, 3, 4, *w.Normal, 5, 0, 5, 6);
+    if (tag == 0) ReferenceCopy(want, 3, 4, *w.Normal, 5, 0, 5, 6);
 
     RenderMenu();
 
@@ -332,8 +318,8 @@ TEST_F(RenderMenuTest, CheckboxMarkFollowsTheBoxAfterOneFreePixel) {
     w.Checked = checked;
     const TBitmap& mark = checked ? *Menu().CheckOn : *Menu().CheckOff;
     TBitmap want = Buffer();
-    Paint(want, 100, 50, *w.Normal, 0, 0, 20, 8);
-    Paint(want, 121, 50, mark, 0, 0, mark.Width, mark.Height);
+    ReferenceCopy(want, 100, 50, *w.Normal, 0, 0, 20, 8);
+    ReferenceCopy(want, 121, 50, mark, 0, 0, mark.Width, mark.Height);
 
     RenderMenu();
 
@@ -376,10 +362,10 @@ TEST_P(RenderScrollbarTest, BuildsTrackCapsAndThumb) {
   w.Hovered = c.Hovered;
   const TBitmap& sheet = c.Hovered ? *w.Hover : *w.Normal;
   TBitmap want = Buffer();
-  for (const int tile : c.Tiles) Paint(want, kX + tile, kY, sheet, 40, 0, c.SheetWidth - 40, kH);
-  Paint(want, kX, kY, sheet, 0, 0, 15, kH);
-  Paint(want, kX + c.RightCap, kY, sheet, 15, 0, 15, kH);
-  Paint(want, kX + c.Thumb, kY, sheet, 30, 0, 10, kH);
+  for (const int tile : c.Tiles) ReferenceCopy(want, kX + tile, kY, sheet, 40, 0, c.SheetWidth - 40, kH);
+  ReferenceCopy(want, kX, kY, sheet, 0, 0, 15, kH);
+  ReferenceCopy(want, kX + c.RightCap, kY, sheet, 15, 0, 15, kH);
+  ReferenceCopy(want, kX + c.Thumb, kY, sheet, 30, 0, 10, kH);
 
   RenderMenu();
 
@@ -437,7 +423,7 @@ TEST_F(RenderMenuTest, HigherIndexIsDrawnOnTop) {
 
     EXPECT_EQ(Buffer().At(12, 9), Pat(swapped ? 1 : 2, swapped ? 7 : 2, swapped ? 4 : 1));
     TBitmap want(64, 32, kPaper);
-    for (const TMenuWidget& w : Menu().Widgets) Paint(want, w.X, w.Y, *w.Normal, 0, 0, 10, 6);
+    for (const TMenuWidget& w : Menu().Widgets) ReferenceCopy(want, w.X, w.Y, *w.Normal, 0, 0, 10, 6);
     EXPECT_EQ(Diff(want, Buffer()), "");
   }
 }
@@ -482,9 +468,9 @@ TEST_P(RenderOddDataTest, SkipsOnlyWhatCannotBeDrawn) {
   odd.FrameDelay = 0;
   TMenuWidget& next = Add(Widget("button", 40, 20, 6, 6, Strip(7, 2, 6, 6)));
   TBitmap want = Buffer();
-  Paint(want, 0, 0, *Menu().Background, 0, 0, 64, 3);
-  if (c.OddBoxDrawn) Paint(want, odd.X, odd.Y, *odd.Normal, 0, 0, odd.Width, odd.Height);
-  Paint(want, 40, 20, *next.Normal, 6, 0, 6, 6);
+  ReferenceCopy(want, 0, 0, *Menu().Background, 0, 0, 64, 3);
+  if (c.OddBoxDrawn) ReferenceCopy(want, odd.X, odd.Y, *odd.Normal, 0, 0, odd.Width, odd.Height);
+  ReferenceCopy(want, 40, 20, *next.Normal, 6, 0, 6, 6);
 
   RenderMenu();
 
@@ -524,9 +510,9 @@ TEST_F(RenderMenuTest, CheckboxWithOnlyOneMarkDrawsThatOne) {
   TMenuWidget& on = Add(Widget("checkbox", 2, 10, 4, 4, Strip(2, 1, 4, 4)));
   on.Checked = true;
   TBitmap want = Buffer();
-  Paint(want, 2, 2, *off.Normal, 0, 0, 4, 4);
-  Paint(want, 2, 10, *on.Normal, 0, 0, 4, 4);
-  Paint(want, 7, 10, *Menu().CheckOn, 0, 0, 3, 3);
+  ReferenceCopy(want, 2, 2, *off.Normal, 0, 0, 4, 4);
+  ReferenceCopy(want, 2, 10, *on.Normal, 0, 0, 4, 4);
+  ReferenceCopy(want, 7, 10, *Menu().CheckOn, 0, 0, 3, 3);
 
   RenderMenu();
 
@@ -536,7 +522,7 @@ TEST_F(RenderMenuTest, CheckboxWithOnlyOneMarkDrawsThatOne) {
 TEST_F(RenderMenuTest, NullBackgroundLeavesTheBufferAndDrawsWidgets) {
   TMenuWidget& w = Add(Widget("button", 1, 1, 4, 4, Strip(1, 1, 4, 4)));
   TBitmap want = Buffer();
-  Paint(want, 1, 1, *w.Normal, 0, 0, 4, 4);
+  ReferenceCopy(want, 1, 1, *w.Normal, 0, 0, 4, 4);
 
   RenderMenu();
 
@@ -571,7 +557,7 @@ TEST_P(RenderEdgeTest, DrawsOnlyTheVisiblePart) {
   TBitmap want = Buffer();
   for (const TCopy& k : c.Copies) {
     const TBitmap& src = k.From == TSource::CheckOn ? *mark : *w.Normal;
-    Paint(want, k.Dx, k.Dy, src, k.Sx, k.Sy, k.W, k.H);
+    ReferenceCopy(want, k.Dx, k.Dy, src, k.Sx, k.Sy, k.W, k.H);
   }
 
   RenderMenu();

@@ -78,14 +78,6 @@ std::string Join(const TLines& lines, const std::string& end = "\r\n") {
   return out;
 }
 
-void ResetModel() {
-  FreeMenus();
-  Config = TConfig{};
-  CurrentMenu = 0;
-  MainMenuIndex = 0;
-  LastMenu = 0;
-}
-
 void WriteImages() {
   WriteBmp24("bg.bmp", 8, 6, kBackground);
   WriteBmp24("n.bmp", 24, 4, kNormal);

@@ -65,14 +65,6 @@ std::string Records(const std::vector<TRecord>& records, const std::string& end 
   return out;
 }
 
-void ResetModel() {
-  FreeMenus();
-  Config = TConfig{};
-  CurrentMenu = 0;
-  MainMenuIndex = 0;
-  LastMenu = 0;
-}
-
 // The message a load ends with, or nullopt when it succeeds.
 std::optional<std::string> Caught(const std::function<void()>& load) {
   try {

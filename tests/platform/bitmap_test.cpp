@@ -4,6 +4,7 @@
 // per-pixel reference over the whole destination and against a pixel count
 // worked out by hand.
 #include "platform/bitmap.h"
+#include "support/reference_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,6 @@ TBitmap Pattern(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) b.Row(y)[x] = 0x100000u | (uint32_t(x) << 8) | uint32_t(y);
   return b;
-}
-
-// Every destination pixel whose source pixel lies inside the source takes it.
-void Paint(TBitmap& dst, int64_t dx, int64_t dy, const TBitmap& src, int64_t sx, int64_t sy,
-           int64_t w, int64_t h) {
-  for (int y = 0; y < dst.Height; ++y) {
-    for (int x = 0; x < dst.Width; ++x) {
-      const int64_t i = x - dx, j = y - dy;
-      if (i < 0 || i >= w || j < 0 || j >= h) continue;
-      const int64_t u = sx + i, v = sy + j;
-      if (u < 0 || u >= src.Width || v < 0 || v >= src.Height) continue;
-      dst.Row(y)[x] = src.At(static_cast<int>(u), static_cast<int>(v));
-    }
-  }
 }
 
 std::string Diff(const TBitmap& want, const TBitmap& got) {
@@ -84,7 +71,7 @@ TEST_P(CopyRectTest, CopiesOnlyWhatLiesInsideBoth) {
   const TBitmap src = WithRowsBelow(Pattern(6, 5), 0x777777);
   TBitmap dst = WithRowsBelow(TBitmap(10, 8, kPaper), kPaper);
   TBitmap want = dst;
-  Paint(want, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
+  ReferenceCopy(want, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
 
   CopyRect(dst, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
 
@@ -150,7 +137,7 @@ TEST(CopyRectOverlap, SameBitmapCopiesFromTheOriginalPixels) {
     SCOPED_TRACE(testing::Message() << "shift " << s.Dx << "," << s.Dy);
     TBitmap image = Pattern(8, 8);
     TBitmap want = image;
-    Paint(want, 2 + s.Dx, 2 + s.Dy, Pattern(8, 8), 2, 2, 4, 4);
+    ReferenceCopy(want, 2 + s.Dx, 2 + s.Dy, Pattern(8, 8), 2, 2, 4, 4);
 
     CopyRect(image, 2 + s.Dx, 2 + s.Dy, image, 2, 2, 4, 4);
 

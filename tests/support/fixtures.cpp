@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/config.h"
+#include "menu/model.h"
+
 namespace fs = std::filesystem;
 
 TTempDir::TTempDir() {
@@ -82,4 +85,12 @@ void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel) {
 
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color) {
   WriteBmp24(name, w, h, [color](int, int) { return color; });
+}
+
+void ResetModel() {
+  FreeMenus();
+  Config = TConfig{};
+  CurrentMenu = 0;
+  MainMenuIndex = 0;
+  LastMenu = 0;
 }

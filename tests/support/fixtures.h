@@ -34,3 +34,6 @@ void WriteFile(const std::string& name, const std::string& bytes);
 using TPixelFn = std::function<uint32_t(int x, int y)>;
 void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel);
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color);
+
+// Empties the menu model and puts the configuration back to its defaults.
+void ResetModel();
