@@ -96,8 +96,10 @@ std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
   if (!FcInit()) return std::nullopt;
   TPatternHandle pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
-  if (!faceName.empty())
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
+  if (!faceName.empty()) {
+    const std::string family = Windows1252ToUtf8(faceName);  // fontconfig speaks UTF-8
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  }
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   // Ranks above the family, so a bitmap-only family loses to an outline
   // one: captions come in any size.
