@@ -46,24 +46,6 @@ TBitmapPtr Sheet(uint32_t mark, int width, int height) {
 // A strip of `frames` frames, each w x h.
 TBitmapPtr Strip(uint32_t mark, int frames, int w, int h) { return Sheet(mark, frames * w, h); }
 
-// Empty when the images are equal; else the first few differing pixels.
-std::string Diff(const TBitmap& want, const TBitmap& got) {
-  if (want.Width != got.Width || want.Height != got.Height) return "sizes differ";
-  std::ostringstream out;
-  int count = 0;
-  for (int y = 0; y < want.Height; ++y) {
-    for (int x = 0; x < want.Width; ++x) {
-      if (want.At(x, y) == got.At(x, y)) continue;
-      if (++count <= 6) {
-        out << "(" << x << "," << y << ") want " << std::hex << want.At(x, y) << " got "
-            << got.At(x, y) << std::dec << "; ";
-      }
-    }
-  }
-  if (count > 0) out << count << " pixels differ";
-  return out.str();
-}
-
 TMenuWidget Widget(const std::string& kind, int32_t x, int32_t y, int32_t w, int32_t h,
                    TBitmapPtr normal, TBitmapPtr hover = nullptr) {
   TMenuWidget wd;

@@ -24,22 +24,6 @@ TBitmap Pattern(int w, int h) {
   return b;
 }
 
-std::string Diff(const TBitmap& want, const TBitmap& got) {
-  std::ostringstream out;
-  int count = 0;
-  for (int y = 0; y < want.Height; ++y) {
-    for (int x = 0; x < want.Width; ++x) {
-      if (want.At(x, y) == got.At(x, y)) continue;
-      if (++count <= 6) {
-        out << "(" << x << "," << y << ") want " << std::hex << want.At(x, y) << " got "
-            << got.At(x, y) << std::dec << "; ";
-      }
-    }
-  }
-  if (count > 0) out << count << " pixels differ";
-  return out.str();
-}
-
 // A w x h image whose pixel memory runs on for two more rows: whatever lands
 // there, or is read from there, came from past the image's last row.
 TBitmap WithRowsBelow(TBitmap b, uint32_t below) {

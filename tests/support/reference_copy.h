@@ -1,11 +1,15 @@
-// The plain per-pixel rectangle copy that drawing tests compare against:
-// every destination pixel whose source pixel lies inside the source takes it;
-// nothing else changes.
+// What drawing tests compare against: a plain per-pixel rectangle copy (every
+// destination pixel whose source pixel lies inside the source takes it;
+// nothing else changes), and a readable difference of two images.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/bitmap.h"
 
 void ReferenceCopy(TBitmap& dst, int64_t dx, int64_t dy, const TBitmap& src, int64_t sx,
                    int64_t sy, int64_t w, int64_t h);
+
+// Empty when the images are equal; else the first few differing pixels.
+std::string Diff(const TBitmap& want, const TBitmap& got);
