@@ -60,9 +60,11 @@ void TfrmMain::FormShow() {
     host_.SetState(TWindowState::Maximized);
     if (Config.FitScreen) {
       // A factor above 255 would wrap in the 8-bit Scale and shrink the
-      // picture; the largest factor that fits is kept instead.
-      Scale = static_cast<uint8_t>(std::min({ScreenWidth() / Config.ScreenWidth,
-                                             ScreenHeight() / Config.ScreenHeight, 255}));
+      // picture; the largest factor that fits is kept instead. A screen
+      // smaller than the picture shows it 1:1, cut, rather than not at all.
+      Scale = static_cast<uint8_t>(std::clamp(
+          std::min(ScreenWidth() / Config.ScreenWidth, ScreenHeight() / Config.ScreenHeight), 1,
+          255));
       const int32_t sw = Config.ScreenWidth * Scale, sh = Config.ScreenHeight * Scale;
       int width = 0, height = 0;
       host_.GetWindowSize(width, height);
@@ -89,7 +91,9 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::TimerTimer() {
+  const uint32_t press = pressCount_;
   TrackPointer(MouseX, MouseY);
+  SettlePress(press);
   if (RunState == 3) {
     if (Timer.Enabled) {
       Timer.Enabled = false;
@@ -137,9 +141,13 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::MapPosition(int x, int y) {
-  if (Maximised()) {
+  if (Maximised() && Config.FitScreen) {
     MouseX = x - RoundHalfEven((ScreenWidth() - Config.ScreenWidth * Scale) / 2.0);
     MouseY = y - RoundHalfEven((ScreenHeight() - Config.ScreenHeight * Scale) / 2.0);
+  } else if (Maximised()) {
+    // The same offset the picture is drawn at, truncated.
+    MouseX = x - (ScreenWidth() - Config.ScreenWidth) / 2;
+    MouseY = y - (ScreenHeight() - Config.ScreenHeight) / 2;
   } else {
     MouseX = x;
     MouseY = y;
@@ -150,10 +158,32 @@ void TfrmMain::FormMouseMove(int x, int y) { MapPosition(x, y); }
 
 void TfrmMain::FormMouseDown(int x, int y) {
   MouseDown = true;
+  ++pressCount_;
+  pressSeen_ = false;
+  releasedEarly_ = false;
   MapPosition(x, y);
 }
 
-void TfrmMain::FormMouseUp() { MouseDown = false; }
+void TfrmMain::FormMouseUp() {
+  // A tap shorter than a tick still reaches the next tick's tracking.
+  if (MouseDown && !pressSeen_) {
+    releasedEarly_ = true;
+    return;
+  }
+  MouseDown = false;
+}
+
+void TfrmMain::SettlePress(uint32_t press) {
+  // A press made while the tracking ran (inside a wait) waits for its own
+  // tick.
+  if (press != pressCount_) return;
+  pressSeen_ = true;
+  // A released press had its one chance, whatever the tracking found.
+  if (releasedEarly_) {
+    releasedEarly_ = false;
+    MouseDown = false;
+  }
+}
 
 void TfrmMain::FormKeyPress(uint8_t key) {
   if (RunState != 2) return;

@@ -11,8 +11,11 @@
 #include "menu/model.h"
 #include "platform/int_text.h"
 
-void EnterMenu(int32_t menuIndex) {
-  LastMenu = CurrentMenu;
+namespace {
+
+// Runs the chain; returns false when an exit during a wait ended it, so that
+// no menu data may be touched any more.
+bool RunChain(int32_t menuIndex) {
   int32_t next = menuIndex;
   while (next >= 0 && static_cast<size_t>(next) < Menus.size()) {
     CurrentMenu = next;
@@ -20,9 +23,12 @@ void EnterMenu(int32_t menuIndex) {
     if (command.empty()) break;
     if (RunMusicCommand(command)) break;
     if (TakePrefix(command, "WaitAndGoToNext:")) {
-      RunState = 0;
-      Delay(StrToInt(command));
-      if (RunState == 3) return;
+      // A bad time is reported before the menu counts as waiting, and an
+      // exit already asked for is kept.
+      const int32_t wait = StrToInt(command);
+      if (RunState != 3) RunState = 0;
+      Delay(wait);
+      if (RunState == 3) return false;
       // The last menu has no next one: the chain stays on it.
       if (static_cast<size_t>(CurrentMenu) + 1 >= Menus.size()) break;
       next = CurrentMenu + 1;
@@ -30,6 +36,20 @@ void EnterMenu(int32_t menuIndex) {
     }
     if (command.starts_with("Exit")) RunState = 3;
     break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EnterMenu(int32_t menuIndex) {
+  LastMenu = CurrentMenu;
+  try {
+    if (!RunChain(menuIndex)) return;
+  } catch (...) {
+    // A chain that fails after an earlier wait leaves the menu usable.
+    if (RunState == 0) RunState = 2;
+    throw;
   }
   if (RunState == 0) RunState = 2;
 }

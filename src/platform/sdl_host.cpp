@@ -5,12 +5,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/sdl_keys.h"
 
 namespace {
 
@@ -42,18 +44,6 @@ void ForEachCodePoint(const char* text, Sink sink) {
   }
 }
 
-// Keys that arrive as characters although they produce no text.
-int KeyCharacter(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    default: return -1;
-  }
-}
-
 }  // namespace
 
 struct TSdlHost::Impl {
@@ -62,11 +52,16 @@ struct TSdlHost::Impl {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
   // What the window shows now, so that a frame equal to it is not sent
-  // again; an expose or a change of window makes the next frame go out.
+  // again. Anything that can change what the window shows besides our own
+  // frames (showing it, any window event, a display mode switch, a new
+  // drawing surface size) makes the next frame go out.
   std::vector<uint32_t> shownPixels;
   SDL_Rect shownRect{};
   uint32_t shownColor = 0;
+  int shownOutputW = 0, shownOutputH = 0;
   bool stale = true;
+  long framesSent = 0;
+  uint16_t keyMod = 0;  // modifiers of the last key press, for its text
   SDL_TimerID timer = 0;
   TWindowEvents* events = nullptr;
   bool quit = false;
@@ -87,6 +82,7 @@ struct TSdlHost::Impl {
   // switch takes SDL's full-screen state.
   void CoverScreen() {
     SDL_Rect bounds{};
+    stale = true;
     if (exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
     if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
@@ -96,6 +92,13 @@ struct TSdlHost::Impl {
 
 TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The picture is drawn by SDL's software renderer straight into the
+  // window system's own image of the window. A GL drawable may keep the size
+  // it had before a resize for a frame the renderer believes it drew at the
+  // new size; with a frame that is then never sent again (it equals the one
+  // on screen) the window would keep a cut, shifted picture. SDL's own window
+  // surface follows every size change at once.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
@@ -104,8 +107,7 @@ TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
   impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
                                    424, SDL_WINDOW_HIDDEN);
   if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
-  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
-  if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl_->renderer) throw EError(std::string("Unable to draw in the window: ") + SDL_GetError());
   impl_->timer = SDL_AddTimer(kTickInterval, TimerCallback, nullptr);
   SDL_StartTextInput();
@@ -151,13 +153,17 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       events->OnMouseUp(e.button.button, e.button.x, e.button.y);
       break;
     case SDL_TEXTINPUT:
+      // A key's text follows its press; with Ctrl held the press gave the
+      // character already, or none.
+      if (TextSuppressed(keyMod)) break;
       ForEachCodePoint(e.text.text, [this](uint32_t cp) {
         if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
       });
       break;
     case SDL_KEYDOWN:
-      if (const int key = KeyCharacter(e.key.keysym.sym); key >= 0)
-        events->OnKeyPress(static_cast<uint8_t>(key));
+      keyMod = e.key.keysym.mod;
+      if (const uint8_t key = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod); key != 0)
+        events->OnKeyPress(key);
       break;
     default: break;
   }
@@ -171,6 +177,11 @@ void TSdlHost::RunMessageLoop() {
 void TSdlHost::ProcessMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) impl_->Dispatch(event);
+}
+
+void TSdlHost::WaitMessage(uint32_t timeoutMs) {
+  // Another thread's event (a tick) or a signal wakes the wait at once.
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
 }
 
 void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
@@ -213,6 +224,7 @@ void TSdlHost::SetCaption(const std::string& caption) {
 void TSdlHost::Show() {
   SDL_ShowWindow(impl_->window);
   impl_->shown = true;
+  impl_->stale = true;
   if (impl_->maximised || impl_->switched) impl_->CoverScreen();
   SDL_RaiseWindow(impl_->window);
 }
@@ -235,13 +247,20 @@ void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h) {
     SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
   }
   const SDL_Rect dst{x, y, w, h};
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(s.renderer, &outputW, &outputH);
   const bool same = !s.stale && s.shownColor == s.color && SDL_RectEquals(&dst, &s.shownRect) &&
+                    outputW == s.shownOutputW && outputH == s.shownOutputH &&
                     s.shownPixels == image.Pixels;
   if (same) return;
   s.shownPixels.assign(image.Pixels.begin(), image.Pixels.end());  // same size: no allocation
   s.shownRect = dst;
   s.shownColor = s.color;
-  s.stale = false;
+  s.shownOutputW = outputW;
+  s.shownOutputH = outputH;
+  // A hidden window draws nothing; its first frame goes out once shown.
+  s.stale = !s.shown;
+  ++s.framesSent;
   SDL_UpdateTexture(s.texture, nullptr, image.Pixels.data(), image.Width * 4);
   SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(s.color >> 16),
                          static_cast<Uint8>(s.color >> 8), static_cast<Uint8>(s.color), 255);
@@ -272,6 +291,7 @@ void TSdlHost::SetDisplayMode(int width, int height) {
   if (s.switched && width == desktop.w && height == desktop.h) {
     SDL_SetWindowFullscreen(s.window, 0);
     s.switched = s.exclusive = false;
+    s.stale = true;
     return;
   }
   SDL_DisplayMode wanted{0, width, height, 0, nullptr}, closest{};
@@ -280,6 +300,7 @@ void TSdlHost::SetDisplayMode(int width, int height) {
   // A size the display does not offer leaves its resolution; the window
   // still covers the screen and shows the picture at its origin.
   s.switched = true;
+  s.stale = true;
   if (s.shown) s.CoverScreen();
 }
 
@@ -294,3 +315,5 @@ void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
 }
 
 uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
+
+long TSdlHost::FramesSent() const { return impl_->framesSent; }

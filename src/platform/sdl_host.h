@@ -40,6 +40,7 @@ public:
 
   // TMessagePump
   void ProcessMessages() override;
+  void WaitMessage(uint32_t timeoutMs) override;
 
   // TDisplay
   int ScreenWidth() override;
@@ -52,6 +53,10 @@ public:
 
   // TClock
   uint32_t GetTickCount() override;
+
+  // How many frames reached the window (a frame equal to the one shown is
+  // not sent again).
+  long FramesSent() const;
 
 private:
   struct Impl;

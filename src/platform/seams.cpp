@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -17,6 +18,10 @@ public:
 class NoPump final : public TMessagePump {
 public:
   void ProcessMessages() override {}
+  // Nothing can arrive, so the wait is a plain sleep.
+  void WaitMessage(uint32_t timeoutMs) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  }
 };
 
 class SteadyClock final : public TClock {

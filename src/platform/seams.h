@@ -20,6 +20,9 @@ public:
   virtual ~TMessagePump() = default;
   // Handles every pending window event and returns when none is left.
   virtual void ProcessMessages() = 0;
+  // Blocks until an event is waiting (a tick is one) or the time is up,
+  // without handling it.
+  virtual void WaitMessage(uint32_t timeoutMs) = 0;
 };
 
 class TClock {

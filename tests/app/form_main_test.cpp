@@ -89,6 +89,7 @@ public:
   void ProcessMessages() override {
     if (onPump) onPump();
   }
+  void WaitMessage(uint32_t) override {}
   uint32_t GetTickCount() override { return now += 10; }
 };
 

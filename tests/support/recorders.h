@@ -90,6 +90,7 @@ public:
     if (++pumps > limit) throw std::runtime_error("the wait did not end");
     if (onPump) onPump();
   }
+  void WaitMessage(uint32_t) override {}
 };
 
 // Puts the recorders in place of the seams and starts every test from the

@@ -1,0 +1,37 @@
+// Ctrl+Enter is a line feed and Ctrl+Backspace a delete, as on the systems
+// whose menu sets we run; Alt with Ctrl is AltGr on many keyboards, which
+// types ordinary text.
+#include "platform/sdl_keys.h"
+
+#include <SDL.h>
+
+namespace {
+
+bool CtrlOnly(uint16_t mod) {
+  return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_MODE)) == 0;
+}
+
+}  // namespace
+
+uint8_t KeyDownCharacter(int32_t sym, uint16_t mod) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool alt = (mod & (KMOD_ALT | KMOD_MODE)) != 0;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return alt ? 0 : ctrl ? 10 : 13;
+    case SDLK_BACKSPACE: return alt ? 0 : ctrl ? 127 : 8;
+    case SDLK_ESCAPE: return alt ? 0 : 27;
+    case SDLK_TAB: return alt || ctrl ? 0 : 9;
+    default: break;
+  }
+  if (!CtrlOnly(mod)) return 0;
+  if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<uint8_t>(sym - SDLK_a + 1);
+  switch (sym) {
+    case SDLK_LEFTBRACKET: return 27;
+    case SDLK_BACKSLASH: return 28;
+    case SDLK_RIGHTBRACKET: return 29;
+    default: return 0;
+  }
+}
+
+bool TextSuppressed(uint16_t mod) { return CtrlOnly(mod); }
