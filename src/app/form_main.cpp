@@ -91,9 +91,8 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::TimerTimer() {
-  const uint32_t press = pressCount_;
   TrackPointer(MouseX, MouseY);
-  SettlePress(press);
+  SettlePress();
   if (RunState == 3) {
     if (Timer.Enabled) {
       Timer.Enabled = false;
@@ -158,7 +157,6 @@ void TfrmMain::FormMouseMove(int x, int y) { MapPosition(x, y); }
 
 void TfrmMain::FormMouseDown(int x, int y) {
   MouseDown = true;
-  ++pressCount_;
   pressSeen_ = false;
   releasedEarly_ = false;
   MapPosition(x, y);
@@ -173,10 +171,7 @@ void TfrmMain::FormMouseUp() {
   MouseDown = false;
 }
 
-void TfrmMain::SettlePress(uint32_t press) {
-  // A press made while the tracking ran (inside a wait) waits for its own
-  // tick.
-  if (press != pressCount_) return;
+void TfrmMain::SettlePress() {
   pressSeen_ = true;
   // A released press had its one chance, whatever the tracking found.
   if (releasedEarly_) {

@@ -54,11 +54,10 @@ private:
 
   // Whether the pending press was seen by a tick's pointer tracking, and
   // whether its button was released before that.
-  uint32_t pressCount_ = 0;
   bool pressSeen_ = true;
   bool releasedEarly_ = false;
 
   void Present();
   void MapPosition(int x, int y);
-  void SettlePress(uint32_t press);
+  void SettlePress();
 };

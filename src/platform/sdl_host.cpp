@@ -134,12 +134,13 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     if (events) events->OnTick();
     return;
   }
+  // Exposed, resized, moved, restored: the next frame goes out again.
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) stale = true;
   if (!events) return;
   switch (e.type) {
     case SDL_QUIT: events->OnCloseRequest(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) events->OnCloseRequest();
-      else stale = true;  // exposed, resized, moved: draw the next frame again
       break;
     case SDL_MOUSEMOTION: events->OnMouseMove(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:

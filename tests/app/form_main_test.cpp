@@ -1,127 +1,38 @@
 // The main window against a recording window host and recording seams:
-// presentation set-up, the tick's order, the exit path and input mapping.
+// presentation set-up, the tick's order, the exit path, the life of a press
+// and input mapping.
 #include "app/form_main.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <string>
 #include <vector>
 
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "menu/model.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
-#include "platform/seams.h"
+#include "support/fixtures.h"
+#include "support/recorders.h"
 #include "threads/threads.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct PresentCall {
-  int x, y, w, h;
-  uint32_t topLeft;
-};
-
-class RecordingHost final : public TWindowHost {
-public:
-  int windowWidth = 0, windowHeight = 0;
-  int left = -999, top = -999;
-  bool borderless = false, shown = false;
-  TWindowState state = TWindowState::Normal;
-  int closes = 0;
-  std::vector<PresentCall> presents;
-  // Size reported for the maximised window (the screen, without a manager).
-  int maxWidth = 0, maxHeight = 0;
-
-  void SetClientSize(int width, int height) override {
-    windowWidth = width + 6;  // a frame of 3 pixels each side
-    windowHeight = height + 25;
-  }
-  void SetColor(uint32_t) override {}
-  void SetBorderless(bool b) override { borderless = b; }
-  void SetState(TWindowState s) override { state = s; }
-  void GetWindowSize(int& width, int& height) override {
-    width = state == TWindowState::Maximized ? maxWidth : windowWidth;
-    height = state == TWindowState::Maximized ? maxHeight : windowHeight;
-  }
-  void SetPosition(int l, int t) override {
-    left = l;
-    top = t;
-  }
-  void SetCaption(const std::string&) override {}
-  void Show() override { shown = true; }
-  void Close() override { ++closes; }
-  void Present(const TBitmap& image, int x, int y, int w, int h) override {
-    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0]});
-  }
-};
-
-class RecordingDisplay final : public TDisplay {
-public:
-  int width = 1024, height = 768;
-  std::vector<std::pair<int, int>> modes;
-  int ScreenWidth() override { return width; }
-  int ScreenHeight() override { return height; }
-  void SetDisplayMode(int w, int h) override { modes.emplace_back(w, h); }
-};
-
-class CountingAudio final : public TAudio {
-public:
-  int frees = 0;
-  bool Init() override { return true; }
-  void Free() override { ++frees; }
-  uint32_t StreamCreateFile(const std::string&, bool) override { return 0; }
-  bool StreamFree(uint32_t) override { return false; }
-  bool ChannelPlay(uint32_t, bool) override { return false; }
-  bool ChannelStop(uint32_t) override { return false; }
-};
-
-// A pump that runs whatever the test wants inside a wait, and a clock that
-// moves on by 10 ms at each reading.
-class ScriptedPump final : public TMessagePump, public TClock {
-public:
-  std::function<void()> onPump;
-  uint32_t now = 0;
-  void ProcessMessages() override {
-    if (onPump) onPump();
-  }
-  void WaitMessage(uint32_t) override {}
-  uint32_t GetTickCount() override { return now += 10; }
-};
-
-class FormTest : public ::testing::Test {
+class FormTest : public TSeamsTest {
 protected:
   void SetUp() override {
-    saved_ = Platform();
-    Platform().Display = &display_;
-    Platform().Audio = &audio_;
-    Platform().Pump = &pump_;
-    Platform().Clock = &pump_;
-    SetDialogsEnabled(false);
-    dir_ = fs::temp_directory_path() / ("menushell_form_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    SetExeDir(dir_.string());
-    Config = TConfig{};
-    FreeMenus();
-    CurrentMenu = MainMenuIndex = LastMenu = 0;
-    RunState = 0;
-    FrameCount = 0;
-    MouseX = MouseY = 0;
-    MouseDown = false;
-    Scale = 1;
-    StretchRect = TRect{};
-    SavedWidth = SavedHeight = 0;
+    TSeamsTest::SetUp();
+    SetExeDir(dir_.Path());
   }
   void TearDown() override {
-    Platform() = saved_;
-    SetDialogsEnabled(true);
-    fs::remove_all(dir_);
     SetExeDir("");
-    FreeMenus();
+    TSeamsTest::TearDown();
   }
 
   // One menu with a red background and, optionally, a button at (10, 10)
@@ -142,13 +53,17 @@ protected:
       w.Command = command;
     }
   }
+  // A second menu that the button can enter.
+  int32_t AddTarget(const std::string& name, const std::string& enter = "") {
+    TMenus& menu = Menus.emplace_back();
+    menu.Name = name;
+    menu.Background = std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0x0000FFu);
+    menu.EnterCommand = enter;
+    return static_cast<int32_t>(Menus.size() - 1);
+  }
 
-  TPlatform saved_{};
-  RecordingHost host_;
-  RecordingDisplay display_;
-  CountingAudio audio_;
-  ScriptedPump pump_;
-  fs::path dir_;
+  TTempDir dir_;
+  TRecordingHost host_;
 };
 
 struct ShowCase {
@@ -159,50 +74,47 @@ struct ShowCase {
   TRect rect;
 };
 
-TEST_F(FormTest, FormShowSetsUpEachPresentationMode) {
-  const ShowCase cases[] = {
-      {"maximised, fit, 1366 x 768 with 641 x 480", false, true, true, 1366, 768, 641, 480, 1,
-       {362, 144, 1003, 624}},
-      {"maximised, fit, 1920 x 1080 with 640 x 480", false, true, true, 1920, 1080, 640, 480, 2,
-       {320, 60, 1600, 1020}},
-      {"maximised, fit, screen smaller than the buffer", false, true, true, 800, 600, 1024, 480, 0,
-       {400, 300, 400, 300}},
-      {"maximised without fit keeps scale 1, no rectangle", false, true, false, 1920, 1080, 640,
-       480, 1, {0, 0, 0, 0}},
-      {"windowed", false, false, false, 1920, 1080, 640, 480, 1, {0, 0, 0, 0}},
-      {"full screen and maximised: full screen wins", true, true, true, 1920, 1080, 640, 480, 1,
-       {0, 0, 0, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    Config.FullScreen = c.full;
-    Config.MaxScreen = c.max;
-    Config.FitScreen = c.fit;
-    Config.ScreenWidth = c.bufferW;
-    Config.ScreenHeight = c.bufferH;
-    display_.width = host_.maxWidth = c.screenW;
-    display_.height = host_.maxHeight = c.screenH;
-    TfrmMain form(host_);
-    form.FormShow();
-    EXPECT_EQ(Scale, c.scale);
-    EXPECT_EQ(StretchRect.Left, c.rect.Left);
-    EXPECT_EQ(StretchRect.Top, c.rect.Top);
-    EXPECT_EQ(StretchRect.Right, c.rect.Right);
-    EXPECT_EQ(StretchRect.Bottom, c.rect.Bottom);
-    EXPECT_TRUE(form.Timer.Enabled);
-    EXPECT_TRUE(host_.shown);
-    EXPECT_EQ(RunState, 2);
-    TearDown();
-  }
+class FormShowTest : public FormTest, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(FormShowTest, SetsUpThePresentationMode) {
+  const ShowCase& c = GetParam();
+  Config.FullScreen = c.full;
+  Config.MaxScreen = c.max;
+  Config.FitScreen = c.fit;
+  Config.ScreenWidth = c.bufferW;
+  Config.ScreenHeight = c.bufferH;
+  display_.width = host_.maxWidth = c.screenW;
+  display_.height = host_.maxHeight = c.screenH;
+  TfrmMain form(host_);
+  form.FormShow();
+  EXPECT_EQ(Scale, c.scale);
+  EXPECT_EQ(StretchRect.Left, c.rect.Left);
+  EXPECT_EQ(StretchRect.Top, c.rect.Top);
+  EXPECT_EQ(StretchRect.Right, c.rect.Right);
+  EXPECT_EQ(StretchRect.Bottom, c.rect.Bottom);
+  EXPECT_TRUE(form.Timer.Enabled);
+  EXPECT_TRUE(host_.shown);
+  EXPECT_EQ(RunState, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FormShowTest,
+    ::testing::Values(
+        ShowCase{"FitOddWidth", false, true, true, 1366, 768, 641, 480, 1, {362, 144, 1003, 624}},
+        ShowCase{"FitTwice", false, true, true, 1920, 1080, 640, 480, 2, {320, 60, 1600, 1020}},
+        // A screen narrower than the picture shows it 1:1, cut on both sides.
+        ShowCase{"FitOnASmallerScreen", false, true, true, 800, 600, 1024, 480, 1,
+                 {-112, 60, 912, 540}},
+        ShowCase{"MaximisedWithoutFit", false, true, false, 1920, 1080, 640, 480, 1, {0, 0, 0, 0}},
+        ShowCase{"Windowed", false, false, false, 1920, 1080, 640, 480, 1, {0, 0, 0, 0}},
+        ShowCase{"FullScreenWinsOverMaximised", true, true, true, 1920, 1080, 640, 480, 1,
+                 {0, 0, 0, 0}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(FormTest, WindowedCentresAndClampsANegativeCorner) {
   Config.ScreenWidth = 640;
   Config.ScreenHeight = 480;
   host_.SetClientSize(640, 480);  // outer 646 x 505
-  display_.width = 1024;
-  display_.height = 768;
   TfrmMain form(host_);
   form.FormShow();
   EXPECT_EQ(host_.state, TWindowState::Normal);
@@ -257,110 +169,142 @@ TEST_F(FormTest, TickRendersPresentsAndCountsFrames) {
   EXPECT_EQ(FrameCount, 0);
 }
 
-TEST_F(FormTest, PresentationFollowsTheMode) {
-  struct Case {
-    const char* name;
-    bool full, max, fit;
-    PresentCall expected;
-  } cases[] = {
-      {"windowed 1:1 at the origin", false, false, false, {0, 0, 640, 480, 0}},
-      {"maximised, centred by truncation", false, true, false, {(1366 - 640) / 2, (768 - 480) / 2, 640, 480, 0}},
-      {"maximised and fitted into the rectangle", false, true, true, {43, 0, 1280, 960, 0}},
-      {"full screen wins over maximised", true, true, true, {0, 0, 640, 480, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    Config.FullScreen = c.full;
-    Config.MaxScreen = c.max;
-    Config.FitScreen = c.fit;
-    display_.width = host_.maxWidth = c.fit ? 1366 : 1366;
-    display_.height = host_.maxHeight = c.fit ? 960 : 768;
-    OneMenu();
-    TfrmMain form(host_);
-    form.FormShow();
-    host_.presents.clear();
-    form.OnTick();
-    ASSERT_EQ(host_.presents.size(), 1u);
-    const auto& p = host_.presents[0];
-    EXPECT_EQ(p.x, c.expected.x);
-    EXPECT_EQ(p.y, c.expected.y);
-    EXPECT_EQ(p.w, c.expected.w);
-    EXPECT_EQ(p.h, c.expected.h);
-    TearDown();
-  }
+struct PresentCase {
+  const char* name;
+  bool full, max, fit;
+  int screenW, screenH;
+  int x, y, w, h;
+};
+
+class PresentTest : public FormTest, public ::testing::WithParamInterface<PresentCase> {};
+
+TEST_P(PresentTest, FollowsTheMode) {
+  const PresentCase& c = GetParam();
+  Config.FullScreen = c.full;
+  Config.MaxScreen = c.max;
+  Config.FitScreen = c.fit;
+  display_.width = host_.maxWidth = c.screenW;
+  display_.height = host_.maxHeight = c.screenH;
+  OneMenu();
+  TfrmMain form(host_);
+  form.FormShow();
+  host_.presents.clear();
+  form.OnTick();
+  ASSERT_EQ(host_.presents.size(), 1u);
+  const auto& p = host_.presents[0];
+  EXPECT_EQ(p.x, c.x);
+  EXPECT_EQ(p.y, c.y);
+  EXPECT_EQ(p.w, c.w);
+  EXPECT_EQ(p.h, c.h);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PresentTest,
+    ::testing::Values(
+        PresentCase{"WindowedAtTheOrigin", false, false, false, 1366, 768, 0, 0, 640, 480},
+        PresentCase{"MaximisedCentredByTruncation", false, true, false, 1366, 768, 363, 144, 640,
+                    480},
+        PresentCase{"MaximisedAndFitted", false, true, true, 1366, 960, 43, 0, 1280, 960},
+        PresentCase{"FullScreenWinsOverMaximised", true, true, true, 1366, 960, 0, 0, 640, 480}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(FormTest, ExitClickedInATickRendersNothingAndShutsDownOnce) {
   OneMenu("Exit");
   TfrmMain form(host_);
   form.FormShow();
   std::fill(BackBuffer.Bitmap->Pixels.begin(), BackBuffer.Bitmap->Pixels.end(), 0x123456u);
-  MouseX = 15;
-  MouseY = 15;
-  MouseDown = true;
+  form.FormMouseDown(15, 15);
   form.OnTick();
   EXPECT_TRUE(host_.presents.empty());
   EXPECT_EQ(FrameCount, 0);
   EXPECT_FALSE(form.Timer.Enabled);
-  EXPECT_EQ(audio_.frees, 1);
+  EXPECT_EQ(audio_.Count("Free"), 1);
   EXPECT_TRUE(Menus.empty());
   EXPECT_EQ(BackBuffer.Bitmap, nullptr);
-  EXPECT_TRUE(fs::exists(dir_ / "config.cfg"));
+  EXPECT_TRUE(fs::exists(fs::path(dir_.Path()) / "config.cfg"));
   EXPECT_GE(host_.closes, 1);
 
   // A tick that still arrives finds the timer off and does nothing more.
   form.OnTick();
-  EXPECT_EQ(audio_.frees, 1);
+  EXPECT_EQ(audio_.Count("Free"), 1);
 }
 
 TEST_F(FormTest, ExitTakenByANestedTickShutsDownOnce) {
   OneMenu("Waiting");
-  TMenus& waiting = Menus.emplace_back();
-  waiting.Name = "Waiting";
-  waiting.Background = std::make_shared<TBitmap>(640, 480, 0x0000FFu);
-  waiting.EnterCommand = "WaitAndGoToNext:100";
+  AddTarget("Waiting", "WaitAndGoToNext:100");
   TfrmMain form(host_);
   form.FormShow();
-  int nested = 0;
-  pump_.onPump = [&] {
+  time_.onPump = [&] {
     // A close asked for while the entry command waits; the next tick,
     // nested in the wait, takes the exit path.
-    if (nested++ == 0) {
+    if (time_.pumps == 1) {
       form.OnCloseRequest();
       form.OnTick();
     }
   };
-  MouseX = 15;
-  MouseY = 15;
-  MouseDown = true;
+  form.FormMouseDown(15, 15);
   form.OnTick();  // dispatches the click, which waits inside EnterMenu
-  EXPECT_EQ(audio_.frees, 1);
+  EXPECT_EQ(time_.pumps, 1);  // the wait ends as soon as the exit is asked for
+  EXPECT_EQ(audio_.Count("Free"), 1);
   EXPECT_EQ(host_.closes, 2);  // by the nested tick and by the resumed one
   EXPECT_TRUE(host_.presents.empty());
   EXPECT_EQ(FrameCount, 0);
 }
 
-class RecordingDialogs final : public TDialogs {
-public:
-  std::vector<std::string> errors;
-  void ShowMessage(const std::string&) override {}
-  void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
-};
+TEST_F(FormTest, ACloseInTheTickOfAClickIntoAWaitingMenuIsKept) {
+  OneMenu("Waiting");
+  AddTarget("Waiting", "WaitAndGoToNext:5000");
+  TfrmMain form(host_);
+  form.FormShow();
+  form.FormMouseDown(15, 15);
+  form.OnCloseRequest();  // arrives before the tick that sees the click
+  EXPECT_EQ(host_.closes, 0);
+  form.OnTick();
+  EXPECT_EQ(time_.pumps, 0);
+  EXPECT_EQ(audio_.Count("Free"), 1);
+  EXPECT_GE(host_.closes, 1);
+}
+
+TEST_F(FormTest, ACloseDuringTheMainMenusWaitEndsItAtOnce) {
+  OneMenu();
+  Menus[0].EnterCommand = "WaitAndGoToNext:8000";
+  AddTarget("Next");
+  TfrmMain form(host_);
+  time_.onPump = [&] {
+    if (time_.pumps == 3) form.OnCloseRequest();  // SIGTERM or the window manager
+  };
+  form.FormShow();
+  EXPECT_EQ(time_.pumps, 3);
+  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(CurrentMenu, 0);
+  form.OnTick();
+  EXPECT_EQ(audio_.Count("Free"), 1);
+  EXPECT_GE(host_.closes, 1);
+}
+
+TEST_F(FormTest, ABadWaitTimeOfTheMainMenuLeavesTheMenuRunning) {
+  OneMenu("Next");
+  Menus[0].EnterCommand = "WaitAndGoToNext:2s";
+  Menus[0].Widgets[0].HotKey = 'n';
+  AddTarget("Next");
+  TfrmMain form(host_);
+  EXPECT_THROW(form.FormShow(), EError);
+  EXPECT_EQ(RunState, 2);
+  EXPECT_TRUE(form.Timer.Enabled);
+  form.FormKeyPress('n');  // keys work
+  EXPECT_EQ(CurrentMenu, 1);
+}
 
 TEST_F(FormTest, FailedConfigWriteIsReportedAndShutdownGoesOn) {
-  RecordingDialogs dialogs;
-  Platform().Dialogs = &dialogs;
-  SetDialogsEnabled(true);
-  fs::create_directories(dir_ / "config.cfg" / "in the way");
+  fs::create_directories(fs::path(dir_.Path()) / "config.cfg" / "in the way");
   OneMenu("Exit");
   TfrmMain form(host_);
   form.FormShow();
-  MouseX = MouseY = 15;
-  MouseDown = true;
+  form.FormMouseDown(15, 15);
   form.OnTick();
-  ASSERT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_EQ(dialogs.errors[0], "Unable to write to " + (dir_ / "config.cfg").string() + ".");
+  ASSERT_EQ(dialogs_.errors.size(), 1u);
+  EXPECT_EQ(dialogs_.errors[0],
+            "Unable to write to " + (fs::path(dir_.Path()) / "config.cfg").string() + ".");
   EXPECT_EQ(BackBuffer.Bitmap, nullptr);
   EXPECT_TRUE(Menus.empty());
   EXPECT_GE(host_.closes, 1);
@@ -373,7 +317,7 @@ TEST_F(FormTest, ExitEntryCommandOfTheMainMenuIsNotLost) {
   form.FormShow();
   EXPECT_EQ(RunState, 3);
   form.OnTick();
-  EXPECT_EQ(audio_.frees, 1);
+  EXPECT_EQ(audio_.Count("Free"), 1);
   EXPECT_TRUE(host_.presents.empty());
 }
 
@@ -384,24 +328,90 @@ TEST_F(FormTest, CloseRequestWithoutTimerClosesAtOnce) {
   EXPECT_EQ(host_.closes, 1);
 }
 
-TEST_F(FormTest, MouseMappingInTheMaximisedModeRoundsHalvesToEven) {
-  Config.MaxScreen = true;
-  Config.ScreenWidth = 639;
-  Config.ScreenHeight = 480;
-  display_.width = 1366;  // difference 727: offset Round(363.5) = 364
-  display_.height = 768;
+// The life of a press: what a tick makes of a press that was released
+// before it, or is still held, over a widget or over the background.
+TEST_F(FormTest, APressReachesTheNextTickEvenWhenReleasedBeforeIt) {
+  struct Case {
+    const char* name;
+    uint8_t runState;
+    bool overButton, released;
+    bool fires, pendingAfter;
+  } cases[] = {
+      {"quick click on a button", 2, true, true, true, false},
+      {"held click on a button", 2, true, false, true, false},
+      {"quick click on the background", 2, false, true, false, false},
+      {"held on the background: dropped while the menu runs", 2, false, false, false, false},
+      {"quick click on the background during a wait: dropped", 0, false, true, false, false},
+      {"held on the background during a wait: stays pending", 0, false, false, false, true},
+      {"quick click on a button after BackToGame", 1, true, true, true, false},
+      {"quick click on the background after BackToGame: dropped", 1, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSharedState();
+    OneMenu("SetMyTag:1");
+    TfrmMain form(host_);
+    form.FormShow();
+    RunState = c.runState;
+    const int at = c.overButton ? 15 : 300;
+    form.FormMouseMove(at, at);
+    form.FormMouseDown(at, at);
+    if (c.released) form.FormMouseUp();
+    form.OnTick();
+    EXPECT_EQ(Menus[0].Widgets[0].Tag, c.fires ? 1 : 0);
+    EXPECT_EQ(MouseDown, c.pendingAfter);
+    // A press that is gone never fires later when the pointer comes over a
+    // widget.
+    form.FormMouseMove(15, 15);
+    form.OnTick();
+    EXPECT_EQ(Menus[0].Widgets[0].Tag, c.fires || c.pendingAfter ? 1 : 0);
+  }
+}
+
+TEST_F(FormTest, AReleaseAfterATickSawThePressClearsIt) {
+  OneMenu("SetMyTag:1");
   TfrmMain form(host_);
-  form.FormMouseDown(400, 300);
+  form.FormShow();
+  RunState = 0;  // a wait: a held press stays pending across ticks
+  form.FormMouseDown(300, 300);
+  form.OnTick();
   EXPECT_TRUE(MouseDown);
-  EXPECT_EQ(MouseX, 400 - 364);
-  EXPECT_EQ(MouseY, 300 - 144);
   form.FormMouseUp();
   EXPECT_FALSE(MouseDown);
+  form.FormMouseMove(15, 15);
+  form.OnTick();
+  EXPECT_EQ(Menus[0].Widgets[0].Tag, 0);
+}
 
-  Config.MaxScreen = false;
-  form.FormMouseMove(-5, 700);
-  EXPECT_EQ(MouseX, -5);
-  EXPECT_EQ(MouseY, 700);
+TEST_F(FormTest, PointerMappingMatchesWhereThePictureIsDrawn) {
+  struct Case {
+    const char* name;
+    bool max, fit;
+    int screenW, screenH, bufferW, bufferH;
+    int x, y, mouseX, mouseY;
+  } cases[] = {
+      // Difference 727: the picture is drawn at 363, so the pointer maps there.
+      {"maximised, odd difference", true, false, 1366, 768, 639, 480, 400, 300, 37, 156},
+      {"maximised, buffer wider than the screen", true, false, 800, 600, 1025, 480, 0, 0, 112, -60},
+      {"maximised and fitted, scale 2", true, true, 1920, 1080, 640, 480, 400, 300, 80, 240},
+      {"windowed: client coordinates", false, false, 1366, 768, 640, 480, -5, 700, -5, 700},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSharedState();
+    Config.MaxScreen = c.max;
+    Config.FitScreen = c.fit;
+    Config.ScreenWidth = c.bufferW;
+    Config.ScreenHeight = c.bufferH;
+    display_.width = host_.maxWidth = c.screenW;
+    display_.height = host_.maxHeight = c.screenH;
+    TfrmMain form(host_);
+    form.FormShow();
+    form.FormMouseDown(c.x, c.y);
+    EXPECT_TRUE(MouseDown);
+    EXPECT_EQ(MouseX, c.mouseX);
+    EXPECT_EQ(MouseY, c.mouseY);
+  }
 }
 
 }  // namespace

@@ -13,21 +13,6 @@
 
 namespace {
 
-// A window that does nothing; the key handler never draws.
-class QuietHost final : public TWindowHost {
-public:
-  void SetClientSize(int, int) override {}
-  void SetColor(uint32_t) override {}
-  void SetBorderless(bool) override {}
-  void SetState(TWindowState) override {}
-  void GetWindowSize(int& width, int& height) override { width = height = 0; }
-  void SetPosition(int, int) override {}
-  void SetCaption(const std::string&) override {}
-  void Show() override {}
-  void Close() override {}
-  void Present(const TBitmap&, int, int, int, int) override {}
-};
-
 class HotkeyTest : public TSeamsTest {
 protected:
   // A widget that records its firing by setting its own tag to `mark`.
@@ -40,7 +25,7 @@ protected:
     return tags;
   }
 
-  QuietHost host_;
+  TRecordingHost host_;
 };
 
 TEST_F(HotkeyTest, KeysWorkOnlyWhileTheMenuRuns) {

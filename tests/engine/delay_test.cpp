@@ -1,12 +1,15 @@
-// The pumped delay against a clock that moves on by a fixed step at every
-// reading: the number of pumps tells how long the wait lasted in clock time.
+// The pumped delay against a clock that moves on only while the wait
+// sleeps, by at most `step` (the next tick) per sleep: the number of pumps
+// and the time left at each sleep tell how the wait went.
 #include "engine/delay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
+#include "engine/engine.h"
 #include "support/recorders.h"
 
 namespace {
@@ -20,30 +23,37 @@ TEST_F(DelayTest, WaitsItsFullLengthOnTheClock) {
     int32_t wait;
     int pumps;
   } cases[] = {
-      {"plain", 5000, 1, 100, 99},
-      {"coarse clock", 5000, 30, 100, 3},
-      {"step equal to the wait", 5000, 100, 100, 0},
-      {"one millisecond", 5000, 1, 1, 0},
-      {"across the wrap", 0xFFFFFFF0u, 1, 100, 99},
-      {"starting on the last value", 0xFFFFFFFFu, 1, 100, 99},
-      {"across the wrap, coarse", 0xFFFFFFF0u, 7, 100, 14},
+      {"plain", 5000, 1, 100, 100},
+      {"ticks every 30 ms", 5000, 30, 100, 4},
+      {"a tick at the end", 5000, 100, 100, 1},
+      {"one millisecond", 5000, 1, 1, 1},
+      {"across the wrap", 0xFFFFFFF0u, 1, 100, 100},
+      {"starting on the last value", 0xFFFFFFFFu, 1, 100, 100},
+      {"across the wrap, coarse", 0xFFFFFFF0u, 7, 100, 15},
       // Elapsed times beyond 2^31 still compare as whole numbers.
-      {"the longest wait", 0, 0x40000000u, std::numeric_limits<int32_t>::max(), 1},
+      {"the longest wait", 0, 0x40000000u, std::numeric_limits<int32_t>::max(), 2},
       {"the longest wait across the wrap", 0xC0000000u, 0x40000000u,
-       std::numeric_limits<int32_t>::max(), 1},
+       std::numeric_limits<int32_t>::max(), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     time_.now = c.start;
     time_.step = c.step;
     time_.pumps = 0;
+    time_.waits.clear();
     time_.limit = 1000;
     Delay(c.wait);
     EXPECT_EQ(time_.pumps, c.pumps);
-    // The clock was read once to start and once after every pump.
-    EXPECT_EQ(time_.now - c.start,
-              static_cast<uint32_t>(uint64_t{c.step} * static_cast<uint64_t>(c.pumps + 2)));
+    // Every pass sleeps once, and the sleeps add up to exactly the wait.
+    EXPECT_EQ(time_.waits.size(), static_cast<size_t>(c.pumps));
+    EXPECT_EQ(time_.now - c.start, static_cast<uint32_t>(c.wait));
   }
+}
+
+TEST_F(DelayTest, EachSleepLastsAtMostTheTimeLeft) {
+  time_.step = 30;
+  Delay(70);
+  EXPECT_EQ(time_.waits, (std::vector<uint32_t>{70, 40, 10}));
 }
 
 TEST_F(DelayTest, ZeroOrNegativeReturnsWithoutPumping) {
@@ -53,33 +63,40 @@ TEST_F(DelayTest, ZeroOrNegativeReturnsWithoutPumping) {
     time_.limit = 0;
     Delay(wait);
     EXPECT_EQ(time_.pumps, 0);
+    EXPECT_TRUE(time_.waits.empty());
   }
 }
 
-TEST_F(DelayTest, AnExitRequestedDuringTheWaitDoesNotCutItShort) {
-  AddMenu("Home");
-  time_.step = 10;
-  time_.onPump = [] {
-    RunState = 3;
-    FreeMenus();
+TEST_F(DelayTest, AnExitRequestedDuringTheWaitEndsItAtOnce) {
+  time_.onPump = [&] {
+    if (time_.pumps == 3) RunState = 3;
   };
+  Delay(100000);
+  EXPECT_EQ(time_.pumps, 3);
+  EXPECT_EQ(time_.waits.size(), 2u);  // no sleep after the request
+}
+
+TEST_F(DelayTest, AnExitAlreadyRequestedWaitsNotAtAll) {
+  RunState = 3;
   Delay(100);
-  EXPECT_EQ(time_.pumps, 9);
+  EXPECT_EQ(time_.pumps, 0);
+  EXPECT_TRUE(time_.waits.empty());
 }
 
 TEST_F(DelayTest, ANestedWaitDelaysTheOuterOne) {
   time_.now = 0;
-  time_.step = 10;
   bool nested = false;
   time_.onPump = [&] {
     if (nested) return;
     nested = true;
-    Delay(200);  // 19 pumps of its own
+    Delay(200);  // 20 pumps and sleeps of its own
   };
   Delay(50);
-  // Outer: pump at 10 runs the inner wait (readings 20 to 220), then the
-  // outer reads 230 and is done.
-  EXPECT_EQ(time_.pumps, 1 + 19);
+  // The first pump runs the whole inner wait; the outer finds its time up
+  // when the inner returns and ends without sleeping.
+  EXPECT_EQ(time_.pumps, 1 + 20);
+  EXPECT_EQ(time_.waits.size(), 20u);
+  EXPECT_EQ(time_.now, 200u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Menu entry: entry commands, timed chains of waiting menus, what a click
 // inside a wait does to the chain, and how RunState comes out of it all.
-// The clock moves on 10 ms at every reading, so a wait of 2000 ms pumps
-// 199 times.
+// The clock moves on 10 ms at every sleep of a wait, so a wait of 2000 ms
+// pumps 200 times.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,7 +39,7 @@ TEST_F(EnterMenuTest, TimedChainShowsEachMenuForItsWaitAndStopsAtTheThird) {
   EXPECT_EQ(CurrentMenu, 3);
   EXPECT_EQ(LastMenu, home);
   EXPECT_EQ(RunState, 2);
-  EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 199}, {2, 199}}));
+  EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 200}, {2, 200}}));
   EXPECT_EQ(audio_.calls, (std::vector<std::string>{"StreamFree 0", "Restart 0"}));
   // The stored commands are worked on as copies.
   EXPECT_EQ(Menus[1].EnterCommand, "WaitAndGoToNext:2000");
@@ -135,7 +135,7 @@ TEST_F(EnterMenuTest, AMenuEnteredDuringAWaitIsWhereTheChainGoesOn) {
   EXPECT_EQ(CurrentMenu, afterSide);
   EXPECT_EQ(LastMenu, wait);
   EXPECT_EQ(RunState, 2);
-  EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{wait, 3}, {side, 6}}));
+  EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{wait, 3}, {side, 7}}));
   EXPECT_EQ(audio_.calls, std::vector<std::string>{"Stop 0"});
 }
 
@@ -150,7 +150,7 @@ TEST_F(EnterMenuTest, AnExitDuringAWaitReturnsWithoutTouchingMenus) {
     if (time_.pumps == 1) RunWidgetCommand(wait, 0);
   };
   EnterMenu(wait);
-  EXPECT_EQ(time_.pumps, 9);  // the wait runs to its end all the same
+  EXPECT_EQ(time_.pumps, 1);  // the wait ends as soon as the exit is asked for
   EXPECT_EQ(RunState, 3);
   EXPECT_EQ(CurrentMenu, wait);
   EXPECT_EQ(LastMenu, home);
@@ -173,6 +173,19 @@ TEST_F(EnterMenuTest, AShutdownDuringAWaitLeavesTheReleasedModelAlone) {
   EXPECT_TRUE(audio_.calls.empty());
 }
 
+TEST_F(EnterMenuTest, AnExitAlreadyAskedForIsKeptByAWaitingMenu) {
+  // A close and a click into a waiting menu in the same tick.
+  AddMenu("Home");
+  AddMenu("Wait", "WaitAndGoToNext:5000");
+  AddMenu("Next", "PlayMusic:next.ogg");
+  RunState = 3;
+  EnterMenu(1);
+  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(time_.pumps, 0);
+  EXPECT_EQ(CurrentMenu, 1);
+  EXPECT_TRUE(audio_.calls.empty());
+}
+
 TEST_F(EnterMenuTest, ABadWaitTimeStopsTheChainBeforeWaiting) {
   for (const char* argument : {"abc", "", "5 ", "2.5"}) {
     SCOPED_TRACE(std::string("argument '") + argument + "'");
@@ -188,12 +201,24 @@ TEST_F(EnterMenuTest, ABadWaitTimeStopsTheChainBeforeWaiting) {
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), std::string("'") + argument + "' is not a valid integer value");
     }
-    EXPECT_EQ(RunState, 0);
+    EXPECT_EQ(RunState, 2);  // keys keep working
     EXPECT_EQ(CurrentMenu, 1);
     EXPECT_EQ(LastMenu, 0);
     EXPECT_EQ(time_.pumps, 0);
     EXPECT_TRUE(audio_.calls.empty());
   }
+}
+
+TEST_F(EnterMenuTest, ABadWaitTimeAfterAWaitLeavesTheMenuRunning) {
+  AddMenu("Home");
+  AddMenu("First", "WaitAndGoToNext:20");
+  AddMenu("Second", "WaitAndGoToNext:soon");
+  AddMenu("Third");
+  RunState = 2;
+  EXPECT_THROW(EnterMenu(1), EError);
+  EXPECT_EQ(CurrentMenu, 2);
+  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(time_.pumps, 2);
 }
 
 TEST_F(EnterMenuTest, WaitsOfZeroOrLessGoOnWithoutPumping) {
@@ -217,7 +242,7 @@ TEST_F(EnterMenuTest, AWaitOnTheLastMenuStaysThere) {
   EnterMenu(1);
   EXPECT_EQ(CurrentMenu, 1);
   EXPECT_EQ(RunState, 2);
-  EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 4}}));
+  EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 5}}));
 }
 
 TEST_F(EnterMenuTest, PreviousMenuAfterAChainReturnsToWhereTheChainBegan) {

@@ -100,10 +100,10 @@ std::optional<std::string> RunLoadMenus() {
 class ScriptLoaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetModel();
+    ResetSharedState();
     WriteImages();
   }
-  void TearDown() override { ResetModel(); }
+  void TearDown() override { ResetSharedState(); }
 
   std::optional<std::string> Load(const TLines& lines, const std::string& end = "\r\n") {
     WriteFile("menus.dat", Join(lines, end));
@@ -255,7 +255,7 @@ TEST_F(ScriptLoaderTest, EightBitFieldsKeepTheLowBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.FrameDelay) + " " + c.Tag + " " + c.HotKey);
-    ResetModel();
+    ResetSharedState();
     const TLines script = Script({{.Widgets = {{.Kind = "button", .FrameDelay = c.FrameDelay,
                                                 .Tag = c.Tag, .HotKey = c.HotKey}}}});
     ASSERT_EQ(Load(script), std::nullopt);
@@ -288,7 +288,7 @@ TEST_F(ScriptLoaderTest, LongTextIsCutTo255AndTheRestOfItsLineSkipped) {
                                               .HotKey = "50"}}}});
   for (const char* end : {"\r\n", "\n"}) {
     SCOPED_TRACE(end == std::string("\n") ? "LF" : "CRLF");
-    ResetModel();
+    ResetSharedState();
     ASSERT_EQ(Load(script, end), std::nullopt);
     const TMenus& menu = Menus.at(0);
     EXPECT_EQ(menu.Name, name);
@@ -305,7 +305,7 @@ TEST_F(ScriptLoaderTest, LongTextIsCutTo255AndTheRestOfItsLineSkipped) {
 TEST_F(ScriptLoaderTest, OnlyExactButtonReadsAHotKey) {
   for (const char* kind : {"Button", "button ", "BUTTON", " button"}) {
     SCOPED_TRACE(std::string("'") + kind + "'");
-    ResetModel();
+    ResetSharedState();
     const TLines script = Script({{.Widgets = {{.Kind = kind, .Tag = "1"},
                                                {.Kind = "button", .Tag = "2", .HotKey = "65"}}}});
     ASSERT_EQ(Load(script), std::nullopt);
@@ -338,7 +338,7 @@ TEST_F(ScriptLoaderTest, MainMenuIsTheLastMenuOfThatExactName) {
       trace += "'" + name + "' ";
     }
     SCOPED_TRACE(trace);
-    ResetModel();
+    ResetSharedState();
     CurrentMenu = 5;  // the loader starts from menu 0 whatever was there
     ASSERT_EQ(Load(Script(menus)), std::nullopt);
     EXPECT_EQ(MainMenuIndex, c.Main);

@@ -99,7 +99,7 @@ int CountPixels(const TBitmap& bmp, uint32_t color) {
 class TextWidgetsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetModel();
+    ResetSharedState();
     Menus.resize(1);
     Menus[0].Name = "MainMenu";
     Menus[0].Background = std::make_shared<TBitmap>(40, 30);
@@ -107,7 +107,7 @@ protected:
       for (int x = 0; x < 40; ++x) Menus[0].Background->Row(y)[x] = BackdropPixel(x, y);
     Menus[0].Widgets.push_back(TMenuWidget{.Kind = "script", .Width = 1});
   }
-  void TearDown() override { ResetModel(); }
+  void TearDown() override { ResetSharedState(); }
 
   std::optional<std::string> Load(const std::string& bytes) {
     return Caught([&] {
@@ -522,7 +522,7 @@ TEST(LoadMenusTextWidgetsTest, ScriptWidgetsThenTextWidgets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.MenuFileName);
     TTempDir dir;
-    ResetModel();
+    ResetSharedState();
     Config.MenuFileName = c.MenuFileName;
     WriteBmp24("bg.bmp", 32, 24, BackdropPixel);
     WriteBmp24("w.bmp", 8, 4, kRed);
@@ -548,7 +548,7 @@ TEST(LoadMenusTextWidgetsTest, ScriptWidgetsThenTextWidgets) {
       for (int x = 0; x < 10; ++x)
         ASSERT_EQ(widgets[1].Normal->At(x, y), BackdropPixel(6 + x, 7 + y)) << x << "," << y;
     EXPECT_TRUE(Menus[1].Widgets.empty());
-    ResetModel();
+    ResetSharedState();
   }
 }
 

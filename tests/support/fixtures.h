@@ -35,5 +35,7 @@ using TPixelFn = std::function<uint32_t(int x, int y)>;
 void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel);
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color);
 
-// Empties the menu model and puts the configuration back to its defaults.
-void ResetModel();
+// Puts every piece of shared state back to how the program starts: the menu
+// model, the back buffer, the configuration, the run state, the pointer, the
+// presentation, the music stream and the saved desktop size.
+void ResetSharedState();

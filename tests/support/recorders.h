@@ -1,14 +1,16 @@
-// Recording stand-ins for the platform seams, a fixture that swaps them in
-// and resets the shared menu and engine state, and small builders for menus
+// Recording stand-ins for the platform seams and the window, a fixture that
+// swaps them in and resets all shared state, and small builders for menus
 // made in code (bitmaps stay null: pointer tracking, commands and entry never
 // look at them).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "engine/music.h"
 #include "menu/model.h"
 #include "platform/seams.h"
+#include "platform/window_host.h"
+#include "support/fixtures.h"
 
 // Audio that logs every call and keeps track of which handles are live, so
 // that calls on a freed or never-created handle fail as the library's would.
@@ -54,6 +58,9 @@ public:
     calls.push_back("Stop " + std::to_string(stream));
     return live.count(stream) > 0;
   }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
 };
 
 class TRecordingDialogs final : public TDialogs {
@@ -70,27 +77,79 @@ public:
   void Open(const std::string& file) override { opened.push_back(file); }
 };
 
-// A clock that moves on by `step` milliseconds after each reading, and a pump
-// that counts its calls and runs `onPump` inside each. A wait that never ends
-// is cut off by an exception instead of hanging the run.
+// A clock that stands still while messages are handled and moves on only
+// while the wait sleeps: each WaitMessage lasts until the next tick, `step`
+// milliseconds, or less when its own time is up first. The pump counts its
+// calls and runs `onPump` inside each. A wait that never ends is cut off by
+// an exception instead of hanging the run.
 class TScriptedTime final : public TClock, public TMessagePump {
 public:
   uint32_t now = 1000;
   uint32_t step = 10;
   int pumps = 0;
   int limit = 100000;
+  std::vector<uint32_t> waits;  // the time left at each sleep
   std::function<void()> onPump;
 
-  uint32_t GetTickCount() override {
-    const uint32_t reading = now;
-    now += step;
-    return reading;
-  }
+  uint32_t GetTickCount() override { return now; }
   void ProcessMessages() override {
     if (++pumps > limit) throw std::runtime_error("the wait did not end");
     if (onPump) onPump();
   }
-  void WaitMessage(uint32_t) override {}
+  void WaitMessage(uint32_t timeoutMs) override {
+    waits.push_back(timeoutMs);
+    now += std::min(step, timeoutMs);
+  }
+};
+
+// A window that records what is asked of it. Its frame is 3 pixels each side
+// and a 25-pixel caption bar above; maximised, it reports `maxWidth` x
+// `maxHeight` (the screen, where no window manager runs).
+class TRecordingHost final : public TWindowHost {
+public:
+  struct TPresent {
+    int x, y, w, h;
+    uint32_t topLeft;
+  };
+  int windowWidth = 0, windowHeight = 0;
+  int left = -999, top = -999;
+  bool borderless = false, shown = false;
+  TWindowState state = TWindowState::Normal;
+  int closes = 0;
+  int maxWidth = 0, maxHeight = 0;
+  std::vector<TPresent> presents;
+
+  void SetClientSize(int width, int height) override {
+    windowWidth = width + 6;
+    windowHeight = height + 25;
+  }
+  void SetColor(uint32_t) override {}
+  void SetBorderless(bool b) override { borderless = b; }
+  void SetState(TWindowState s) override { state = s; }
+  void GetWindowSize(int& width, int& height) override {
+    width = state == TWindowState::Maximized ? maxWidth : windowWidth;
+    height = state == TWindowState::Maximized ? maxHeight : windowHeight;
+  }
+  void SetPosition(int l, int t) override {
+    left = l;
+    top = t;
+  }
+  void SetCaption(const std::string&) override {}
+  void Show() override { shown = true; }
+  void Close() override { ++closes; }
+  void Present(const TBitmap& image, int x, int y, int w, int h) override {
+    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0]});
+  }
+};
+
+// A screen of a given size that records the display modes asked for.
+class TRecordingDisplay final : public TDisplay {
+public:
+  int width = 1024, height = 768;
+  std::vector<std::pair<int, int>> modes;
+  int ScreenWidth() override { return width; }
+  int ScreenHeight() override { return height; }
+  void SetDisplayMode(int w, int h) override { modes.emplace_back(w, h); }
 };
 
 // Puts the recorders in place of the seams and starts every test from the
@@ -100,32 +159,21 @@ protected:
   void SetUp() override {
     saved_ = Platform();
     savedDialogs_ = DialogsEnabled();
-    Platform().Audio = &audio_;
-    Platform().Dialogs = &dialogs_;
-    Platform().Shell = &shell_;
-    Platform().Clock = &time_;
-    Platform().Pump = &time_;
+    Platform() = TPlatform{&dialogs_, &time_, &time_, &shell_, &audio_, &display_};
     SetDialogsEnabled(true);
-    FreeMenus();
-    CurrentMenu = MainMenuIndex = LastMenu = 0;
-    RunState = 0;
-    MouseX = MouseY = 0;
-    MouseDown = false;
-    Scale = 1;
-    Stream = 0;
+    ResetSharedState();
   }
   void TearDown() override {
     Platform() = saved_;
     SetDialogsEnabled(savedDialogs_);
-    FreeMenus();
-    Stream = 0;
-    Scale = 1;
+    ResetSharedState();
   }
 
   TRecordingAudio audio_;
   TRecordingDialogs dialogs_;
   TRecordingShell shell_;
   TScriptedTime time_;
+  TRecordingDisplay display_;
 
 private:
   TPlatform saved_{};

@@ -1,0 +1,69 @@
+// The real SDL window host under the headless video driver: a frame equal
+// to the one on screen is not sent again, but everything that can change
+// what the window shows besides our own frames makes the next one go out.
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/bitmap.h"
+
+namespace {
+
+TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
+  TSdlHost host;
+  TBitmap image(64, 48, 0x102030u);
+  const auto present = [&] { host.Present(image, 0, 0, image.Width, image.Height); };
+  const auto windowEvent = [&](SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&e);
+    host.ProcessMessages();
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool sent;
+  } steps[] = {
+      {"a frame drawn while hidden", [] {}, true},
+      {"the window is shown", [&] { host.Show(); }, true},
+      {"nothing changed", [] {}, false},
+      {"one pixel changed", [&] { image.Pixels[100] = 0xFFFFFFu; }, true},
+      {"nothing changed again", [] {}, false},
+      {"exposed", [&] { windowEvent(SDL_WINDOWEVENT_EXPOSED); }, true},
+      {"moved", [&] { windowEvent(SDL_WINDOWEVENT_MOVED); }, true},
+      {"restored", [&] { windowEvent(SDL_WINDOWEVENT_RESTORED); }, true},
+      {"resized, before its event is handled", [&] { host.SetClientSize(320, 200); }, true},
+      {"its events handled", [&] { host.ProcessMessages(); }, true},
+      {"settled", [] {}, false},
+      {"the window colour changed", [&] { host.SetColor(0xFF0000u); }, true},
+      {"a display mode switch", [&] { host.SetDisplayMode(640, 480); }, true},
+      {"settled after the switch", [&] { host.ProcessMessages(); }, true},
+      {"settled at last", [] {}, false},
+      {"maximised", [&] { host.SetState(TWindowState::Maximized); }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const long before = host.FramesSent();
+    present();
+    EXPECT_EQ(host.FramesSent() - before, step.sent ? 1 : 0);
+  }
+}
+
+TEST(SdlHostTest, APlaceOrSizeChangeOfThePictureIsSent) {
+  TSdlHost host;
+  host.Show();
+  TBitmap image(32, 32, 0x00FF00u);
+  host.Present(image, 0, 0, 32, 32);
+  const long before = host.FramesSent();
+  host.Present(image, 0, 0, 32, 32);
+  host.Present(image, 5, 0, 32, 32);
+  host.Present(image, 5, 0, 64, 64);
+  EXPECT_EQ(host.FramesSent() - before, 2);
+}
+
+}  // namespace
