@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench measure clean
 
 deps:
 	./scripts/install-deps
@@ -19,6 +19,12 @@ test: build
 
 bench: build
 	$(BUILD)/menushell_bench
+
+# Processor use beside a plain SDL program; see scripts/measure-cpu.
+measure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target menushell demo bare_present
+	BUILD=$(BUILD) ./scripts/measure-cpu
 
 clean:
 	rm -rf $(BUILD)

@@ -71,6 +71,7 @@ void BuildLargeMenu() {
 
 void RunRender(benchmark::State& state) {
   for (auto _ : state) {
+    ForgetRenderedFrame();  // a full composition every time
     RenderMenu();
     FrameCount = (FrameCount + 1) % 32000;
     benchmark::DoNotOptimize(BackBuffer.Bits);

@@ -101,24 +101,23 @@ void TfrmMain::TimerTimer() {
     Close();
     return;
   }
-  RenderMenu();
-  Present();
+  Present(RenderMenu());
   ++FrameCount;
   if (RunState == 2) MouseDown = false;
   if (FrameCount == kFrameCountWrap) FrameCount = 0;
 }
 
-void TfrmMain::Present() {
+void TfrmMain::Present(bool changed) {
   if (!BackBuffer.Bitmap) return;
   const TBitmap& image = *BackBuffer.Bitmap;
   if (!Maximised()) {
-    host_.Present(image, 0, 0, image.Width, image.Height);
+    host_.Present(image, 0, 0, image.Width, image.Height, changed);
   } else if (Config.FitScreen) {
     host_.Present(image, StretchRect.Left, StretchRect.Top, StretchRect.Right - StretchRect.Left,
-                  StretchRect.Bottom - StretchRect.Top);
+                  StretchRect.Bottom - StretchRect.Top, changed);
   } else {
     host_.Present(image, (ScreenWidth() - Config.ScreenWidth) / 2,
-                  (ScreenHeight() - Config.ScreenHeight) / 2, image.Width, image.Height);
+                  (ScreenHeight() - Config.ScreenHeight) / 2, image.Width, image.Height, changed);
   }
 }
 

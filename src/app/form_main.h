@@ -57,7 +57,7 @@ private:
   bool pressSeen_ = true;
   bool releasedEarly_ = false;
 
-  void Present();
+  void Present(bool changed);
   void MapPosition(int x, int y);
   void SettlePress();
 };

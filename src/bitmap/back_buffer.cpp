@@ -36,6 +36,7 @@ void CreateBackBuffer(int32_t width, int32_t height) {
   BackBuffer.Width = width;
   BackBuffer.Height = height;
   BackBuffer.Bits = reinterpret_cast<uint8_t*>(BackBuffer.Bitmap->Pixels.data());
+  ++BackBuffer.Generation;
 }
 
 void FreeBackBuffer() {

@@ -12,6 +12,9 @@ struct TBackBuffer {
   uint8_t* Bits = nullptr;          // top-left pixel; blue, green, red, unused
   int32_t Width = 0;
   int32_t Height = 0;
+  // Changes whenever the buffer is created anew, so that whoever remembers
+  // what it holds knows to forget it.
+  uint32_t Generation = 0;
 };
 
 extern TBackBuffer BackBuffer;

@@ -2,6 +2,8 @@
 // picture uses for both images is released once.
 #include "menu/model.h"
 
+#include "menu/renderer.h"
+
 std::vector<TMenus> Menus;
 int32_t CurrentMenu = 0;
 int32_t MainMenuIndex = 0;
@@ -10,4 +12,6 @@ int32_t LastMenu = 0;
 void FreeMenus() {
   Menus.clear();
   Menus.shrink_to_fit();
+  // New bitmaps may come at the addresses of the old ones.
+  ForgetRenderedFrame();
 }

@@ -9,6 +9,20 @@
 
 #include "platform/bitmap.h"
 
+// What the renderer last drew of a widget: everything its drawing depends
+// on besides the bitmaps' pixels, which never change once loaded.
+struct TDrawnWidget {
+  const TBitmap* Strip = nullptr;
+  const TBitmap* Normal = nullptr;
+  double Frame = -1;
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  uint8_t Tag = 0;
+  bool Checked = false;
+  int Kind = -1;
+
+  bool operator==(const TDrawnWidget&) const = default;
+};
+
 struct TMenuWidget {
   std::string Kind;  // "button", "checkbox", "picture", "scrollbar" or anything else
   int32_t X = 0;
@@ -24,6 +38,7 @@ struct TMenuWidget {
   double Frame = 0;
   uint8_t FrameDelay = 0;
   uint8_t HotKey = 0;
+  TDrawnWidget Drawn;  // kept by the renderer
 };
 
 struct TMenus {

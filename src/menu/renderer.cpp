@@ -2,11 +2,13 @@
 // widget in index order: frame strips for buttons, checkboxes and pictures,
 // checkbox marks, and scrollbars built from caps, track tiles and a thumb.
 // Data the arithmetic cannot handle (a Width of 0, a scrollbar sheet without
-// track tile, a checkbox without marks) skips that drawing. No allocation.
+// track tile, a checkbox without marks) skips that drawing. A menu drawn in
+// the same state as last time is not drawn again. No allocation.
 #include "menu/renderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "bitmap/back_buffer.h"
 #include "engine/engine.h"
@@ -51,14 +53,20 @@ void DrawScrollbar(TBitmap& dst, const TMenuWidget& w, const TBitmap& strip) {
   Blit(dst, strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
 }
 
-void DrawWidget(TBitmap& dst, const TMenus& menu, TMenuWidget& w) {
+// Steps 4 to 6 of a widget: the delay, the advance and the wrap. Returns the
+// strip in use, or null when nothing can be drawn from it.
+const TBitmap* Animate(TMenuWidget& w) {
   if (w.FrameDelay == 0) w.FrameDelay = 1;
   if (FrameCount % w.FrameDelay == 0) w.Frame += 1;
   const TBitmap* strip = (w.Hovered ? w.Hover : w.Normal).get();
-  if (!strip || w.Width == 0) return;
+  if (!strip || w.Width == 0) return nullptr;
   const int32_t frames = strip->Width / w.Width;
   if (w.Frame > frames - 1) w.Frame = 0;
+  return strip;
+}
 
+void DrawWidget(TBitmap& dst, const TMenus& menu, const TMenuWidget& w, const TBitmap* strip) {
+  if (!strip) return;
   const int64_t sourceX = int64_t{RoundHalfEven(w.Frame)} * w.Width;
   if (w.Kind == "button" || w.Kind == "checkbox") {
     Blit(dst, *strip, w.X, w.Y, sourceX, 0, w.Width, w.Height);
@@ -73,15 +81,71 @@ void DrawWidget(TBitmap& dst, const TMenus& menu, TMenuWidget& w) {
   }
 }
 
+// The kinds the renderer tells apart; every other kind draws nothing.
+int KindCode(const std::string& kind) {
+  if (kind == "button") return 1;
+  if (kind == "checkbox") return 2;
+  if (kind == "picture") return 3;
+  if (kind == "scrollbar") return 4;
+  return 0;
+}
+
+// What the back buffer holds since the previous composition; the widgets'
+// part is kept in each widget.
+struct TDrawnFrame {
+  bool valid = false;
+  uint32_t generation = 0;
+  int32_t menu = -1;
+  size_t widgets = 0;
+  const TBitmap* background = nullptr;
+  const TBitmap* checkOn = nullptr;
+  const TBitmap* checkOff = nullptr;
+};
+
+TDrawnFrame gDrawn;
+
+// Records the widget's drawing state; returns whether it differs from what
+// its previous drawing recorded.
+bool Remember(TMenuWidget& w, const TBitmap* strip) {
+  const TDrawnWidget now{strip, w.Normal.get(), w.Frame, w.X, w.Y, w.Width, w.Height,
+                         w.Tag, w.Checked, KindCode(w.Kind)};
+  if (w.Drawn == now) return false;
+  w.Drawn = now;
+  return true;
+}
+
 }  // namespace
 
-void RenderMenu() {
-  if (RunState == 3 || !BackBuffer.Bitmap) return;
-  if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return;
+void ForgetRenderedFrame() { gDrawn.valid = false; }
+
+bool RenderMenu() {
+  if (RunState == 3 || !BackBuffer.Bitmap) return false;
+  if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
   TMenus& menu = Menus[static_cast<size_t>(CurrentMenu)];
+
+  bool changed = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
+                 gDrawn.menu != CurrentMenu || gDrawn.background != menu.Background.get() ||
+                 gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
+                 gDrawn.widgets != menu.Widgets.size();
+  // The animation of every widget moves on first; drawing one widget never
+  // changes another's state, so this order draws what the interleaved one
+  // would.
+  for (TMenuWidget& w : menu.Widgets) {
+    if (Remember(w, Animate(w))) changed = true;
+  }
+  gDrawn.valid = true;
+  gDrawn.widgets = menu.Widgets.size();
+  gDrawn.generation = BackBuffer.Generation;
+  gDrawn.menu = CurrentMenu;
+  gDrawn.background = menu.Background.get();
+  gDrawn.checkOn = menu.CheckOn.get();
+  gDrawn.checkOff = menu.CheckOff.get();
+  if (!changed) return false;
+
   if (menu.Background) {
     CopyRect(dst, 0, 0, *menu.Background, 0, 0, menu.Background->Width, menu.Background->Height);
   }
-  for (TMenuWidget& w : menu.Widgets) DrawWidget(dst, menu, w);
+  for (const TMenuWidget& w : menu.Widgets) DrawWidget(dst, menu, w, w.Drawn.Strip);
+  return true;
 }

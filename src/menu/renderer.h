@@ -2,4 +2,12 @@
 // widget animation on.
 #pragma once
 
-void RenderMenu();
+// Returns whether the back buffer may now hold another picture than after
+// the previous call. Drawing the same menu in the same state again gives
+// the same pixels (every copy overwrites, nothing blends), so that
+// composition is skipped; the animation still moves on.
+bool RenderMenu();
+
+// Makes the next RenderMenu compose in full, for callers that change
+// pixels of loaded bitmaps or of the back buffer themselves.
+void ForgetRenderedFrame();

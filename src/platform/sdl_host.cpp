@@ -51,11 +51,11 @@ struct TSdlHost::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;
-  // What the window shows now, so that a frame equal to it is not sent
-  // again. Anything that can change what the window shows besides our own
-  // frames (showing it, any window event, a display mode switch, a new
-  // drawing surface size) makes the next frame go out.
-  std::vector<uint32_t> shownPixels;
+  // Where and how the last frame was sent, so that an unchanged picture is
+  // not sent again. Anything that can change what the window shows besides
+  // our own frames (showing it, any window event, a display mode switch, a
+  // new drawing surface size) makes the next frame go out.
+  const TBitmap* shownImage = nullptr;
   SDL_Rect shownRect{};
   uint32_t shownColor = 0;
   int shownOutputW = 0, shownOutputH = 0;
@@ -235,7 +235,7 @@ void TSdlHost::Close() {
   SDL_HideWindow(impl_->window);
 }
 
-void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h) {
+void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h, bool changed) {
   Impl& s = *impl_;
   if (image.Width <= 0 || image.Height <= 0) return;
   if (!s.texture || s.textureWidth != image.Width || s.textureHeight != image.Height) {
@@ -250,11 +250,11 @@ void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h) {
   const SDL_Rect dst{x, y, w, h};
   int outputW = 0, outputH = 0;
   SDL_GetRendererOutputSize(s.renderer, &outputW, &outputH);
-  const bool same = !s.stale && s.shownColor == s.color && SDL_RectEquals(&dst, &s.shownRect) &&
-                    outputW == s.shownOutputW && outputH == s.shownOutputH &&
-                    s.shownPixels == image.Pixels;
+  const bool same = !changed && !s.stale && s.shownImage == &image && s.shownColor == s.color &&
+                    SDL_RectEquals(&dst, &s.shownRect) && outputW == s.shownOutputW &&
+                    outputH == s.shownOutputH;
   if (same) return;
-  s.shownPixels.assign(image.Pixels.begin(), image.Pixels.end());  // same size: no allocation
+  s.shownImage = &image;
   s.shownRect = dst;
   s.shownColor = s.color;
   s.shownOutputW = outputW;

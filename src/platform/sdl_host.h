@@ -36,7 +36,7 @@ public:
   void SetCaption(const std::string& caption) override;
   void Show() override;
   void Close() override;
-  void Present(const TBitmap& image, int x, int y, int w, int h) override;
+  void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) override;
 
   // TMessagePump
   void ProcessMessages() override;

@@ -38,5 +38,8 @@ public:
   virtual void Close() = 0;
   // Clears the client area to the window colour and draws the image at
   // (x, y), 1:1, or stretched into (x, y, w, h) with nearest-neighbour.
-  virtual void Present(const TBitmap& image, int x, int y, int w, int h) = 0;
+  // `changed` false says the image holds the same picture as at the
+  // previous call; the host may then leave the window as it is, unless the
+  // window lost or changed what it showed meanwhile.
+  virtual void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) = 0;
 };

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
+#include "support/shared_state.h"
 #include "support/recorders.h"
 #include "threads/threads.h"
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <new>
 #include <sstream>
@@ -621,6 +622,93 @@ INSTANTIATE_TEST_SUITE_P(
                   }(),
                   false, {{N, 10, 4, 0, 0, 15, 6}}}),
     [](const auto& p) { return std::string(p.param.Name); });
+
+// A menu drawn again in the same state is not composed again; anything that
+// changes what would be drawn is.
+TEST_F(RenderMenuTest, TellsWhetherThePictureMayHaveChanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool changed;
+  };
+  Menu().Background = Sheet(1, 64, 32);
+  Menu(1).Background = Sheet(2, 64, 32);
+  Menu().CheckOn = Sheet(3, 2, 2);
+  Menu().CheckOff = Sheet(4, 2, 2);
+  Add(Widget("button", 1, 1, 4, 4, Strip(5, 1, 4, 4), Strip(6, 1, 4, 4)));
+  Add(Widget("checkbox", 1, 8, 4, 4, Strip(7, 1, 4, 4)));
+  Add(Widget("picture", 20, 1, 4, 4, Strip(8, 1, 4, 4)));
+  Add(Widget("button", 30, 1, 4, 4, Strip(9, 3, 4, 4)));  // animated every third tick
+  Menu().Widgets[3].FrameDelay = 3;
+  auto& w = Menu().Widgets;
+  const Case cases[] = {
+      {"the first frame", [] {}, true},
+      {"the next tick, nothing moved", [] { FrameCount = 1; }, false},
+      {"the animated button steps", [] { FrameCount = 3; }, true},
+      {"hovered", [&] { w[0].Hovered = true; }, true},
+      {"the next tick, still hovered", [] { FrameCount = 4; }, false},
+      {"checked", [&] { w[1].Checked = true; }, true},
+      {"picture hidden by its tag", [&] { w[2].Tag = 1; }, true},
+      {"another menu", [] { CurrentMenu = 1; }, true},
+      {"back again", [] { CurrentMenu = 0; }, true},
+      {"a new back buffer", [] { UseBackBuffer(64, 32); }, true},
+      {"forgotten on request", [] { ForgetRenderedFrame(); }, true},
+      {"exit asked for: nothing drawn", [] { RunState = 3; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(RenderMenu(), c.changed);
+  }
+}
+
+// Skipping a composition never leaves another picture than composing every
+// tick would: the same run of ticks and changes, once with and once without
+// skipping, gives the same back buffer after every tick.
+TEST_F(RenderMenuTest, SkippedCompositionsLeaveTheSamePicture) {
+  const auto run = [](bool skip) {
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    FrameCount = 0;
+    CurrentMenu = 0;
+    Menu().Background = Sheet(1, 40, 20);  // smaller: earlier frames show around it
+    Menu(1).Background = Sheet(2, 64, 32);
+    Menu().CheckOn = Sheet(3, 2, 2);
+    Menu().CheckOff = Sheet(4, 3, 3);
+    Add(Widget("button", 50, 1, 4, 4, Strip(5, 2, 4, 4), Strip(6, 3, 4, 4)));
+    Add(Widget("checkbox", 1, 22, 4, 4, Strip(7, 1, 4, 4)));
+    Add(Widget("picture", 45, 20, 6, 6, Strip(8, 2, 6, 6)));
+    Add(Widget("scrollbar", 0, 26, 60, 5, Sheet(9, 60, 5)));
+    Add(Widget("button", 30, 1, 8, 8, Strip(10, 1, 8, 8)), 1);
+    Menu().Widgets[0].FrameDelay = 2;
+    Menu().Widgets[2].FrameDelay = 5;
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int tick = 0; tick < 40; ++tick) {
+      auto& w = Menu().Widgets;
+      // Changes fall on ticks on which no animation steps, so that each is
+      // the only reason to compose.
+      if (tick == 3) w[0].Hovered = true;
+      if (tick == 9) w[0].Hovered = false;
+      if (tick == 11) w[1].Checked = true;
+      if (tick == 13) w[2].Tag = 1;
+      if (tick == 18) CurrentMenu = 1;
+      if (tick == 22) CurrentMenu = 0;
+      if (tick == 27) w[3].Tag = 200;
+      if (tick == 31) w[2].Tag = 0;
+      if (!skip) ForgetRenderedFrame();
+      RenderMenu();
+      pictures.push_back(Buffer().Pixels);
+      FrameCount = (FrameCount + 1) % 32000;
+    }
+    return pictures;
+  };
+  const auto composedEveryTick = run(false);
+  const auto skipping = run(true);
+  ASSERT_EQ(composedEveryTick.size(), skipping.size());
+  for (size_t tick = 0; tick < skipping.size(); ++tick) {
+    EXPECT_TRUE(skipping[tick] == composedEveryTick[tick]) << "tick " << tick;
+  }
+}
 
 TEST_F(RenderMenuTest, ComposingAFrameAllocatesNothing) {
   Menu().Background = Sheet(1, 64, 32);

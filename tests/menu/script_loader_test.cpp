@@ -14,6 +14,7 @@
 #include "menu/model.h"
 #include "platform/errors.h"
 #include "support/fixtures.h"
+#include "support/shared_state.h"
 
 // Records name only the fields that differ from their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,6 +1,6 @@
-// The real SDL window host under the headless video driver: a frame equal
-// to the one on screen is not sent again, but everything that can change
-// what the window shows besides our own frames makes the next one go out.
+// The real SDL window host under the headless video driver: an unchanged
+// picture is not sent again, but everything that can change what the window
+// shows besides our own frames makes the next one go out.
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
@@ -15,7 +15,8 @@ namespace {
 TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
   TSdlHost host;
   TBitmap image(64, 48, 0x102030u);
-  const auto present = [&] { host.Present(image, 0, 0, image.Width, image.Height); };
+  bool changed = false;
+  const auto present = [&] { host.Present(image, 0, 0, image.Width, image.Height, changed); };
   const auto windowEvent = [&](SDL_WindowEventID id) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -31,8 +32,8 @@ TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
       {"a frame drawn while hidden", [] {}, true},
       {"the window is shown", [&] { host.Show(); }, true},
       {"nothing changed", [] {}, false},
-      {"one pixel changed", [&] { image.Pixels[100] = 0xFFFFFFu; }, true},
-      {"nothing changed again", [] {}, false},
+      {"the picture changed", [&] { changed = true; }, true},
+      {"nothing changed again", [&] { changed = false; }, false},
       {"exposed", [&] { windowEvent(SDL_WINDOWEVENT_EXPOSED); }, true},
       {"moved", [&] { windowEvent(SDL_WINDOWEVENT_MOVED); }, true},
       {"restored", [&] { windowEvent(SDL_WINDOWEVENT_RESTORED); }, true},
@@ -50,20 +51,23 @@ TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
     step.change();
     const long before = host.FramesSent();
     present();
+    changed = false;
     EXPECT_EQ(host.FramesSent() - before, step.sent ? 1 : 0);
   }
 }
 
-TEST(SdlHostTest, APlaceOrSizeChangeOfThePictureIsSent) {
+TEST(SdlHostTest, AnotherPlaceSizeOrImageIsSent) {
   TSdlHost host;
   host.Show();
   TBitmap image(32, 32, 0x00FF00u);
-  host.Present(image, 0, 0, 32, 32);
+  TBitmap other(32, 32, 0x00FF00u);
+  host.Present(image, 0, 0, 32, 32, true);
   const long before = host.FramesSent();
-  host.Present(image, 0, 0, 32, 32);
-  host.Present(image, 5, 0, 32, 32);
-  host.Present(image, 5, 0, 64, 64);
-  EXPECT_EQ(host.FramesSent() - before, 2);
+  host.Present(image, 0, 0, 32, 32, false);
+  host.Present(image, 5, 0, 32, 32, false);
+  host.Present(image, 5, 0, 64, 64, false);
+  host.Present(other, 5, 0, 64, 64, false);
+  EXPECT_EQ(host.FramesSent() - before, 3);
 }
 
 }  // namespace

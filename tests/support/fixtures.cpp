@@ -8,14 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/form_main.h"
-#include "bitmap/back_buffer.h"
-#include "engine/config.h"
-#include "engine/engine.h"
-#include "engine/music.h"
-#include "menu/model.h"
-#include "threads/threads.h"
-
 namespace fs = std::filesystem;
 
 TTempDir::TTempDir() {
@@ -90,21 +82,4 @@ void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel) {
 
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color) {
   WriteBmp24(name, w, h, [color](int, int) { return color; });
-}
-
-void ResetSharedState() {
-  FreeMenus();
-  FreeBackBuffer();
-  Config = TConfig{};
-  CurrentMenu = 0;
-  MainMenuIndex = 0;
-  LastMenu = 0;
-  RunState = 0;
-  FrameCount = 0;
-  MouseX = MouseY = 0;
-  MouseDown = false;
-  Scale = 1;
-  StretchRect = TRect{};
-  Stream = 0;
-  SavedWidth = SavedHeight = 0;
 }

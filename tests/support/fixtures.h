@@ -1,6 +1,7 @@
 // Small helpers for tests that need files on disk: a scratch folder that is
 // also the current directory while it lives, and writers for data files and
-// 24-bit bitmaps.
+// 24-bit bitmaps. They need nothing of the program, so the tests that run
+// the real binary use them too.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,3 @@ void WriteFile(const std::string& name, const std::string& bytes);
 using TPixelFn = std::function<uint32_t(int x, int y)>;
 void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel);
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color);
-
-// Puts every piece of shared state back to how the program starts: the menu
-// model, the back buffer, the configuration, the run state, the pointer, the
-// presentation, the music stream and the saved desktop size.
-void ResetSharedState();

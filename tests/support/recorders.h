@@ -20,7 +20,7 @@
 #include "menu/model.h"
 #include "platform/seams.h"
 #include "platform/window_host.h"
-#include "support/fixtures.h"
+#include "support/shared_state.h"
 
 // Audio that logs every call and keeps track of which handles are live, so
 // that calls on a freed or never-created handle fail as the library's would.
@@ -110,6 +110,7 @@ public:
   struct TPresent {
     int x, y, w, h;
     uint32_t topLeft;
+    bool changed;
   };
   int windowWidth = 0, windowHeight = 0;
   int left = -999, top = -999;
@@ -137,8 +138,8 @@ public:
   void SetCaption(const std::string&) override {}
   void Show() override { shown = true; }
   void Close() override { ++closes; }
-  void Present(const TBitmap& image, int x, int y, int w, int h) override {
-    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0]});
+  void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) override {
+    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0], changed});
   }
 };
 

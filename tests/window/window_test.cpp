@@ -1,0 +1,274 @@
+// The real binary in an X server of the test's own, without a window manager:
+// what its window shows, read back from the screen, and what real pointer
+// and key input does to it.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "window/menu_set.h"
+#include "window/x_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace window_test;
+
+constexpr TRgb kBlack = 0x000000;  // the bare root window
+constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00;
+constexpr TRgb kFuchsia = 0xFF00FF, kAqua = 0x00FFFF;
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "menushell-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    folder_ = dir_ + "/set";
+    fs::create_directory(folder_);
+  }
+
+  void TearDown() override {
+    app_.reset();
+    server_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void StartServer(int width, int height) { server_ = std::make_unique<TXServer>(width, height); }
+
+  // Starts the binary on the folder as it is and waits for its window.
+  ::testing::AssertionResult StartApp() {
+    app_.reset();
+    app_ = std::make_unique<TApp>(*server_, folder_, dir_);
+    return app_->WaitForWindow(*server_);
+  }
+
+  ::testing::AssertionResult Launch(const TMenuSet& set) {
+    WriteMenuSet(folder_, set);
+    return StartApp();
+  }
+
+  std::string dir_, folder_;
+  std::unique_ptr<TXServer> server_;
+  std::unique_ptr<TApp> app_;
+};
+
+// A menu with nothing animated: a blue background, a green button at the top
+// left and a red picture close to the bottom-right corner, so a cut or
+// shifted picture shows at both ends.
+TEST_F(WindowTest, StaticMenuShowsItsWholePictureOnEveryLaunch) {
+  StartServer(800, 600);
+  TMenuSet set;
+  set.menus = {{"MainMenu", kBlue, "",
+                {{"button", 10, 12, 120, 60, kGreen, kGreen, "MainMenu", 0},
+                 {"picture", 560, 420, 76, 57, kRed, kRed, "", 0}}}};
+  WriteMenuSet(folder_, set);
+  // Windowed: the 640 x 480 client area centred on the screen, no frame.
+  const TScene shown = Placed(MenuPicture(set.menus[0]), 640, 480, 80, 60, 1, kBlack);
+  const TScene bare = [](int, int) { return kBlack; };
+  for (int launch = 1; launch <= 10; ++launch) {
+    SCOPED_TRACE("launch " + std::to_string(launch));
+    ASSERT_TRUE(StartApp());
+    ASSERT_TRUE(server_->WaitForScene(shown));
+    app_.reset();
+    // The next window must not be judged by this one's pixels.
+    ASSERT_TRUE(server_->WaitForScene(bare));
+  }
+}
+
+struct TDisplayCase {
+  const char* name;
+  int screenW, screenH;
+  bool fullScreen, maxScreen, fitScreen;
+  int left, top, scale;  // where the 400 x 300 picture must show
+  bool windowColorAround;  // else the bare root is around it
+};
+
+void PrintTo(const TDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class DisplayModeTest : public WindowTest, public ::testing::WithParamInterface<TDisplayCase> {};
+
+TEST_P(DisplayModeTest, PlacesThePictureAndMapsTheClickOntoIt) {
+  const TDisplayCase& c = GetParam();
+  StartServer(c.screenW, c.screenH);
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.fullScreen = c.fullScreen;
+  set.maxScreen = c.maxScreen;
+  set.fitScreen = c.fitScreen;
+  set.windowColor = kFuchsia;
+  // The button touches the picture's bottom-right corner.
+  set.menus = {{"MainMenu", kBlue, "",
+                {{"picture", 0, 0, 40, 30, kRed, kRed, "", 0},
+                 {"button", 330, 250, 70, 50, kGreen, kGreen, "Next", 0}}},
+               {"Next", kAqua, "", {}}};
+  ASSERT_TRUE(Launch(set));
+  const TRgb around = c.windowColorAround ? kFuchsia : kBlack;
+  const auto screen = [&](const char* menu) {
+    return Placed(MenuPicture(set.Menu(menu)), 400, 300, c.left, c.top, c.scale, around);
+  };
+  ASSERT_TRUE(server_->WaitForScene(screen("MainMenu")));
+  const TWidget& button = set.menus[0].widgets[1];
+  server_->Click(c.left + (button.x + button.w / 2) * c.scale,
+                 c.top + (button.y + button.h / 2) * c.scale, 1, true);
+  EXPECT_TRUE(server_->WaitForScene(screen("Next")));
+}
+
+const TDisplayCase kDisplayCases[] = {
+    {"Windowed", 800, 600, false, false, false, 200, 150, 1, false},
+    // An odd margin: (1023-400) div 2 = 311.
+    {"Maximised", 1023, 767, false, true, false, 311, 233, 1, true},
+    // min(1280 div 400, 720 div 300) = 2: 800 x 600 at ((1280-800)/2, (720-600)/2).
+    {"MaximisedFitScreen", 1280, 720, false, true, true, 240, 60, 2, true},
+    // The server has one mode only: the picture stays 1:1 at the top left.
+    {"FullScreen", 800, 600, true, false, false, 0, 0, 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayModeTest, ::testing::ValuesIn(kDisplayCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The input menu set: windowed, 400 x 300 at (200, 150) on an 800 x 600
+// screen. A green button (yellow under the pointer) leads to "Clicked"; a
+// row of small buttons each leads by its hot key to a menu of its own colour.
+constexpr int kLeft = 200, kTop = 150;
+constexpr int kGoX = kLeft + 90, kGoY = kTop + 65;      // the green button's middle
+constexpr int kRestX = kLeft + 300, kRestY = kTop + 150;  // bare background
+
+struct THotKeyMenu {
+  const char* menu;
+  int hotKey;
+  TRgb background;
+};
+
+const THotKeyMenu kHotKeyMenus[] = {
+    {"Letter", 97, 0xFFFFFF},   {"CtrlLetter", 1, 0x808080}, {"Enter", 13, 0x800000},
+    {"CtrlEnter", 10, 0x008000}, {"Escape", 27, 0x000080},   {"Backspace", 8, 0x808000},
+    {"Eacute", 233, 0x800080},  {"Euro", 128, 0x008080},
+};
+
+TMenuSet InputSet() {
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  TMenu main{"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kYellow, "Clicked", 0}}};
+  set.menus.push_back({"Clicked", kAqua, "", {}});
+  int x = 20;
+  for (const THotKeyMenu& h : kHotKeyMenus) {
+    main.widgets.push_back({"button", x, 250, 20, 20, kRed, kRed, h.menu, h.hotKey});
+    set.menus.push_back({h.menu, h.background, "", {}});
+    x += 30;
+  }
+  set.menus.insert(set.menus.begin(), main);
+  return set;
+}
+
+struct TInputStep {
+  std::function<void(TXServer&)> act;
+  const char* menu;  // what must show afterwards
+  int hovered;       // the widget drawn with its hover image, or -1
+};
+
+struct TInputCase {
+  const char* name;
+  std::vector<TInputStep> steps;
+};
+
+void PrintTo(const TInputCase& c, std::ostream* os) { *os << c.name; }
+
+class InputTest : public WindowTest, public ::testing::WithParamInterface<TInputCase> {};
+
+TEST_P(InputTest, ReachesTheMenu) {
+  StartServer(800, 600);
+  const TMenuSet set = InputSet();
+  ASSERT_TRUE(Launch(set));
+  const auto screen = [&](const char* menu, int hovered) {
+    return Placed(MenuPicture(set.Menu(menu), hovered), 400, 300, kLeft, kTop, 1, kBlack);
+  };
+  ASSERT_TRUE(server_->WaitForScene(screen("MainMenu", -1)));
+  int step = 0;
+  for (const TInputStep& s : GetParam().steps) {
+    SCOPED_TRACE("step " + std::to_string(++step) + ", expecting " + s.menu);
+    s.act(*server_);
+    ASSERT_TRUE(server_->WaitForScene(screen(s.menu, s.hovered)));
+  }
+}
+
+// Keys go to the window under the pointer: there is no window manager to
+// give the focus.
+std::function<void(TXServer&)> Key(unsigned long keysym, bool ctrl = false) {
+  return [keysym, ctrl](TXServer& s) {
+    s.MoveTo(kRestX, kRestY);
+    s.PressKey(keysym, ctrl);
+  };
+}
+
+std::function<void(TXServer&)> ClickGo(unsigned button, bool held) {
+  return [button, held](TXServer& s) { s.Click(kGoX, kGoY, button, held); };
+}
+
+const TInputCase kInputCases[] = {
+    {"HoverShowsTheHoverImageUntilThePointerLeaves",
+     {{[](TXServer& s) { s.MoveTo(kGoX, kGoY); }, "MainMenu", 0},
+      {[](TXServer& s) { s.MoveTo(kRestX, kRestY); }, "MainMenu", -1}}},
+    {"HeldClick", {{ClickGo(1, true), "Clicked", -1}}},
+    {"QuickClick", {{ClickGo(1, false), "Clicked", -1}}},
+    {"HeldRightClick", {{ClickGo(3, true), "Clicked", -1}}},
+    {"QuickRightClick", {{ClickGo(3, false), "Clicked", -1}}},
+    {"Letter", {{Key(XK_a), "Letter", -1}}},
+    {"CtrlLetter", {{Key(XK_a, true), "CtrlLetter", -1}}},
+    {"Enter", {{Key(XK_Return), "Enter", -1}}},
+    {"CtrlEnter", {{Key(XK_Return, true), "CtrlEnter", -1}}},
+    {"Escape", {{Key(XK_Escape), "Escape", -1}}},
+    {"Backspace", {{Key(XK_BackSpace), "Backspace", -1}}},
+    {"TypedEacute", {{Key(XK_eacute), "Eacute", -1}}},
+    {"TypedEuro", {{Key(XK_EuroSign), "Euro", -1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputTest, ::testing::ValuesIn(kInputCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(WindowTest, TimedWaitMovesOnToTheNextMenuByItself) {
+  StartServer(800, 600);
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.menus = {{"MainMenu", kBlue, "WaitAndGoToNext:300", {}}, {"After", kGreen, "", {}}};
+  ASSERT_TRUE(Launch(set));
+  // Only the window's area: the first menu shows for 300 ms.
+  const TRect window{200, 150, 400, 300};
+  EXPECT_TRUE(server_->WaitForScene([](int, int) { return kBlue; }, window));
+  EXPECT_TRUE(server_->WaitForScene([](int, int) { return kGreen; }, window));
+}
+
+TEST_F(WindowTest, ExitButtonEndsTheRunAndWritesTheConfiguration) {
+  StartServer(800, 600);
+  TMenuSet set;
+  set.writeConfig = false;  // 640 x 480, windowed
+  set.menus = {{"MainMenu", kBlue, "", {{"button", 300, 200, 40, 40, kGreen, kGreen, "Exit", 0}}}};
+  ASSERT_TRUE(Launch(set));
+  ASSERT_TRUE(server_->WaitForScene(Placed(MenuPicture(set.menus[0]), 640, 480, 80, 60, 1, kBlack)));
+  server_->Click(80 + 320, 60 + 220, 1, true);
+  int status = -1;
+  ASSERT_TRUE(app_->WaitForExit(status));
+  EXPECT_EQ(status, 0) << app_->ErrorOutput();
+  std::ifstream in(folder_ + "/config.cfg", std::ios::binary);
+  ASSERT_TRUE(in) << "no config.cfg was written";
+  std::stringstream config;
+  config << in.rdbuf();
+  EXPECT_EQ(config.str().rfind("[PARAMS]\r\n", 0), 0u) << config.str();
+  EXPECT_NE(config.str().find("\r\nScreenWidth=640\r\n"), std::string::npos) << config.str();
+  EXPECT_NE(config.str().find("\r\nMaxScreen=0\r\n"), std::string::npos) << config.str();
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+#include "window/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace window_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPoll{20};
+
+// A window may vanish between listing and asking about it; the request then
+// simply fails instead of ending the test program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Hex(TRgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", c & 0xFFFFFFu);
+  return text;
+}
+
+// Waits up to the deadline for the child to end; true when it did.
+bool Reap(pid_t pid, std::chrono::milliseconds deadline, int* status = nullptr) {
+  const auto end = Clock::now() + deadline;
+  int s = 0;
+  while (waitpid(pid, &s, WNOHANG) == 0) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (status) *status = s;
+  return true;
+}
+
+void Stop(pid_t pid) {
+  kill(pid, SIGTERM);
+  if (!Reap(pid, std::chrono::seconds(5))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+TXServer::TXServer(int width, int height) : width_(width), height_(height) {
+  char logName[] = "/tmp/menushell-xvfb-XXXXXX";
+  const int logFd = mkstemp(logName);
+  if (logFd < 0) throw std::runtime_error("cannot create the Xvfb log");
+  log_ = logName;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+  // Everything the child needs is made before the fork.
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const int childFd = 100;
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(childFd), "-screen", "0",
+                                screen, "-nolisten", "tcp", "-br", "-noreset"};
+  std::vector<char*> argv = Argv(args);
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // dup2 leaves the copy open across exec (and fcntl when it is the same).
+    if (fds[1] == childFd ? fcntl(childFd, F_SETFD, 0) < 0 : dup2(fds[1], childFd) < 0) _exit(127);
+    if (dup2(logFd, 1) < 0 || dup2(logFd, 2) < 0) _exit(127);
+    execvp(argv[0], argv.data());
+    constexpr char kMissing[] = "cannot run Xvfb (scripts/install-deps installs it)\n";
+    [[maybe_unused]] const ssize_t written = write(2, kMissing, sizeof kMissing - 1);
+    _exit(127);
+  }
+  close(fds[1]);
+  close(logFd);
+  const auto fail = [&](const std::string& why) {
+    close(fds[0]);
+    if (pid_ > 0) Stop(pid_);
+    const std::string log = Slurp(log_);
+    unlink(log_.c_str());
+    throw std::runtime_error(why + "; Xvfb said:\n" + log);
+  };
+  if (pid_ < 0) fail("cannot fork");
+
+  // Xvfb writes the display number and a newline once it accepts clients.
+  std::string number;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (number.empty() || number.back() != '\n') {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) fail("Xvfb gave no display number in time");
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1) fail("Xvfb ended before giving a display number");
+    number += c;
+  }
+  close(fds[0]);
+  number.pop_back();
+  name_ = ":" + number;
+  XSetErrorHandler(IgnoreXError);
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) fail("cannot connect to " + name_);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    fail("the server has no XTEST");
+  }
+}
+
+TXServer::~TXServer() {
+  if (display_) XCloseDisplay(display_);
+  if (pid_ > 0) Stop(pid_);
+  unlink(log_.c_str());
+}
+
+unsigned long TXServer::FindWindow(pid_t pid) {
+  Display* d = display_;
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+      // Format 32 comes back as longs.
+      if (type == XA_CARDINAL && format == 32 && items == 1 &&
+          static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data)) == pid)
+        found = children[i];
+      XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::vector<TRgb> TXServer::Grab(const TRect& area) {
+  Display* d = display_;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), area.x, area.y,
+                            static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
+                            AllPlanes, ZPixmap);
+  if (!image) return {};
+  const Visual* v = DefaultVisual(d, DefaultScreen(d));
+  const auto channel = [](unsigned long p, unsigned long mask) {
+    return static_cast<TRgb>(((p & mask) >> std::countr_zero(mask)) & 0xFF);
+  };
+  std::vector<TRgb> pixels;
+  pixels.reserve(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
+  for (int y = 0; y < area.h; ++y) {
+    for (int x = 0; x < area.w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      pixels.push_back(channel(p, v->red_mask) << 16 | channel(p, v->green_mask) << 8 |
+                       channel(p, v->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+::testing::AssertionResult TXServer::WaitForScene(const TScene& scene, TRect area,
+                                                  std::chrono::milliseconds deadline) {
+  if (area.w <= 0 || area.h <= 0) area = Screen();
+  const auto end = Clock::now() + deadline;
+  std::string last = "nothing could be read from the screen";
+  for (;;) {
+    const std::vector<TRgb> pixels = Grab(area);
+    if (pixels.size() == static_cast<size_t>(area.w) * static_cast<size_t>(area.h)) {
+      long wrong = 0;
+      int x0 = area.x + area.w, y0 = area.y + area.h, x1 = -1, y1 = -1;
+      std::string first;
+      for (int y = 0; y < area.h; ++y) {
+        for (int x = 0; x < area.w; ++x) {
+          const int sx = area.x + x, sy = area.y + y;
+          const TRgb want = scene(sx, sy);
+          const TRgb got = pixels[static_cast<size_t>(y) * static_cast<size_t>(area.w) +
+                                  static_cast<size_t>(x)];
+          if (want == got) continue;
+          if (++wrong == 1)
+            first = "(" + std::to_string(sx) + "," + std::to_string(sy) + ") expected " +
+                    Hex(want) + ", saw " + Hex(got);
+          x0 = std::min(x0, sx);
+          y0 = std::min(y0, sy);
+          x1 = std::max(x1, sx);
+          y1 = std::max(y1, sy);
+        }
+      }
+      if (wrong == 0) return ::testing::AssertionSuccess();
+      const auto at = [&](int x, int y) {
+        return Hex(pixels[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) +
+                          static_cast<size_t>(x - area.x)]);
+      };
+      last = std::to_string(wrong) + " of " + std::to_string(area.w * area.h) +
+             " pixels differ, all within (" + std::to_string(x0) + "," + std::to_string(y0) +
+             ")-(" + std::to_string(x1) + "," + std::to_string(y1) + "); first at " + first +
+             "; last at (" + std::to_string(x1) + "," + std::to_string(y1) + ") saw " +
+             at(x1, y1);
+    }
+    if (Clock::now() > end)
+      return ::testing::AssertionFailure() << "the screen of " << name_ << " did not show the "
+                                           << "expected picture within " << deadline.count()
+                                           << " ms: " << last;
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+void TXServer::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XFlush(display_);
+}
+
+void TXServer::Click(int x, int y, unsigned button, bool held) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  if (held) {
+    XFlush(display_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XFlush(display_);
+}
+
+unsigned char TXServer::SpareKeycodeFor(unsigned long keysym) {
+  int low = 0, high = 0, perCode = 0;
+  XDisplayKeycodes(display_, &low, &high);
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  int spare = 0;
+  for (int code = high; code >= low && !spare; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i)
+      empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  if (!spare) throw std::runtime_error("the keyboard has no spare keycode");
+  KeySym syms[2] = {keysym, keysym};
+  XChangeKeyboardMapping(display_, spare, 2, syms, 1);
+  XSync(display_, False);
+  // The client must see the MappingNotify before the key arrives.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return static_cast<unsigned char>(spare);
+}
+
+void TXServer::PressKey(unsigned long keysym, bool ctrl) {
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) code = SpareKeycodeFor(keysym);
+  const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+  if (ctrl) XTestFakeKeyEvent(display_, control, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
+  XFlush(display_);
+}
+
+TApp::TApp(const TXServer& server, const std::string& folder, const std::string& logDir)
+    : out_(logDir + "/stdout.txt"), err_(logDir + "/stderr.txt") {
+  std::vector<std::string> args{MENUSHELL_BINARY, "--no-dialogs", folder};
+  std::vector<char*> argv = Argv(args);
+  const std::string display = server.DisplayName();
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The test runs with the offscreen driver in its environment.
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("MENUSHELL_EXIT_AFTER_FRAMES");
+    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
+    execv(argv[0], argv.data());
+    std::perror("cannot run " MENUSHELL_BINARY);
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("cannot fork");
+}
+
+TApp::~TApp() {
+  if (pid_ > 0 && !Ended()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool TApp::Ended() {
+  if (pid_ <= 0) return true;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  status_ = status;
+  pid_ = -pid_;  // reaped; the number may be reused
+  return true;
+}
+
+::testing::AssertionResult TApp::WaitForWindow(TXServer& server) {
+  const pid_t pid = pid_;
+  const auto end = Clock::now() + kDeadline;
+  for (;;) {
+    if (Ended())
+      return ::testing::AssertionFailure()
+             << "menushell ended (" << (WIFEXITED(status_) ? "exit status " : "signal ")
+             << (WIFEXITED(status_) ? WEXITSTATUS(status_) : WTERMSIG(status_))
+             << ") without showing a window; stderr:\n"
+             << ErrorOutput();
+    if (server.FindWindow(pid) != 0) return ::testing::AssertionSuccess();
+    if (Clock::now() > end)
+      return ::testing::AssertionFailure()
+             << "menushell showed no window within " << kDeadline.count() << " ms; stderr:\n"
+             << ErrorOutput();
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+::testing::AssertionResult TApp::WaitForExit(int& exitStatus, std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (!Ended()) {
+    if (Clock::now() > end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -pid_;
+      return ::testing::AssertionFailure()
+             << "menushell did not end within " << deadline.count() << " ms; stderr:\n"
+             << ErrorOutput();
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+  if (!WIFEXITED(status_))
+    return ::testing::AssertionFailure() << "menushell was ended by signal "
+                                         << WTERMSIG(status_) << "; stderr:\n"
+                                         << ErrorOutput();
+  exitStatus = WEXITSTATUS(status_);
+  return ::testing::AssertionSuccess();
+}
+
+std::string TApp::ErrorOutput() const { return Slurp(err_); }
+
+}  // namespace window_test
