@@ -1,14 +1,14 @@
-// SDL2 under the main window. Ticks come from an SDL timer thread but are
-// dispatched from the message loop on the GUI thread, and at most one is ever
-// pending, so a slow tick or a long wait never makes ticks pile up.
+// SDL2 under the main window. The 30 ms tick is a deadline kept by the GUI
+// thread itself: the message loop and the waits sleep until the next event
+// or the deadline, whichever comes first, so an idle menu costs one wake-up
+// per tick and no other thread. A late tick is not made up for, so a slow
+// tick or a long wait never makes ticks pile up.
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -16,19 +16,7 @@
 
 namespace {
 
-constexpr Uint32 kTickInterval = 30;
-
-std::atomic<bool> gTickPending{false};
-Uint32 gTickEvent = 0;
-
-Uint32 TimerCallback(Uint32 interval, void*) {
-  if (!gTickPending.exchange(true)) {
-    SDL_Event event{};
-    event.type = gTickEvent;
-    if (SDL_PushEvent(&event) != 1) gTickPending = false;
-  }
-  return interval;
-}
+constexpr Uint64 kTickInterval = 30;
 
 // Decodes UTF-8 text input into code points.
 template <typename Sink>
@@ -62,7 +50,7 @@ struct TSdlHost::Impl {
   bool stale = true;
   long framesSent = 0;
   uint16_t keyMod = 0;  // modifiers of the last key press, for its text
-  SDL_TimerID timer = 0;
+  Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
   TWindowEvents* events = nullptr;
   bool quit = false;
   bool maximised = false;
@@ -72,6 +60,21 @@ struct TSdlHost::Impl {
   uint32_t color = 0;
 
   void Dispatch(const SDL_Event& e);
+
+  // Milliseconds until the next tick is due (0: due now).
+  int UntilTick() const {
+    const Uint64 now = SDL_GetTicks64();
+    return now >= nextTick ? 0 : static_cast<int>(nextTick - now);
+  }
+  void RunDueTick() {
+    const Uint64 now = SDL_GetTicks64();
+    if (now < nextTick) return;
+    nextTick += kTickInterval;
+    if (nextTick <= now) nextTick = now + kTickInterval;
+    // The deadline moves on first: a tick that waits runs the next ones
+    // nested in its wait.
+    if (events) events->OnTick();
+  }
 
   // A box over a window that was never shown would be placed as if over
   // nothing; it is centred on the screen instead.
@@ -103,18 +106,15 @@ TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
-  gTickEvent = SDL_RegisterEvents(1);
   impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
                                    424, SDL_WINDOW_HIDDEN);
   if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
   impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
   if (!impl_->renderer) throw EError(std::string("Unable to draw in the window: ") + SDL_GetError());
-  impl_->timer = SDL_AddTimer(kTickInterval, TimerCallback, nullptr);
   SDL_StartTextInput();
 }
 
 TSdlHost::~TSdlHost() {
-  if (impl_->timer) SDL_RemoveTimer(impl_->timer);
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -129,11 +129,6 @@ bool TSdlHost::HasDisplay() const {
 }
 
 void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
-  if (e.type == gTickEvent) {
-    gTickPending = false;
-    if (events) events->OnTick();
-    return;
-  }
   // Exposed, resized, moved, restored: the next frame goes out again.
   if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) stale = true;
   if (!events) return;
@@ -171,18 +166,24 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
 }
 
 void TSdlHost::RunMessageLoop() {
-  SDL_Event event;
-  while (!impl_->quit && SDL_WaitEvent(&event)) impl_->Dispatch(event);
+  while (!impl_->quit) {
+    SDL_Event event;
+    const int wait = impl_->UntilTick();
+    if (wait > 0 ? SDL_WaitEventTimeout(&event, wait) : SDL_PollEvent(&event)) impl_->Dispatch(event);
+    if (!impl_->quit) impl_->RunDueTick();
+  }
 }
 
 void TSdlHost::ProcessMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) impl_->Dispatch(event);
+  impl_->RunDueTick();
 }
 
 void TSdlHost::WaitMessage(uint32_t timeoutMs) {
-  // Another thread's event (a tick) or a signal wakes the wait at once.
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+  // Input or a signal wakes the wait at once; a due tick ends it too.
+  const int wait = std::min(impl_->UntilTick(), static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+  if (wait > 0) SDL_WaitEventTimeout(nullptr, wait);
 }
 
 void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }

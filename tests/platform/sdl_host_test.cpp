@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/bitmap.h"
+#include "support/recorders.h"
 
 namespace {
 
@@ -68,6 +69,26 @@ TEST(SdlHostTest, AnotherPlaceSizeOrImageIsSent) {
   host.Present(image, 5, 0, 64, 64, false);
   host.Present(other, 5, 0, 64, 64, false);
   EXPECT_EQ(host.FramesSent() - before, 3);
+}
+
+// The tick is a deadline the message handling keeps: it runs when due,
+// once, however long nobody handled messages, and a wait for messages ends
+// when it is due.
+TEST(SdlHostTest, TicksComeWhenDueAndNeverPileUp) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 1);  // the first one is due at once
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 1);  // the next one is a period away
+  SDL_Delay(200);              // several periods without handling messages
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 2);
+  host.WaitMessage(5000);  // ends when the next tick is due
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 3);
+  host.SetEvents(nullptr);
 }
 
 }  // namespace

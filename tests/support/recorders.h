@@ -143,6 +143,19 @@ public:
   }
 };
 
+// A window-event sink that counts ticks and records keys.
+class TRecordingEvents final : public TWindowEvents {
+public:
+  int ticks = 0, closeRequests = 0;
+  std::vector<uint8_t> keys;
+  void OnTick() override { ++ticks; }
+  void OnMouseMove(int, int) override {}
+  void OnMouseDown(int, int, int) override {}
+  void OnMouseUp(int, int, int) override {}
+  void OnKeyPress(uint8_t key) override { keys.push_back(key); }
+  void OnCloseRequest() override { ++closeRequests; }
+};
+
 // A screen of a given size that records the display modes asked for.
 class TRecordingDisplay final : public TDisplay {
 public:
