@@ -119,9 +119,10 @@ TEST_P(DisplayModeTest, PlacesThePictureAndMapsTheClickOntoIt) {
     return Placed(MenuPicture(set.Menu(menu)), 400, 300, c.left, c.top, c.scale, around);
   };
   ASSERT_TRUE(server_->WaitForScene(screen("MainMenu")));
+  // The button's first pointer position inside (its edges are not), so a
+  // mapping one pixel off misses it.
   const TWidget& button = set.menus[0].widgets[1];
-  server_->Click(c.left + (button.x + button.w / 2) * c.scale,
-                 c.top + (button.y + button.h / 2) * c.scale, 1, true);
+  server_->Click(c.left + button.x * c.scale + 1, c.top + button.y * c.scale + 1, 1, true);
   EXPECT_TRUE(server_->WaitForScene(screen("Next")));
 }
 
