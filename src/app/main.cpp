@@ -137,7 +137,9 @@ int Run() {
   host.RunMessageLoop();
   form.FormDestroy();
   host.SetEvents(nullptr);
-  return 0;
+  // A configuration that was not read or not written back has been reported;
+  // the status tells a caller that the run did not end as it should.
+  return ConfigFailed() ? 1 : 0;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // config.cfg: section "PARAMS". A missing file, key or unreadable value gives
 // the default; "Title" is read but never written, so it survives as it is.
+// A file that exists but cannot be read is left alone at shutdown, so that
+// nothing in it is lost to the defaults.
 #include "engine/config.h"
+
+#include <cstdio>
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -12,6 +16,8 @@ namespace {
 
 constexpr const char* kSection = "PARAMS";
 TCaptionSink gCaptionSink = nullptr;
+std::string gUnreadablePath;  // the file LoadConfig could not read
+bool gFailed = false;
 
 }  // namespace
 
@@ -23,7 +29,19 @@ std::string ShortString(std::string text) {
 }
 
 void LoadConfig(const std::string& fileName) {
-  const TIniFile ini(ExeDirPath(fileName));
+  const std::string path = ExeDirPath(fileName);
+  gUnreadablePath.clear();
+  gFailed = false;
+  TIniFile::RemoveStaleTemporaries(path);
+  const TIniFile ini(path);
+  if (!ini.ReadError().empty()) {
+    gUnreadablePath = path;
+    gFailed = true;
+    std::fprintf(stderr,
+                 "menushell: cannot read %s (%s): using the defaults; it will not be written back\n",
+                 path.c_str(), ini.ReadError().c_str());
+    std::fflush(stderr);
+  }
   Config.ScreenWidth = ini.ReadInteger(kSection, "ScreenWidth", 640);
   Config.ScreenHeight = ini.ReadInteger(kSection, "ScreenHeight", 480);
   Config.FullScreen = ini.ReadBool(kSection, "FullScreen", false);
@@ -37,7 +55,11 @@ void LoadConfig(const std::string& fileName) {
 }
 
 void SaveConfig(const std::string& fileName) {
-  TIniFile ini(ExeDirPath(fileName));
+  const std::string path = ExeDirPath(fileName);
+  // Reported at start-up: the file stays as it is, even when it has become
+  // readable since, for the defaults in Config would replace its settings.
+  if (path == gUnreadablePath) return;
+  TIniFile ini(path);
   ini.WriteInteger(kSection, "ScreenWidth", Config.ScreenWidth);
   ini.WriteInteger(kSection, "ScreenHeight", Config.ScreenHeight);
   ini.WriteBool(kSection, "FullScreen", Config.FullScreen);
@@ -45,5 +67,12 @@ void SaveConfig(const std::string& fileName) {
   ini.WriteBool(kSection, "FitScreen", Config.FitScreen);
   ini.WriteString(kSection, "MenuFileName", Config.MenuFileName);
   ini.WriteString(kSection, "BackgroundColor", Config.BackgroundColor);
-  ini.UpdateFile();
+  try {
+    ini.UpdateFile();
+  } catch (...) {
+    gFailed = true;
+    throw;
+  }
 }
+
+bool ConfigFailed() { return gFailed; }

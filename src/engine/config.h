@@ -22,8 +22,14 @@ extern TConfig Config;
 using TCaptionSink = void (*)(const std::string& caption);
 void SetCaptionSink(TCaptionSink sink);
 
+// Reads the configuration, or the defaults. A file that exists but cannot be
+// read gives the defaults, one line on stderr, and is never written back.
 void LoadConfig(const std::string& fileName);
+// Writes the configuration back; throws "Unable to write to %s".
 void SaveConfig(const std::string& fileName);
+// Whether the configuration could not be read at start-up or written back at
+// shutdown: the run then ends with a failure status.
+bool ConfigFailed();
 
 // Cuts a text to the 255 characters that a short string holds.
 std::string ShortString(std::string text);

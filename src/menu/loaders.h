@@ -16,6 +16,7 @@ void LoadMenusFromBytes(std::string bytes);
 std::string TextWidgetFileName(const std::string& menuFileName, const std::string& menuName);
 
 // Appends the widgets of a text-widget file to Menus[menuIndex]; a missing
-// file is skipped silently.
+// file, or a name that is not a regular file, is skipped silently.
 void LoadTextWidgets(const std::string& fileName, int32_t menuIndex);
-void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex);
+// The same from the file's bytes; fileName is what a message names.
+void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::string& fileName = "");

@@ -7,6 +7,7 @@
 #include "menu/model.h"
 #include "platform/data_file.h"
 #include "platform/errors.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 
 namespace {
@@ -93,5 +94,13 @@ void LoadMenusFromBytes(std::string bytes) {
 }
 
 void LoadMenus() {
-  LoadMenusFromBytes(ReadDataFile(MapDataPath(Config.MenuFileName)));
+  ClearMemoryCharges();
+  const std::string name = Config.MenuFileName;
+  try {
+    LoadMenusFromBytes(ReadDataFile(MapDataPath(name), name));
+  } catch (const std::bad_alloc& e) {
+    // Images and text-widget files name themselves; what is left is the
+    // script's own model.
+    ThrowNotEnoughMemory(name, e);
+  }
 }

@@ -1,6 +1,7 @@
 // Text widgets: caption widgets rendered once at load time from a font, a
 // size, colours and a text, appended behind a menu's script widgets. A record
 // is thirteen lines; the hotkey line exists only for a "button".
+#include <optional>
 #include <string>
 
 #include "engine/config.h"
@@ -10,6 +11,7 @@
 #include "platform/data_file.h"
 #include "platform/errors.h"
 #include "platform/int_text.h"
+#include "platform/memory_budget.h"
 #include "platform/paths.h"
 #include "platform/text_render.h"
 
@@ -51,6 +53,7 @@ TBitmapPtr NewCaptionBitmap(const TMenuWidget& w) {
     throw EError("Text widget of " + std::to_string(w.Width) + " x " + std::to_string(w.Height) +
                  " pixels is too large");
   }
+  ChargeMemory(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * sizeof(uint32_t));
   return std::make_shared<TBitmap>(width, height, 0u);
 }
 
@@ -109,16 +112,20 @@ void ReadRecord(TLineReader& reader, TMenus& menu) {
 
 }  // namespace
 
-void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex) {
+void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::string& fileName) {
   TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
-  do {
-    ReadRecord(reader, menu);
-  } while (!reader.Eof());
+  try {
+    do {
+      ReadRecord(reader, menu);
+    } while (!reader.Eof());
+  } catch (const std::bad_alloc& e) {
+    ThrowNotEnoughMemory(fileName, e);
+  }
 }
 
 void LoadTextWidgets(const std::string& fileName, int32_t menuIndex) {
-  const std::string path = MapDataPath(fileName);
-  if (!IsRegularFile(path)) return;
-  TLineReader reader(ReadDataFile(path));
-  LoadTextWidgetsFrom(reader, menuIndex);
+  std::optional<std::string> bytes = ReadOptionalDataFile(MapDataPath(fileName), fileName);
+  if (!bytes) return;
+  TLineReader reader(*std::move(bytes));
+  LoadTextWidgetsFrom(reader, menuIndex, fileName);
 }

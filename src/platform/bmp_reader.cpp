@@ -1,7 +1,8 @@
 // Bitmap files come from menu data we do not control, so every field is
 // distrusted: each byte is fetched through a bounds-checked read, every size is
-// computed in 64 bits, and the image's dimensions are capped before anything is
-// allocated.
+// computed in 64 bits, and the image's dimensions are capped, its rows checked
+// against the bytes present and its pixels charged to the memory budget before
+// anything is allocated.
 #include "platform/bmp_reader.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory_budget.h"
 
 namespace {
 
@@ -244,14 +246,23 @@ uint32_t ReadPixel(const TBytes& bytes, const TLayout& layout, uint64_t row, uin
   }
 }
 
-void DecodeRows(const TBytes& bytes, const TLayout& layout, TBitmap& image) {
-  const uint64_t width = static_cast<unsigned>(layout.Width);
-  const uint64_t stride = (width * layout.Bits + 31) / 32 * 4;
+uint64_t RowStride(const TLayout& layout) {
+  return (static_cast<uint64_t>(layout.Width) * layout.Bits + 31) / 32 * 4;
+}
+
+// Uncompressed pixels take a known number of bytes, so a header that claims
+// more rows than the file holds is refused before the image is allocated.
+void CheckRowsPresent(const TBytes& bytes, const TLayout& layout) {
   // Some writers leave out the padding after the last row; its pixels are
   // all that must be there.
-  const uint64_t lastRow = (width * layout.Bits + 7) / 8;
-  if (!bytes.Holds(layout.PixelsAt, stride * static_cast<unsigned>(layout.Height - 1) + lastRow))
-    Invalid();
+  const uint64_t lastRow = (static_cast<uint64_t>(layout.Width) * layout.Bits + 7) / 8;
+  const uint64_t rows = static_cast<uint64_t>(layout.Height) - 1;
+  if (!bytes.Holds(layout.PixelsAt, RowStride(layout) * rows + lastRow)) Invalid();
+}
+
+void DecodeRows(const TBytes& bytes, const TLayout& layout, TBitmap& image) {
+  const uint64_t width = static_cast<unsigned>(layout.Width);
+  const uint64_t stride = RowStride(layout);
   for (int line = 0; line < layout.Height; ++line) {
     const uint64_t row = layout.PixelsAt + stride * static_cast<unsigned>(line);
     uint32_t* out = image.Row(layout.TopDown ? line : layout.Height - 1 - line);
@@ -334,8 +345,13 @@ void DecodeRle(const TBytes& bytes, const TLayout& layout, TBitmap& image) {
 TBitmap DecodeBmp(const uint8_t* data, size_t size) {
   const TBytes bytes(data, size);
   const TLayout layout = ReadLayout(bytes);
+  const bool rle = layout.Compression == kRle8 || layout.Compression == kRle4;
+  // A few bytes of RLE can fill a huge image; the memory budget decides.
+  if (!rle) CheckRowsPresent(bytes, layout);
+  ChargeMemory(static_cast<uint64_t>(layout.Width) * static_cast<uint64_t>(layout.Height) *
+               sizeof(uint32_t));
   TBitmap image(layout.Width, layout.Height);
-  if (layout.Compression == kRle8 || layout.Compression == kRle4)
+  if (rle)
     DecodeRle(bytes, layout, image);
   else
     DecodeRows(bytes, layout, image);

@@ -9,5 +9,6 @@
 #include "platform/bitmap.h"
 
 // Throws EError("Bitmap image is not valid") for anything that is not a
-// well-formed bitmap; never reads outside [data, data + size).
+// well-formed bitmap; never reads outside [data, data + size). The decoded
+// pixels are charged to the memory budget first (EMemoryBudget past it).
 TBitmap DecodeBmp(const uint8_t* data, size_t size);

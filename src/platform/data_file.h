@@ -1,24 +1,43 @@
 // Opening the data files that the menu set names: the whole file as bytes,
 // with the messages a user of the menu set needs when it cannot be read.
+// Only regular files are read (a FIFO or a device is a file that cannot be
+// opened), never more than their size, and every read is charged to the
+// load's memory budget first.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/bitmap.h"
 
 // Throws "File not found", "Invalid filename" (the folder is missing),
-// "File access denied" or "I/O error %d".
-std::string ReadDataFile(const std::string& hostPath);
+// "File access denied" (also for anything that is not a regular file) or
+// "I/O error %d"; past the memory budget, the message names nameAsWritten
+// (the host path when that is empty).
+std::string ReadDataFile(const std::string& hostPath, const std::string& nameAsWritten = "");
+
+// The same for a file that may be left out: nullopt when the path names
+// nothing or something that is not a regular file.
+std::optional<std::string> ReadOptionalDataFile(const std::string& hostPath,
+                                                const std::string& nameAsWritten);
 
 bool IsRegularFile(const std::string& hostPath);
 
-// Decoded images by host path. Images never change once loaded, so widgets
-// that name the same file can share one.
-using TBitmapCache = std::unordered_map<std::string, TBitmapPtr>;
+// Decoded images of one load. Images never change once loaded, so widgets
+// that name the same file share one: the file is known by device and inode,
+// whatever the spelling ("./back.bmp", "BACK.BMP", a hard link); names met
+// before skip even the lookup.
+struct TBitmapCache {
+  std::unordered_map<std::string, TBitmapPtr> ByName;  // as written in the data
+  std::map<std::pair<uint64_t, uint64_t>, TBitmapPtr> ByFile;
+};
 
 // Loads a BMP named in the data (Windows-style name, mapped to the host),
 // from the cache when given one that holds it.
-// Throws "Cannot open file %s" with the name as written, or
-// "Bitmap image is not valid".
+// Throws "Cannot open file %s" with the name as written, "Bitmap image is not
+// valid", or the memory budget's message naming the file.
 TBitmapPtr LoadBitmapFile(const std::string& nameAsWritten, TBitmapCache* cache = nullptr);

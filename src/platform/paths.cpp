@@ -1,14 +1,16 @@
-// Windows-style data names on a host file system without drive letters and
-// with case-sensitive names.
+// Windows-style data names on a host file system without drive letters, with
+// case-sensitive names in UTF-8.
 #include "platform/paths.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <optional>
 #include <vector>
+
+#include "platform/codepage.h"
 
 namespace {
 
@@ -25,19 +27,80 @@ std::string Join(const std::string& dir, const std::string& part) {
   return dir + "/" + part;
 }
 
-// The entry of dir whose name equals part ignoring case, or part itself.
-std::string MatchIgnoringCase(const std::string& dir, const std::string& part) {
+uint32_t FoldCase(uint32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  switch (c) {
+    case 0x0160: return 0x0161;  // S with caron
+    case 0x0152: return 0x0153;  // OE
+    case 0x017D: return 0x017E;  // Z with caron
+    case 0x0178: return 0x00FF;  // Y with diaeresis
+    default: return c;
+  }
+}
+
+std::u32string FoldWindows1252(std::string_view name) {
+  std::u32string out;
+  out.reserve(name.size());
+  for (char c : name) out += FoldCase(Windows1252ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+// The folded code points of a UTF-8 name; nullopt when it is not UTF-8.
+std::optional<std::u32string> FoldUtf8(std::string_view name) {
+  std::u32string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<uint8_t>(name[i]);
+    const size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || extra >= name.size() - i)
+      return std::nullopt;
+    uint32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<uint8_t>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = c << 6 | (next & 0x3Fu);
+    }
+    out += FoldCase(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+// A name on disk is taken as UTF-8, or as Windows-1252 bytes where it is not
+// valid UTF-8 (copied over from a disk without conversion).
+std::u32string FoldHostName(std::string_view name) {
+  if (auto folded = FoldUtf8(name)) return *std::move(folded);
+  return FoldWindows1252(name);
+}
+
+// The entry of dir whose name equals part ignoring case, part read as
+// Windows-1252 first and, failing that, as UTF-8; or nullopt.
+std::optional<std::string> MatchIgnoringCase(const std::string& dir, const std::string& part) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return part;
-  std::string found = part;
+  if (!d) return std::nullopt;
+  const std::u32string asWindows = FoldWindows1252(part);
+  const std::optional<std::u32string> asUtf8 = FoldUtf8(part);
+  std::optional<std::string> found, foundAsUtf8;
   while (const dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, part.c_str()) == 0) {
+    const std::u32string entry = FoldHostName(e->d_name);
+    if (entry == asWindows) {
       found = e->d_name;
       break;
     }
+    if (!foundAsUtf8 && asUtf8 && entry == *asUtf8) foundAsUtf8 = e->d_name;
   }
   closedir(d);
-  return found;
+  return found ? found : foundAsUtf8;
+}
+
+// The host name of one part below path: the part as Windows-1252 converted
+// to UTF-8, the raw bytes, then any case; nullopt when none exists.
+std::optional<std::string> FindPart(const std::string& path, const std::string& part,
+                                    const std::string& utf8) {
+  if (part == "." || part == "..") return part;
+  if (Exists(Join(path, utf8))) return utf8;
+  if (utf8 != part && Exists(Join(path, part))) return part;
+  return MatchIgnoringCase(path, part);
 }
 
 std::vector<std::string> SplitParts(std::string_view name) {
@@ -64,14 +127,15 @@ std::string MapDataPath(std::string_view name, const std::string& base) {
   // say) is taken as it stands.
   if (!name.empty() && name[0] == '/' && Exists(std::string(name))) return std::string(name);
   std::string path = base;
-  bool exact = true;
+  bool found = true;
   for (const auto& part : SplitParts(name)) {
-    std::string candidate = Join(path, part);
-    if (exact && !Exists(candidate) && part != "." && part != "..") {
-      candidate = Join(path, MatchIgnoringCase(path, part));
-      exact = Exists(candidate);
-    }
-    path = candidate;
+    // A name that matches nothing takes its UTF-8 form, so that a file
+    // created under it carries a name the host can show.
+    const std::string utf8 = Windows1252ToUtf8(part);
+    std::optional<std::string> host;
+    if (found) host = FindPart(path, part, utf8);
+    found = host.has_value();
+    path = Join(path, host ? *host : utf8);
   }
   return path.empty() ? (base.empty() ? std::string(".") : base) : path;
 }

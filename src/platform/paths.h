@@ -7,8 +7,11 @@
 
 // Maps a data file name to a host path below base ("" is the current
 // directory, which is the menu set folder). "\" and "/" both separate; a
-// drive prefix is dropped; a name rooted at "\" starts at base too. Where a
-// part does not exist as written, it is matched ignoring case.
+// drive prefix is dropped; a name rooted at "\" starts at base too.
+// Names in data are Windows-1252 and names on disk UTF-8: each part is
+// looked up converted to UTF-8, then as its raw bytes, then ignoring case
+// (A-Z and the accented Latin letters alike). A part that matches nothing,
+// and every part after it, is kept in its UTF-8 form.
 std::string MapDataPath(std::string_view name, const std::string& base = "");
 
 // The folder that stands for the executable's directory: the menu set folder

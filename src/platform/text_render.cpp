@@ -5,6 +5,7 @@
 #include "platform/text_render.h"
 
 #include "platform/codepage.h"
+#include "platform/memory_budget.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -173,6 +174,8 @@ void CopyCoverage(const FT_GlyphSlot slot, TGlyph& glyph) {
   glyph.Top = slot->bitmap_top;
   glyph.Width = static_cast<int>(bitmap.width);
   glyph.Rows = static_cast<int>(bitmap.rows);
+  // Glyphs stay cached, and data can ask for many large sizes.
+  ChargeMemory(uint64_t{bitmap.width} * bitmap.rows);
   glyph.Coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
   uint8_t* out = glyph.Coverage.data();
   for (unsigned y = 0; y < bitmap.rows; ++y) {

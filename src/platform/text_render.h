@@ -19,5 +19,6 @@ struct TTextStyle {
 // (0, 0)-(bmp.Width, bmp.Height): a CR LF pair breaks the line, lines wrap
 // between words where the next word would pass the right edge, a word wider
 // than the line stays whole and is cut by the bitmap's edge. Glyphs are
-// blended over the pixels already there.
+// blended over the pixels already there. Glyph images, cached for the life
+// of the process, are charged to the memory budget (EMemoryBudget past it).
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);

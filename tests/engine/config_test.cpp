@@ -1,16 +1,24 @@
 // config.cfg: defaults, value forms and the write-back that keeps every
-// other line of the file.
+// other line of the file, and what the write-back must never do: replace a
+// file it could not read, change the file's mode, owner or link, leave a
+// truncated file when killed, or change a value between two runs.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
 #include "engine/config.h"
 #include "platform/errors.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 
@@ -18,8 +26,57 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr uid_t kNobody = 65534;
+
 std::string gCaption;
 void RecordCaption(const std::string& caption) { gCaption = caption; }
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Runs body in a forked child as user and group 65534 (root's permission
+// checks pass everything) and gives the child's exit status: body's return
+// value, 120 when the user could not be changed, 121 when body threw.
+int RunAsNobody(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(120);
+    int code = 121;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A process that has ended and been reaped: its id names no live process.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+bool HoldsDefaults() {
+  return Config.ScreenWidth == 640 && Config.ScreenHeight == 480 && !Config.FullScreen &&
+         !Config.MaxScreen && !Config.FitScreen && Config.MenuFileName == "menus.dat" &&
+         Config.BackgroundColor == "clBlack";
+}
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -27,6 +84,7 @@ protected:
     dir_ = fs::temp_directory_path() / ("menushell_config_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    chmod(dir_.c_str(), 0755);
     SetExeDir(dir_.string());
     Config = TConfig{};
     Config.ScreenWidth = -1;  // proves that LoadConfig sets every field
@@ -35,32 +93,33 @@ protected:
   }
   void TearDown() override {
     SetCaptionSink(nullptr);
+    SetBeforeReplaceHook(nullptr);
     chmod(dir_.c_str(), 0755);
     fs::remove_all(dir_);
     SetExeDir("");
   }
-  void Write(const std::string& text) { std::ofstream(dir_ / "config.cfg", std::ios::binary) << text; }
-  std::string Read() {
-    std::ifstream in(dir_ / "config.cfg", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  void Write(const std::string& text) { std::ofstream(File(), std::ios::binary) << text; }
+  std::string Read() { return Slurp(File()); }
+  fs::path File() const { return dir_ / "config.cfg"; }
+  size_t EntriesIn(const fs::path& dir) const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+  std::string StartUpLine(const std::string& reason) const {
+    return "menushell: cannot read " + File().string() + " (" + reason +
+           "): using the defaults; it will not be written back\n";
   }
   fs::path dir_;
 };
 
 TEST_F(ConfigTest, WithoutFileUsesDefaultsAndWritesThemBack) {
+  ::testing::internal::CaptureStderr();
   LoadConfig("config.cfg");
-  EXPECT_EQ(Config.ScreenWidth, 640);
-  EXPECT_EQ(Config.ScreenHeight, 480);
-  EXPECT_FALSE(Config.FullScreen);
-  EXPECT_FALSE(Config.MaxScreen);
-  EXPECT_FALSE(Config.FitScreen);
-  EXPECT_EQ(Config.MenuFileName, "menus.dat");
-  EXPECT_EQ(Config.BackgroundColor, "clBlack");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(HoldsDefaults());
   EXPECT_EQ(gCaption, "");
   EXPECT_EQ(ApplicationTitle(), "");
   SaveConfig("config.cfg");
+  EXPECT_FALSE(ConfigFailed());
   EXPECT_EQ(Read(),
             "[PARAMS]\r\nScreenWidth=640\r\nScreenHeight=480\r\nFullScreen=0\r\nMaxScreen=0\r\n"
             "FitScreen=0\r\nMenuFileName=menus.dat\r\nBackgroundColor=clBlack\r\n");
@@ -88,6 +147,10 @@ TEST_F(ConfigTest, ValueFormsAndWriteBack) {
        "[PARAMS]\nScreenWidth=wide\nBackgroundColor=clNavy\n",
        "[PARAMS]\nScreenWidth=640\nBackgroundColor=clNavy\nScreenHeight=480\nFullScreen=0\n"
        "MaxScreen=0\nFitScreen=0\nMenuFileName=menus.dat\n"},
+      {"quotes that are not needed are dropped once",
+       "[PARAMS]\r\nBackgroundColor=\"clNavy\"\r\nMenuFileName='main menus.dat'\r\n",
+       "[PARAMS]\r\nBackgroundColor=clNavy\r\nMenuFileName=main menus.dat\r\nScreenWidth=640\r\n"
+       "ScreenHeight=480\r\nFullScreen=0\r\nMaxScreen=0\r\nFitScreen=0\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +158,48 @@ TEST_F(ConfigTest, ValueFormsAndWriteBack) {
     LoadConfig("config.cfg");
     SaveConfig("config.cfg");
     EXPECT_EQ(Read(), c.expectedAfterWrite);
+    // A second run changes nothing.
+    LoadConfig("config.cfg");
+    SaveConfig("config.cfg");
+    EXPECT_EQ(Read(), c.expectedAfterWrite);
+  }
+}
+
+// Each value is read from the file, written back, read again: it must come
+// back as it was read, and the second write must not change a byte.
+TEST_F(ConfigTest, ValuesSurviveLoadSaveLoad) {
+  const struct {
+    const char* fileValue;  // as written by hand in config.cfg
+    const char* read;       // what the program reads
+    const char* written;    // how it is written back
+  } cases[] = {
+      {"\" clRed\"", " clRed", "\" clRed\""},
+      {"\"clRed \"", "clRed ", "\"clRed \""},
+      {"\"\t clRed\"", "\t clRed", "\"\t clRed\""},
+      {"\"\"clRed\"\"", "\"clRed\"", "\"\"clRed\"\""},
+      {"\"'clRed'\"", "'clRed'", "\"'clRed'\""},
+      {"'\"clRed\"'", "\"clRed\"", "\"\"clRed\"\""},
+      {"\"  \"", "  ", "\"  \""},
+      {"\"\"", "", ""},
+      {"\"clRed", "\"clRed", "\"clRed"},
+      {"cl\"Red\"", "cl\"Red\"", "cl\"Red\""},
+      {"\"", "\"", "\""},
+      {"a = b", "a = b", "a = b"},
+      {"clRed", "clRed", "clRed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileValue);
+    Write(std::string("[PARAMS]\r\nBackgroundColor=") + c.fileValue + "\r\n");
+    LoadConfig("config.cfg");
+    EXPECT_EQ(Config.BackgroundColor, c.read);
+    SaveConfig("config.cfg");
+    const std::string first = Read();
+    EXPECT_NE(first.find(std::string("\r\nBackgroundColor=") + c.written + "\r\n"), std::string::npos)
+        << first;
+    LoadConfig("config.cfg");
+    EXPECT_EQ(Config.BackgroundColor, c.read);
+    SaveConfig("config.cfg");
+    EXPECT_EQ(Read(), first);
   }
 }
 
@@ -114,26 +219,248 @@ TEST_F(ConfigTest, LongTextsAreCutTo255) {
   EXPECT_EQ(Config.BackgroundColor, longName.substr(0, 255));
 }
 
-TEST_F(ConfigTest, UnwritableFileRaisesAndKeepsTheOldFile) {
-  // A folder in the file's place cannot be replaced, whoever runs the test.
-  fs::create_directories(dir_ / "config.cfg" / "keep");
-  LoadConfig("config.cfg");
-  EXPECT_EQ(Config.ScreenWidth, 640);
-  try {
+// The user may write config.cfg but not read it: its settings are unknown,
+// so it must stay exactly as it is.
+TEST_F(ConfigTest, FileThatCannotBeReadIsNeverWrittenBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the code as user 65534";
+  const std::string original = "[PARAMS]\r\nTitle=Mine\r\nScreenWidth=800\r\n\r\n[Other]\r\nK=V\r\n";
+  Write(original);
+  ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(File().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(File().c_str(), 0200), 0);
+  ::testing::internal::CaptureStderr();
+  const int status = RunAsNobody([] {
+    LoadConfig("config.cfg");
+    if (!HoldsDefaults()) return 1;
+    if (!ConfigFailed()) return 2;
     SaveConfig("config.cfg");
-    ADD_FAILURE() << "write succeeded";
-  } catch (const EError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir_ / "config.cfg").string());
-  }
-  EXPECT_TRUE(fs::exists(dir_ / "config.cfg" / "keep"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    return ConfigFailed() ? 0 : 3;
+  });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), StartUpLine("Permission denied"));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Read(), original);
+  EXPECT_EQ(ModeOf(File()), 0200u);
+  EXPECT_EQ(EntriesIn(dir_), 1u);
 }
 
-TEST_F(ConfigTest, MissingFolderRaises) {
+// Whatever stands in the file's place and is not a regular file stays, and
+// reading it never blocks (a FIFO without a writer would).
+TEST_F(ConfigTest, NonRegularFileIsReportedAndLeftAlone) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"folder", [](const fs::path& p) { fs::create_directories(p / "keep"); }},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(File());
+    c.make(File());
+    const auto type = fs::symlink_status(File()).type();
+    ::testing::internal::CaptureStderr();
+    LoadConfig("config.cfg");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), StartUpLine("not a regular file"));
+    EXPECT_TRUE(HoldsDefaults());
+    EXPECT_NO_THROW(SaveConfig("config.cfg"));
+    EXPECT_TRUE(ConfigFailed());
+    EXPECT_EQ(fs::symlink_status(File()).type(), type);
+    EXPECT_EQ(EntriesIn(dir_), 1u);
+  }
+}
+
+// The file a read-only file's owner could not replace stays as it is, for
+// the owner and for root alike.
+TEST_F(ConfigTest, ReadOnlyFileIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root and as user 65534";
+  const std::string original = "[PARAMS]\r\nTitle=Mine\r\nScreenWidth=800\r\n";
+  const std::string message = "Unable to write to " + File().string();
+  for (const bool asRoot : {true, false}) {
+    SCOPED_TRACE(asRoot ? "root" : "owner 65534");
+    Write(original);
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(File().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(File().c_str(), 0444), 0);
+    const auto attempt = [&] {
+      LoadConfig("config.cfg");
+      Config.ScreenWidth = 1024;
+      try {
+        SaveConfig("config.cfg");
+      } catch (const EError& e) {
+        return e.what() == message && ConfigFailed() ? 0 : 1;
+      }
+      return 2;
+    };
+    EXPECT_EQ(asRoot ? attempt() : RunAsNobody(attempt), 0);
+    EXPECT_EQ(Read(), original);
+    EXPECT_EQ(ModeOf(File()), 0444u);
+    EXPECT_EQ(EntriesIn(dir_), 1u);
+    chmod(File().c_str(), 0644);
+  }
+}
+
+TEST_F(ConfigTest, WriteBackKeepsTheMode) {
+  const mode_t modes[] = {0600, 0640, 0664, 0604};
+  for (const mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    Write("[PARAMS]\r\nScreenWidth=800\r\n");
+    ASSERT_EQ(chmod(File().c_str(), mode), 0);
+    LoadConfig("config.cfg");
+    Config.ScreenHeight = 600;
+    SaveConfig("config.cfg");
+    EXPECT_NE(Read().find("ScreenHeight=600"), std::string::npos);
+    EXPECT_EQ(ModeOf(File()), mode);
+  }
+  // A new file gets the mode any new file would get.
+  fs::remove(File());
+  const mode_t old = umask(027);
+  LoadConfig("config.cfg");
+  SaveConfig("config.cfg");
+  umask(old);
+  EXPECT_EQ(ModeOf(File()), 0640u);
+}
+
+TEST_F(ConfigTest, RootKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  Write("[PARAMS]\r\nScreenWidth=800\r\n");
+  ASSERT_EQ(chown(File().c_str(), kNobody, kNobody), 0);
+  LoadConfig("config.cfg");
+  Config.ScreenHeight = 600;
+  SaveConfig("config.cfg");
+  struct stat st{};
+  ASSERT_EQ(stat(File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_NE(Read().find("ScreenHeight=600"), std::string::npos);
+}
+
+// A linked config.cfg stays a link; the file it points at is what changes,
+// also when it does not exist yet.
+TEST_F(ConfigTest, SymlinkIsFollowed) {
+  fs::create_directories(dir_ / "real");
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "existing target" : "dangling link");
+    fs::remove(File());
+    fs::remove(dir_ / "real" / "settings.ini");
+    if (targetExists) std::ofstream(dir_ / "real" / "settings.ini") << "[PARAMS]\r\nTitle=Linked\r\n";
+    fs::create_symlink("real/settings.ini", File());
+    LoadConfig("config.cfg");
+    Config.ScreenWidth = 320;
+    SaveConfig("config.cfg");
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(fs::read_symlink(File()), "real/settings.ini");
+    const std::string written = Slurp(dir_ / "real" / "settings.ini");
+    EXPECT_NE(written.find("ScreenWidth=320"), std::string::npos);
+    EXPECT_EQ(written.find("Title=Linked") != std::string::npos, targetExists);
+    EXPECT_EQ(EntriesIn(dir_), 2u);
+    EXPECT_EQ(EntriesIn(dir_ / "real"), 1u);
+  }
+}
+
+TEST_F(ConfigTest, StartUpRemovesTemporariesOfEndedProcessesOnly) {
+  const pid_t dead = DeadPid();
+  const pid_t sleeper = fork();
+  if (sleeper == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string d = std::to_string(dead);
+  const struct {
+    std::string name;
+    bool kept;
+  } files[] = {
+      {"config.cfg.tmp" + d, false},
+      {"config.cfg.tmp" + std::to_string(getpid()), true},
+      {"config.cfg.tmp" + std::to_string(sleeper), true},
+      {"config.cfg.tmp0" + d, true},
+      {"config.cfg.tmp" + d + "x", true},
+      {"config.cfg.tmp", true},
+      {"other.cfg.tmp" + d, true},
+      {"config.cfg.bak" + d, true},
+  };
+  for (const auto& f : files) std::ofstream(dir_ / f.name) << "partial";
+  Write("[PARAMS]\r\n");
+  LoadConfig("config.cfg");
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
+  for (const auto& f : files) EXPECT_EQ(fs::exists(dir_ / f.name), f.kept) << f.name;
+}
+
+// The writer is killed after it wrote everything but before it replaced the
+// old file: config.cfg is the old file, whole, and the next start clears
+// what the killed process left.
+int gPipe = -1;
+void SignalAndWait(const std::string&) {
+  const char ready = 'r';
+  if (write(gPipe, &ready, 1) != 1) _exit(3);
+  for (;;) pause();
+}
+
+TEST_F(ConfigTest, KillDuringWriteBackLeavesTheOldFileWhole) {
+  std::string original = "[PARAMS]\r\nTitle=Big\r\nScreenWidth=800\r\n\r\n[Data]\r\n";
+  for (int i = 0; i < 50000; ++i) original += "Line" + std::to_string(i) + "=some value\r\n";
+  Write(original);
+  LoadConfig("config.cfg");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    close(fds[0]);
+    gPipe = fds[1];
+    SetBeforeReplaceHook(SignalAndWait);
+    Config.ScreenWidth = 1024;
+    try {
+      SaveConfig("config.cfg");
+    } catch (...) {
+    }
+    _exit(2);
+  }
+  close(fds[1]);
+  char ready = 0;
+  const bool paused = read(fds[0], &ready, 1) == 1;
+  close(fds[0]);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  ASSERT_TRUE(paused) << "the writer ended before it replaced the file";
+  const fs::path temp = dir_ / ("config.cfg.tmp" + std::to_string(writer));
+  EXPECT_TRUE(fs::exists(temp));
+  EXPECT_EQ(Read(), original);
+
+  LoadConfig("config.cfg");
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(Config.ScreenWidth, 800);
+  EXPECT_EQ(EntriesIn(dir_), 1u);
+}
+
+TEST_F(ConfigTest, FailedWriteBackRaisesAndCounts) {
+  // The folder is gone.
   SetExeDir((dir_ / "gone").string());
   LoadConfig("config.cfg");
+  EXPECT_FALSE(ConfigFailed());
   EXPECT_THROW(SaveConfig("config.cfg"), EError);
+  EXPECT_TRUE(ConfigFailed());
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
+}
+
+TEST_F(ConfigTest, ReadOnlyFolderRaisesAndKeepsTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the code as user 65534";
+  const std::string original = "[PARAMS]\r\nScreenWidth=800\r\n";
+  Write(original);
+  ASSERT_EQ(chown(File().c_str(), kNobody, kNobody), 0);  // the folder stays root's, 0755
+  const std::string message = "Unable to write to " + File().string();
+  EXPECT_EQ(RunAsNobody([&] {
+              LoadConfig("config.cfg");
+              if (ConfigFailed() || Config.ScreenWidth != 800) return 1;
+              try {
+                SaveConfig("config.cfg");
+              } catch (const EError& e) {
+                return e.what() == message && ConfigFailed() ? 0 : 2;
+              }
+              return 3;
+            }),
+            0);
+  EXPECT_EQ(Read(), original);
+  EXPECT_EQ(EntriesIn(dir_), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "menu/model.h"
 #include "platform/errors.h"
 #include "support/fixtures.h"
+#include "support/load_guards.h"
 #include "support/shared_state.h"
 
 // Records name only the fields that differ from their defaults.
@@ -648,5 +650,110 @@ TEST_P(ScriptFailureTest, EndsTheLoadWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, ScriptFailureTest, ::testing::ValuesIn(FailureCases()),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Hostile files: what is not a regular file, images that would take the
+// machine's memory, and one image under many names.
+
+TEST_F(ScriptLoaderTest, FilesThatAreNotRegularFilesCannotBeOpened) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Setup;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"script is a FIFO",
+       [] {
+         ASSERT_EQ(mkfifo("pipe.dat", 0644), 0);
+         Config.MenuFileName = "PIPE.DAT";
+       },
+       "File access denied"},
+      {"script is a device", [] { Config.MenuFileName = "/dev/zero"; }, "File access denied"},
+      {"background is a FIFO",
+       [] {
+         ASSERT_EQ(mkfifo("pipe.bmp", 0644), 0);
+         WriteScript(Script({{.Background = "Pipe.bmp"}}));
+       },
+       "Cannot open file Pipe.bmp"},
+      {"image is an endless device",
+       [] { WriteScript(Script({{.Widgets = {{.Hover = "/dev/zero"}}}})); },
+       "Cannot open file /dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    ResetSharedState();
+    WriteImages();
+    c.Setup();
+    // In a child with a deadline: the fault was a start-up that never ended.
+    EXPECT_EQ(RunInChild([] { return RunLoadMenus().value_or("loaded"); }), c.Message);
+  }
+}
+
+TEST_F(ScriptLoaderTest, ImageBeyondTheMemoryBudgetIsNamedAsWritten) {
+  // 65535 x 4096 pixels from a 60-byte RLE8 file: 1 GiB decoded.
+  std::string rle = "BM";
+  const auto put = [&rle](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) rle += static_cast<char>(value >> (8 * i) & 0xFF);
+  };
+  put(60, 4), put(0, 4), put(58, 4);                     // size, reserved, pixel offset
+  put(40, 4), put(65535, 4), put(4096, 4), put(1, 2), put(8, 2);  // header, sides, planes, depth
+  put(1, 4), put(0, 4), put(0, 4), put(0, 4), put(1, 4), put(0, 4);  // RLE8, ..., one colour
+  put(0xFFFFFF, 4), put(0x0100, 2);                      // the colour, then end of bitmap
+  ASSERT_EQ(rle.size(), 60u);
+  WriteFile("Art/Huge.bmp", rle);
+  const TMemoryBudgetScope budget(uint64_t{32} << 20);
+  EXPECT_EQ(Load(Script({{.Background = "C:\\ART\\huge.bmp"}})),
+            "Not enough memory to load C:\\ART\\huge.bmp: the menu set needs more than 32 MiB");
+}
+
+// A few lines naming one big picture in many ways once made gigabytes.
+TEST_F(ScriptLoaderTest, OneImageUnderManyNamesIsDecodedOnce) {
+  WriteBmp24("back.bmp", 256, 256, kBackground);
+  ASSERT_EQ(link("back.bmp", "copy.bmp"), 0);
+  const TLines script = Script({
+      {.Background = "back.bmp",
+       .Widgets = {{.Normal = "./back.bmp", .Hover = "BACK.BMP"},
+                   {.Normal = "C:\\Back.bmp", .Hover = "copy.bmp"}}},
+      {.Background = ".\\.\\back.bmp"},
+  });
+  // Room for the script, the file read once per spelling and one decoded
+  // picture, but not for a second one.
+  const TMemoryBudgetScope budget(Join(script).size() + 6 * 256 * 256 * 3 + 256 * 256 * 4 + 4096);
+  ASSERT_EQ(Load(script), std::nullopt);
+  const TBitmapPtr back = Menus.at(0).Background;
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->At(255, 255), kBackground);
+  for (const auto& w : Menus[0].Widgets) {
+    EXPECT_EQ(w.Normal, back);
+    EXPECT_EQ(w.Hover, back);
+  }
+  EXPECT_EQ(Menus.at(1).Background, back);
+}
+
+// The script and its images are charged; its widget records are not, so a
+// script of a hundred thousand widgets loads in little more than its size.
+TEST_F(ScriptLoaderTest, LargeScriptLoadsWithinABudgetOfItsOwnSize) {
+  TScriptMenu menu{.Name = "MainMenu"};
+  menu.Widgets.assign(100000, TScriptWidget{.Kind = "button", .HotKey = "49"});
+  const TLines script = Script({menu});
+  const TMemoryBudgetScope budget(Join(script).size() + (uint64_t{1} << 20));
+  ASSERT_EQ(Load(script), std::nullopt);
+  ASSERT_EQ(Menus.size(), 1u);
+  ASSERT_EQ(Menus[0].Widgets.size(), 100000u);
+  EXPECT_EQ(Menus[0].Widgets.back().Normal, Menus[0].Widgets.front().Normal);
+}
+
+// Names in the script are Windows-1252; the files on disk have UTF-8 names.
+TEST_F(ScriptLoaderTest, AccentedImageNamesFindTheirUtf8Files) {
+  WriteBmp24("\xC3\xA9" "cran.bmp", 8, 6, kBackground);   // écran.bmp
+  WriteBmp24("Th\xC3\xA8me/bouton.bmp", 24, 4, kNormal);  // Thème/bouton.bmp
+  ASSERT_EQ(Load(Script({{.Background = "\xC9" "CRAN.BMP",
+                          .Widgets = {{.Normal = "th\xE8me\\bouton.bmp"}}}})),
+            std::nullopt);
+  ASSERT_TRUE(Menus.at(0).Background);
+  EXPECT_EQ(Menus[0].Background->At(0, 0), kBackground);
+  EXPECT_EQ(Menus[0].Widgets.at(0).Normal->At(0, 0), kNormal);
+}
 
 }  // namespace

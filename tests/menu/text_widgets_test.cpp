@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "menu/model.h"
 #include "platform/errors.h"
 #include "support/fixtures.h"
+#include "support/load_guards.h"
 #include "support/shared_state.h"
 
 // Records name only the fields that differ from their defaults.
@@ -231,7 +233,7 @@ TEST_F(TextWidgetsTest, EndOfFileRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetUp();
+    Menus.at(0).Widgets.resize(1);  // the script widget only
     WriteFile("data/MainMenu.mn", c.Bytes);
     EXPECT_EQ(Caught([] { LoadTextWidgets("\\data\\MainMenu.mn", 0); }), c.Error);
     ASSERT_EQ(TextCount(), c.Kinds.size());
@@ -252,6 +254,53 @@ TEST_F(TextWidgetsTest, MissingFileIsSkippedSilently) {
   EXPECT_EQ(Caught([] { LoadTextWidgets("\\data\\Other.mn", 0); }), std::nullopt);
   EXPECT_EQ(Caught([] { LoadTextWidgets("\\nowhere\\MainMenu.mn", 0); }), std::nullopt);
   EXPECT_EQ(TextCount(), 0u);
+}
+
+// A FIFO by the name is skipped like a missing file, without waiting for a
+// writer (the test runs in a child with a deadline).
+TEST_F(TextWidgetsTest, FifoIsSkippedLikeAMissingFile) {
+  ASSERT_EQ(mkfifo("MainMenu.mn", 0644), 0);
+  const std::string outcome = RunInChild([this] {
+    const auto message = Caught([] { LoadTextWidgets("\\MainMenu.mn", 0); });
+    return message.value_or("skipped, " + std::to_string(TextCount()) + " widgets");
+  });
+  EXPECT_EQ(outcome, "skipped, 0 widgets");
+}
+
+// One 55-byte record asking for a caption of 8192 x 8192 pixels made two
+// 256 MiB bitmaps; a few such records took all memory and ended in a
+// message that named no file.
+TEST_F(TextWidgetsTest, CaptionsBeyondTheMemoryBudgetNameTheFile) {
+  struct TCase {
+    const char* Name;
+    std::vector<TRecord> Records;
+    size_t Appended;  // widgets appended when the load ends
+  };
+  const TCase cases[] = {
+      {"one huge caption", {{.Kind = "button", .Width = "8192", .Height = "8192", .HotKey = "0"}},
+       1},
+      // 400 x 400 x 4 bytes: the normal image fits, its bold twin does not.
+      {"normal fits, hover does not", {{.Kind = "button", .Width = "400", .Height = "400",
+                                        .HotKey = "0"}}, 1},
+      {"records that fit one by one", {{.Kind = "picture", .Width = "400", .Height = "400"},
+                                       {.Kind = "picture", .Width = "400", .Height = "400"}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Menus.at(0).Widgets.resize(1);  // the script widget only
+    WriteFile("data/MainMenu.mn", Records(c.Records));
+    const TMemoryBudgetScope budget(1 << 20);
+    EXPECT_EQ(Caught([] { LoadTextWidgets("\\data\\MainMenu.mn", 0); }),
+              "Not enough memory to load \\data\\MainMenu.mn: the menu set needs more than 1 MiB");
+    EXPECT_EQ(TextCount(), c.Appended);
+  }
+}
+
+// A picture shares one image between its states and is charged once.
+TEST_F(TextWidgetsTest, PictureCaptionIsChargedOnce) {
+  const TMemoryBudgetScope budget(400 * 400 * 4 + 4096);
+  EXPECT_EQ(Load(Records({{.Kind = "picture", .Width = "400", .Height = "400"}})), std::nullopt);
+  EXPECT_EQ(Text().Normal, Text().Hover);
 }
 
 // ---------------------------------------------------------------------------

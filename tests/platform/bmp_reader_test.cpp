@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory_budget.h"
+#include "support/load_guards.h"
 
 namespace {
 
@@ -647,6 +649,65 @@ TEST(BmpReader, EveryTruncationIsRejectedButTheLastRowsPadding) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Memory: the header is checked against the bytes present, then the pixels
+// are charged to the budget, and only then allocated.
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// A header claiming 65535 x 4096 uncompressed pixels with none behind it:
+// 54 bytes that once allocated and cleared 1 GiB before being refused.
+TEST(BmpReader, RowsMissingFromTheFileAreRefusedBeforeAnythingIsCharged) {
+  for (const uint16_t bits : {uint16_t{1}, uint16_t{8}, uint16_t{24}, uint16_t{32}}) {
+    SCOPED_TRACE(bits);
+    TBmpParts p;
+    p.Width = 65535;
+    p.Height = 4096;
+    p.Bits = bits;
+    p.Palette = bits <= 8 ? Shades(2) : std::vector<uint32_t>{};
+    p.ColorsUsed = bits <= 8 ? 2 : 0;
+    const TFile file = Build(p);
+    TMemoryBudgetScope budget(kMiB);
+    ExpectInvalid(file);
+    EXPECT_EQ(MemoryCharged(), 0u);
+  }
+  TBmpParts p;
+  p.Width = 65535;
+  p.Height = 4096;
+  EXPECT_EQ(Build(p).size(), 54u);
+}
+
+// 60 bytes of RLE8 are a valid 1 GiB image; the budget, not the allocator,
+// says no.
+TEST(BmpReader, RleImageLargerThanTheBudgetIsNotAllocated) {
+  const TFile file = [] {
+    TBmpParts p;
+    p.Width = 65535;
+    p.Height = 4096;
+    p.Bits = 8;
+    p.Compression = kRle8;
+    p.ColorsUsed = 1;
+    p.Palette = {kRed};
+    p.Pixels = {0, 1};
+    return Build(p);
+  }();
+  ASSERT_EQ(file.size(), 60u);
+  TMemoryBudgetScope budget(64 * kMiB);
+  EXPECT_THROW(Decode(file), EMemoryBudget);
+  EXPECT_EQ(MemoryCharged(), 0u);
+}
+
+TEST(BmpReader, PixelsAreChargedUpToTheBudgetExactly) {
+  const TFile file = Build(Good24());  // 3 x 2: 24 bytes of pixels
+  {
+    TMemoryBudgetScope budget(24);
+    EXPECT_EQ(Decode(file).Pixels.size(), 6u);
+    EXPECT_EQ(MemoryCharged(), 24u);
+  }
+  TMemoryBudgetScope budget(23);
+  EXPECT_THROW(Decode(file), EMemoryBudget);
 }
 
 }  // namespace

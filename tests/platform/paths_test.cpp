@@ -55,6 +55,36 @@ TEST_F(PathsTest, MapsNamesBelowTheCurrentDirectory) {
   }
 }
 
+// Data names are Windows-1252 bytes; names on disk are UTF-8 (or, copied
+// without conversion, the same Windows-1252 bytes).
+TEST_F(PathsTest, MapsWindows1252NamesOntoUtf8Names) {
+  WriteFile("\xC3\xA9" "cran.bmp", "x");                   // écran.bmp
+  WriteFile("M\xC3\xA9" "dia/Th\xC3\xA8me.ogg", "x");      // Média/Thème.ogg
+  WriteFile("\xC5\xA1\xC5\x93\xC5\xBE\xC3\xBF.bmp", "x");  // šœžÿ.bmp
+  WriteFile("\xC3\xB7.bmp", "x");                          // ÷.bmp
+  WriteFile("\xC0 propos.txt", "x");                       // À propos.txt, not UTF-8
+  WriteFile("caf\xC3\xA9.pdf", "utf-8");                   // café.pdf
+  WriteFile("caf\xE9.pdf", "raw");                         // café.pdf as raw bytes
+  const std::vector<TPathCase> cases = {
+      {"converted name", "\xE9" "cran.bmp", "\xC3\xA9" "cran.bmp"},
+      {"converted name in another case", "\xC9" "CRAN.BMP", "\xC3\xA9" "cran.bmp"},
+      {"accented folder and file in another case", "m\xC9" "DIA\\TH\xC8ME.OGG",
+       "M\xC3\xA9" "dia/Th\xC3\xA8me.ogg"},
+      {"letters of the 0x80 row", "\x8A\x8C\x8E\x9F.BMP",
+       "\xC5\xA1\xC5\x93\xC5\xBE\xC3\xBF.bmp"},
+      {"UTF-8 written in the data", "\xC3\x89" "cran.bmp", "\xC3\xA9" "cran.bmp"},
+      {"raw name on disk", "\xE0 PROPOS.TXT", "\xC0 propos.txt"},
+      {"converted name before raw bytes", "caf\xE9.pdf", "caf\xC3\xA9.pdf"},
+      {"the multiplication sign has no small form", "\xD7.bmp", "\xC3\x97.bmp"},
+      {"missing name takes its UTF-8 form", "Nowhere\\\xE9t\xE9.ogg",
+       "Nowhere/\xC3\xA9t\xC3\xA9.ogg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(MapDataPath(c.Written), c.Host);
+  }
+}
+
 TEST_F(PathsTest, MapsBelowAGivenBase) {
   EXPECT_EQ(MapDataPath("sub\\file.bmp", "Data"), "Data/Sub/File.BMP");
   EXPECT_EQ(MapDataPath("\\SUB\\FILE.BMP", dir_.Path() + "/Data"),
@@ -71,6 +101,8 @@ TEST_F(PathsTest, ExeDirPathMapsBelowTheExecutableFolder) {
   const std::string saved = ExeDir();
   SetExeDir(dir_.Path() + "/Data");
   EXPECT_EQ(ExeDirPath("SUB\\file.bmp"), dir_.Path() + "/Data/Sub/File.BMP");
+  WriteFile("Data/Musique/th\xC3\xA8me.ogg", "x");  // music names go through the same mapping
+  EXPECT_EQ(ExeDirPath("musique\\TH\xC8ME.OGG"), dir_.Path() + "/Data/Musique/th\xC3\xA8me.ogg");
   SetExeDir(saved);
 }
 

@@ -1,0 +1,20 @@
+// Starting a process that lives on its own: nothing of ours reaches it but
+// the standard descriptors and the environment, and nothing of ours waits
+// for it. Its exit is collected in the background so it never stays a zombie.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct TSpawnResult {
+  pid_t Pid = 0;  // the started process, 0 when none was started
+  int Error = 0;  // the errno of the failed start
+};
+
+// Starts program with args (args[0] included) in a session of its own, with
+// default signal dispositions, an empty signal mask and no descriptor of ours
+// beyond 0, 1 and 2. searchPath looks a program name without "/" up on PATH.
+TSpawnResult SpawnDetached(const std::string& program, const std::vector<std::string>& args,
+                           bool searchPath);
