@@ -1,8 +1,10 @@
 # Thin wrapper over CMake: `make run` and `make test` are the two set-up commands.
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD     ?= build-fuzz
 
-.PHONY: deps build run test bench measure clean
+.PHONY: deps build run test test-sanitize fuzz bench measure clean
 
 deps:
 	./scripts/install-deps
@@ -17,6 +19,26 @@ run: build
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
+# The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of their own; leaks that belong to system libraries are listed,
+# each with its reason, in .ci/lsan.supp.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMENUSHELL_SANITIZE=ON -DMENUSHELL_BUILD_BENCH=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target menushell_tests
+	cd $(SANITIZE_BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
+	  ./menushell_tests
+
+# libFuzzer targets and their seed corpora in $(FUZZ_BUILD); run them with
+# fuzz/run (FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run SECONDS [TARGET...]).
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DMENUSHELL_FUZZ=ON -DMENUSHELL_BUILD_TESTS=OFF -DMENUSHELL_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
 bench: build
 	$(BUILD)/menushell_bench
 
@@ -27,4 +49,4 @@ measure: deps
 	BUILD=$(BUILD) ./scripts/measure-cpu
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
