@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD     ?= build-fuzz
 
-.PHONY: deps build run test test-sanitize fuzz bench measure clean
+.PHONY: deps build run test test-sanitize fuzz bench measure measure-start clean
 
 deps:
 	./scripts/install-deps
@@ -47,6 +47,12 @@ measure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target menushell demo bare_present
 	BUILD=$(BUILD) ./scripts/measure-cpu
+
+# Start-up and exit beside a plain SDL program; see scripts/measure-start.
+measure-start: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target menushell demo bare_present
+	BUILD=$(BUILD) ./scripts/measure-start
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -2,20 +2,28 @@
 // with no frame skipping: the yardstick against which scripts/measure-cpu
 // sets menushell's own processor use. The tick comes from an SDL timer that
 // pushes an event to the loop waiting in SDL_WaitEvent, as in menushell.
-// Usage: bare_present [--software]
-//   --software  SDL's software renderer into the window surface (what
-//               menushell uses) instead of SDL's default renderer.
-// Ends on SDL_QUIT, which SIGTERM and SIGINT give. Names the renderer in use
-// on stderr.
+// With --one-frame it is the yardstick of scripts/measure-start instead: it
+// presents the first frame, tells on stderr when (counted from process start,
+// as menushell's MENUSHELL_EXIT_AFTER_FRAMES line is) and closes at once.
+// Usage: bare_present [--software] [--one-frame]
+//   --software   SDL's software renderer into the window surface (what
+//                menushell uses) instead of SDL's default renderer.
+//   --one-frame  present one frame, then close in order and exit.
+// Otherwise ends on SDL_QUIT, which SIGTERM and SIGINT give. Names the
+// renderer in use on stderr.
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// Set during static initialisation, before main, like menushell's own clock.
+const auto gStarted = std::chrono::steady_clock::now();
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -64,11 +72,14 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
   bool software = false;
+  bool oneFrame = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software") == 0) {
       software = true;
+    } else if (std::strcmp(argv[i], "--one-frame") == 0) {
+      oneFrame = true;
     } else {
-      std::fprintf(stderr, "Usage: bare_present [--software]\n");
+      std::fprintf(stderr, "Usage: bare_present [--software] [--one-frame]\n");
       return 2;
     }
   }
@@ -87,9 +98,30 @@ int main(int argc, char** argv) {
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
                                            SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
   if (!texture) return Fail("SDL_CreateTexture");
-  const SDL_TimerID timer = SDL_AddTimer(kTickInterval, TimerCallback, nullptr);
-
   std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  const auto present = [&](int frame) {
+    Draw(pixels, frame);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  };
+
+  if (oneFrame) {
+    present(0);
+    const auto elapsed = std::chrono::steady_clock::now() - gStarted;
+    std::fprintf(stderr, "bare_present: first frame presented %lld ms after start\n",
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+  }
+
+  const SDL_TimerID timer = SDL_AddTimer(kTickInterval, TimerCallback, nullptr);
   long frame = 0;
   bool quit = false;
   SDL_Event event;
@@ -98,12 +130,7 @@ int main(int argc, char** argv) {
       quit = true;
     } else if (event.type == gTickEvent) {
       gTickPending = false;
-      Draw(pixels, static_cast<int>(frame++ % kWidth));
-      SDL_UpdateTexture(texture, nullptr, pixels.data(), kWidth * 4);
-      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(renderer);
+      present(static_cast<int>(frame++ % kWidth));
     }
   }
 
