@@ -66,6 +66,12 @@ struct TSdlHost::Impl {
     const Uint64 now = SDL_GetTicks64();
     return now >= nextTick ? 0 : static_cast<int>(nextTick - now);
   }
+  // The next tick takes the exit path; it is due at once rather than at the
+  // end of the period, so a close ends the run without waiting for it.
+  void CloseRequested() {
+    events->OnCloseRequest();
+    nextTick = std::min(nextTick, SDL_GetTicks64());
+  }
   void RunDueTick() {
     const Uint64 now = SDL_GetTicks64();
     if (now < nextTick) return;
@@ -133,9 +139,9 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
   if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) stale = true;
   if (!events) return;
   switch (e.type) {
-    case SDL_QUIT: events->OnCloseRequest(); break;
+    case SDL_QUIT: CloseRequested(); break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) events->OnCloseRequest();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
       break;
     case SDL_MOUSEMOTION: events->OnMouseMove(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:

@@ -91,4 +91,19 @@ TEST(SdlHostTest, TicksComeWhenDueAndNeverPileUp) {
   host.SetEvents(nullptr);
 }
 
+TEST(SdlHostTest, ACloseRequestMakesTheNextTickDueAtOnce) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  host.ProcessMessages();
+  ASSERT_EQ(events.ticks, 1);  // the next one is a period away
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host.ProcessMessages();
+  EXPECT_EQ(events.closeRequests, 1);
+  EXPECT_EQ(events.ticks, 2);  // without waiting for the period
+  host.SetEvents(nullptr);
+}
+
 }  // namespace
