@@ -27,7 +27,9 @@ TSdlAudio::~TSdlAudio() { Free(); }
 bool TSdlAudio::Init() {
   if (impl_->open) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+  // 1024 frames (23 ms) keep music smooth, and closing the device waits
+  // for at most about one such buffer, so the run ends quickly.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
