@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/memory_budget.h"
 #include "platform/paths.h"
+#include "platform/text_render.h"
 
 namespace {
 
@@ -103,4 +104,6 @@ void LoadMenus() {
     // script's own model.
     ThrowNotEnoughMemory(name, e);
   }
+  // Every caption is drawn; the fonts are not needed again.
+  ReleaseFonts();
 }

@@ -251,8 +251,8 @@ TGlyph TSizedFont::Load(unsigned char byte) {
   return glyph;
 }
 
-// Everything opened stays open: menus redraw their captions often, and the
-// faces, sizes and glyphs they need are few.
+// Everything opened stays open while a menu set loads: its captions need
+// few faces, sizes and glyphs, again and again.
 class TFontCache {
 public:
   TSizedFont* Find(const std::string& faceName, bool bold, int pixelHeight) {
@@ -301,9 +301,15 @@ private:
   std::map<std::tuple<TOpenFace*, int, bool>, std::unique_ptr<TSizedFont>> Fonts;
 };
 
-TFontCache& Fonts() {
-  static TFontCache cache;
+std::unique_ptr<TFontCache>& FontCacheSlot() {
+  static std::unique_ptr<TFontCache> cache;
   return cache;
+}
+
+TFontCache& Fonts() {
+  std::unique_ptr<TFontCache>& cache = FontCacheSlot();
+  if (!cache) cache = std::make_unique<TFontCache>();
+  return *cache;
 }
 
 uint32_t Blend(uint32_t dst, uint32_t color, uint32_t alpha) {
@@ -425,3 +431,5 @@ void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& capti
   TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
   if (font) TCaptionPainter(bmp, *font, style.Color).Paint(caption);
 }
+
+void ReleaseFonts() { FontCacheSlot().reset(); }

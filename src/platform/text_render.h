@@ -19,6 +19,11 @@ struct TTextStyle {
 // (0, 0)-(bmp.Width, bmp.Height): a CR LF pair breaks the line, lines wrap
 // between words where the next word would pass the right edge, a word wider
 // than the line stays whole and is cut by the bitmap's edge. Glyphs are
-// blended over the pixels already there. Glyph images, cached for the life
-// of the process, are charged to the memory budget (EMemoryBudget past it).
+// blended over the pixels already there. Glyph images, cached until
+// ReleaseFonts, are charged to the memory budget (EMemoryBudget past it).
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);
+
+// Closes every font and drops the cached glyphs. Captions are drawn while a
+// menu set loads; nothing needs the fonts after that. A later DrawCaption
+// opens them again.
+void ReleaseFonts();

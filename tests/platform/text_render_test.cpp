@@ -274,6 +274,13 @@ TEST(TextRender, PixelsAwayFromTheGlyphsKeepTheBackdrop) {
   EXPECT_TRUE(changed);
 }
 
+TEST(TextRender, FontsReleasedAfterLoadingOpenAgainWhenNeeded) {
+  const TBitmap before = Render("Caption Wj", Style(18, true));
+  ReleaseFonts();
+  const TBitmap after = Render("Caption Wj", Style(18, true));
+  EXPECT_EQ(before.Pixels, after.Pixels);
+}
+
 TEST(TextRender, SwitchingSizesKeepsEachSizeItsOwnGlyphs) {
   // Unusual heights, so that no other test has drawn these glyphs already:
   // the Z and z at 13 are first drawn while the face was last set to 29.
