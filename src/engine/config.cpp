@@ -4,8 +4,6 @@
 // nothing in it is lost to the defaults.
 #include "engine/config.h"
 
-#include <cstdio>
-
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
@@ -17,7 +15,7 @@ namespace {
 constexpr const char* kSection = "PARAMS";
 TCaptionSink gCaptionSink = nullptr;
 std::string gUnreadablePath;  // the file LoadConfig could not read
-bool gFailed = false;
+bool gWriteFailed = false;
 
 }  // namespace
 
@@ -31,16 +29,13 @@ std::string ShortString(std::string text) {
 void LoadConfig(const std::string& fileName) {
   const std::string path = ExeDirPath(fileName);
   gUnreadablePath.clear();
-  gFailed = false;
+  gWriteFailed = false;
   TIniFile::RemoveStaleTemporaries(path);
   const TIniFile ini(path);
   if (!ini.ReadError().empty()) {
     gUnreadablePath = path;
-    gFailed = true;
-    std::fprintf(stderr,
-                 "menushell: cannot read %s (%s): using the defaults; it will not be written back\n",
-                 path.c_str(), ini.ReadError().c_str());
-    std::fflush(stderr);
+    WriteStderrLine("cannot read " + path + " (" + ini.ReadError() +
+                    "): using the defaults; it will not be written back");
   }
   Config.ScreenWidth = ini.ReadInteger(kSection, "ScreenWidth", 640);
   Config.ScreenHeight = ini.ReadInteger(kSection, "ScreenHeight", 480);
@@ -70,9 +65,9 @@ void SaveConfig(const std::string& fileName) {
   try {
     ini.UpdateFile();
   } catch (...) {
-    gFailed = true;
+    gWriteFailed = true;
     throw;
   }
 }
 
-bool ConfigFailed() { return gFailed; }
+bool ConfigFailed() { return !gUnreadablePath.empty() || gWriteFailed; }

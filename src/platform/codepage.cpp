@@ -45,3 +45,23 @@ std::string Windows1252ToUtf8(std::string_view text) {
   }
   return out;
 }
+
+std::optional<std::u32string> Utf8ToCodePoints(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || extra >= text.size() - i)
+      return std::nullopt;
+    uint32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = c << 6 | (next & 0x3Fu);
+    }
+    out += c;
+    i += extra + 1;
+  }
+  return out;
+}

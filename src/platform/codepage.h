@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,6 @@ uint32_t Windows1252ToUnicode(uint8_t byte);
 uint8_t UnicodeToWindows1252(uint32_t codePoint);
 
 std::string Windows1252ToUtf8(std::string_view text);
+
+// The code points of UTF-8 text; nullopt when it is not valid UTF-8.
+std::optional<std::u32string> Utf8ToCodePoints(std::string_view text);

@@ -162,11 +162,6 @@ std::optional<std::string> ReadOptionalDataFile(const std::string& hostPath,
   ThrowReadError(file, hostPath);
 }
 
-bool IsRegularFile(const std::string& hostPath) {
-  struct stat st{};
-  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 TBitmapPtr LoadBitmapFile(const std::string& nameAsWritten, TBitmapCache* cache) {
   if (nameAsWritten.empty()) throw EError("Cannot open file " + nameAsWritten);
   if (cache) {

@@ -25,8 +25,6 @@ std::string ReadDataFile(const std::string& hostPath, const std::string& nameAsW
 std::optional<std::string> ReadOptionalDataFile(const std::string& hostPath,
                                                 const std::string& nameAsWritten);
 
-bool IsRegularFile(const std::string& hostPath);
-
 // Decoded images of one load. Images never change once loaded, so widgets
 // that name the same file share one: the file is known by device and inode,
 // whatever the spelling ("./back.bmp", "BACK.BMP", a hard link); names met

@@ -47,21 +47,9 @@ std::u32string FoldWindows1252(std::string_view name) {
 
 // The folded code points of a UTF-8 name; nullopt when it is not UTF-8.
 std::optional<std::u32string> FoldUtf8(std::string_view name) {
-  std::u32string out;
-  out.reserve(name.size());
-  for (size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<uint8_t>(name[i]);
-    const size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || extra >= name.size() - i)
-      return std::nullopt;
-    uint32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<uint8_t>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = c << 6 | (next & 0x3Fu);
-    }
-    out += FoldCase(c);
-    i += extra + 1;
+  std::optional<std::u32string> out = Utf8ToCodePoints(name);
+  if (out) {
+    for (char32_t& c : *out) c = FoldCase(c);
   }
   return out;
 }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -17,6 +16,7 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/seams.h"
 #include "platform/spawn.h"
 
 namespace {
@@ -26,11 +26,6 @@ constexpr const char* kDesktopOpener = "open";
 #else
 constexpr const char* kDesktopOpener = "xdg-open";
 #endif
-
-void Tell(const std::string& text) {
-  std::fprintf(stderr, "menushell: %s\n", text.c_str());
-  std::fflush(stderr);
-}
 
 std::string Quoted(const std::string& name) { return "'" + Windows1252ToUtf8(name) + "'"; }
 
@@ -102,7 +97,7 @@ pid_t Spawn(const std::string& file, const std::string& program,
             const std::vector<std::string>& args, bool searchPath) {
   const TSpawnResult r = SpawnDetached(program, args, searchPath);
   if (r.Pid == 0)
-    Tell("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
+    WriteStderrLine("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
   return r.Pid;
 }
 
@@ -120,7 +115,7 @@ void TPosixShell::Open(const std::string& file) { Start(file); }
 
 pid_t TPosixShell::Start(const std::string& file) {
   if (file.empty()) {
-    Tell("nothing to open: the command names no file");
+    WriteStderrLine("nothing to open: the command names no file");
     return 0;
   }
   const auto openWith = [&](const std::string& target) {
@@ -141,6 +136,6 @@ pid_t TPosixShell::Start(const std::string& file) {
     if (!program.empty()) return Spawn(file, program, {program}, false);
   }
   if (IsUrl(file)) return openWith(file);
-  Tell("cannot open " + Quoted(file) + ": no such file or program");
+  WriteStderrLine("cannot open " + Quoted(file) + ": no such file or program");
   return 0;
 }

@@ -18,20 +18,6 @@ namespace {
 
 constexpr Uint64 kTickInterval = 30;
 
-// Decodes UTF-8 text input into code points.
-template <typename Sink>
-void ForEachCodePoint(const char* text, Sink sink) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    uint32_t cp = *p;
-    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-    if (extra) cp &= (0x3Fu >> extra);
-    ++p;
-    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) cp = (cp << 6) | (*p & 0x3Fu);
-    sink(cp);
-  }
-}
-
 }  // namespace
 
 struct TSdlHost::Impl {
@@ -158,9 +144,11 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       // A key's text follows its press; with Ctrl held the press gave the
       // character already, or none.
       if (TextSuppressed(keyMod)) break;
-      ForEachCodePoint(e.text.text, [this](uint32_t cp) {
-        if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
-      });
+      if (const auto text = Utf8ToCodePoints(e.text.text)) {
+        for (const char32_t cp : *text) {
+          if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
+        }
+      }
       break;
     case SDL_KEYDOWN:
       keyMod = e.key.keysym.mod;

@@ -56,16 +56,19 @@ public:
 
 bool gDialogsEnabled = true;
 
-void WriteLine(const std::string& text) {
+// Messages of the data are Windows-1252 text.
+void WriteLine(const std::string& text) { WriteStderrLine(Windows1252ToUtf8(text)); }
+
+}  // namespace
+
+void WriteStderrLine(const std::string& text) {
   std::string line = text;
   for (char& c : line) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  std::fprintf(stderr, "menushell: %s\n", Windows1252ToUtf8(line).c_str());
+  std::fprintf(stderr, "menushell: %s\n", line.c_str());
   std::fflush(stderr);
 }
-
-}  // namespace
 
 TPlatform& Platform() {
   static StderrDialogs dialogs;

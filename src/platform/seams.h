@@ -95,6 +95,10 @@ void RunReportingErrors(Step step) {
   }
 }
 
+// Writes "menushell: <text>" as one line on stderr; the text is UTF-8 (host
+// file names, system error texts), line breaks in it become blanks.
+void WriteStderrLine(const std::string& text);
+
 // Whether messages also go to message boxes (false: stderr only).
 void SetDialogsEnabled(bool enabled);
 bool DialogsEnabled();

@@ -28,4 +28,13 @@ TEST(Codepage, EveryByteRoundTripsAndForeignCharactersHaveNone) {
   EXPECT_EQ(UnicodeToWindows1252(0x0100), 0);
 }
 
+TEST(Codepage, Utf8DecodesOnlyWellFormedText) {
+  EXPECT_EQ(Utf8ToCodePoints("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+            std::u32string(U"A\u00E9\u20AC\U0001F600"));
+  EXPECT_EQ(Utf8ToCodePoints(""), std::u32string());
+  for (const char* bad : {"\xE9" "cran", "\xC3", "\xE2\x82", "\xC0\xAF", "\xC3\x28", "\xF5\x80\x80\x80"}) {
+    EXPECT_EQ(Utf8ToCodePoints(bad), std::nullopt) << bad;
+  }
+}
+
 }  // namespace
