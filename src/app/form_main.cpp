@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/early_load.h"
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
@@ -38,12 +39,16 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
 
 void TfrmMain::FormCreate() {
-  LoadConfig("config.cfg");
+  if (!earlyLoad_) LoadConfig("config.cfg");
   host_.SetColor(ColorToPixel(StringToColor(Config.BackgroundColor)));
   CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
   host_.SetClientSize(Config.ScreenWidth, Config.ScreenHeight);
   CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
-  LoadMenus();
+  if (earlyLoad_) {
+    earlyLoad_->Finish();
+  } else {
+    LoadMenus();
+  }
   if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
@@ -83,11 +88,17 @@ void TfrmMain::FormShow() {
                       std::max(0, (ScreenHeight() - height) / 2));
   }
   Timer.Enabled = true;
+  // The window appears with the main menu's picture, which does not depend
+  // on its entry command.
+  Present(DrawMenu(MainMenuIndex));
   host_.Show();
   EnterMenu(MainMenuIndex);
   // An exit asked for by the main menu's entry command (or a close during
   // its wait) must not be lost.
   if (RunState != 3) RunState = 2;
+  // The menu is on screen as soon as it is entered, not one tick later (a
+  // wait in its entry command has had ticks of its own).
+  if (RunState != 3) Present(DrawMenu(CurrentMenu));
 }
 
 void TfrmMain::TimerTimer() {

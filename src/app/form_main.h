@@ -7,6 +7,8 @@
 
 #include "platform/window_host.h"
 
+class TEarlyLoad;
+
 struct TTimer {
   bool Enabled = false;  // ticks reach TimerTimer only while enabled
 };
@@ -26,6 +28,10 @@ public:
 
   // Runs the start-up sequence; throws when a step fails.
   void FormCreate();
+  // For a start whose configuration has been read and whose menus are being
+  // loaded on a worker: FormCreate then waits for that load where it would
+  // load the menus itself.
+  void UseEarlyLoad(TEarlyLoad& load) { earlyLoad_ = &load; }
   // Sets up the presentation mode, shows the window, enters the main menu.
   void FormShow();
   void TimerTimer();
@@ -51,6 +57,7 @@ public:
 
 private:
   TWindowHost& host_;
+  TEarlyLoad* earlyLoad_ = nullptr;
 
   // Whether the pending press was seen by a tick's pointer tracking, and
   // whether its button was released before that.

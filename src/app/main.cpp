@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "app/early_load.h"
 #include "app/form_main.h"
 #include "engine/config.h"
 #include "platform/errors.h"
@@ -75,18 +76,19 @@ TSdlHost* gHost = nullptr;
 
 const auto gStarted = std::chrono::steady_clock::now();
 
-// For measurements: MENUSHELL_EXIT_AFTER_FRAMES=N tells on stderr when the
-// first frame was presented and asks for an orderly close once N frames were
+// For measurements: MENUSHELL_EXIT_AFTER_FRAMES=N tells on stderr, at the
+// first tick, when the first frame was presented, and asks for an orderly close once N frames were
 // presented, as the window manager would.
 class TFrameLimit final : public TWindowEvents {
 public:
-  TFrameLimit(TfrmMain& form, long limit) : form_(form), limit_(limit) {}
+  TFrameLimit(TfrmMain& form, TSdlHost& host, long limit)
+      : form_(form), host_(host), limit_(limit) {}
   void OnTick() override {
     const bool counts = form_.Timer.Enabled;
     form_.OnTick();
     if (!counts) return;
     if (++frames_ == 1) {
-      const auto elapsed = std::chrono::steady_clock::now() - gStarted;
+      const auto elapsed = host_.FirstFrameSentAt() - gStarted;
       std::fprintf(stderr, "menushell: first frame presented %lld ms after start\n",
                    static_cast<long long>(
                        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
@@ -101,6 +103,7 @@ public:
 
 private:
   TfrmMain& form_;
+  TSdlHost& host_;
   long limit_;
   long frames_ = 0;
 };
@@ -110,6 +113,10 @@ void SetMainCaption(const std::string& caption) {
 }
 
 int Run() {
+  // The configuration comes first: it gives the window's size and names the
+  // menu script, which then loads while the window system starts.
+  LoadConfig("config.cfg");
+  TEarlyLoad load;
   TSdlHost host;
   TSdlAudio audio;
   TPosixShell shell;
@@ -117,10 +124,12 @@ int Run() {
   if (!host.HasDisplay()) SetDialogsEnabled(false);
   Platform() = TPlatform{&host, &host, &host, &shell, &audio, &host};
   SetCaptionSink(SetMainCaption);
+  host.SetCaption(ApplicationTitle());
 
   TfrmMain form(host);
+  form.UseEarlyLoad(load);
   const char* limit = std::getenv("MENUSHELL_EXIT_AFTER_FRAMES");
-  TFrameLimit limited(form, limit ? std::atol(limit) : 0);
+  TFrameLimit limited(form, host, limit ? std::atol(limit) : 0);
   host.SetEvents(limit ? static_cast<TWindowEvents*>(&limited) : &form);
   try {
     form.FormCreate();

@@ -55,9 +55,9 @@ void DrawScrollbar(TBitmap& dst, const TMenuWidget& w, const TBitmap& strip) {
 
 // Steps 4 to 6 of a widget: the delay, the advance and the wrap. Returns the
 // strip in use, or null when nothing can be drawn from it.
-const TBitmap* Animate(TMenuWidget& w) {
+const TBitmap* Animate(TMenuWidget& w, bool advance) {
   if (w.FrameDelay == 0) w.FrameDelay = 1;
-  if (FrameCount % w.FrameDelay == 0) w.Frame += 1;
+  if (advance && FrameCount % w.FrameDelay == 0) w.Frame += 1;
   const TBitmap* strip = (w.Hovered ? w.Hover : w.Normal).get();
   if (!strip || w.Width == 0) return nullptr;
   const int32_t frames = strip->Width / w.Width;
@@ -114,30 +114,26 @@ bool Remember(TMenuWidget& w, const TBitmap* strip) {
   return true;
 }
 
-}  // namespace
-
-void ForgetRenderedFrame() { gDrawn.valid = false; }
-
-bool RenderMenu() {
+bool Compose(int32_t menuIndex, bool advance) {
   if (RunState == 3 || !BackBuffer.Bitmap) return false;
-  if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return false;
+  if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
-  TMenus& menu = Menus[static_cast<size_t>(CurrentMenu)];
+  TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
 
   bool changed = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
-                 gDrawn.menu != CurrentMenu || gDrawn.background != menu.Background.get() ||
+                 gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
                  gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
                  gDrawn.widgets != menu.Widgets.size();
   // The animation of every widget moves on first; drawing one widget never
   // changes another's state, so this order draws what the interleaved one
   // would.
   for (TMenuWidget& w : menu.Widgets) {
-    if (Remember(w, Animate(w))) changed = true;
+    if (Remember(w, Animate(w, advance))) changed = true;
   }
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
   gDrawn.generation = BackBuffer.Generation;
-  gDrawn.menu = CurrentMenu;
+  gDrawn.menu = menuIndex;
   gDrawn.background = menu.Background.get();
   gDrawn.checkOn = menu.CheckOn.get();
   gDrawn.checkOff = menu.CheckOff.get();
@@ -149,3 +145,11 @@ bool RenderMenu() {
   for (const TMenuWidget& w : menu.Widgets) DrawWidget(dst, menu, w, w.Drawn.Strip);
   return true;
 }
+
+}  // namespace
+
+void ForgetRenderedFrame() { gDrawn.valid = false; }
+
+bool RenderMenu() { return Compose(CurrentMenu, true); }
+
+bool DrawMenu(int32_t menuIndex) { return Compose(menuIndex, false); }

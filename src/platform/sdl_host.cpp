@@ -6,6 +6,13 @@
 #include "platform/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#define MENUSHELL_X11 1
+#endif
 
 #include <algorithm>
 #include <string>
@@ -17,6 +24,56 @@
 namespace {
 
 constexpr Uint64 kTickInterval = 30;
+
+// The window's picture so far becomes its background, which the X server
+// paints as part of mapping it: the window never appears without its
+// picture, not even for the moment until the first frame is sent. Elsewhere
+// the first frame follows the window's appearance at once.
+void PaintBeforeMap(SDL_Window* window) {
+#ifdef MENUSHELL_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, xwindow, &attributes)) return;
+  XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                               ZPixmap, 0, static_cast<char*>(surface->pixels),
+                               static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h),
+                               32, surface->pitch);
+  if (!image) return;
+  const Pixmap pixmap = XCreatePixmap(display, xwindow, static_cast<unsigned>(surface->w),
+                                      static_cast<unsigned>(surface->h),
+                                      static_cast<unsigned>(attributes.depth));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(surface->w),
+            static_cast<unsigned>(surface->h));
+  XSetWindowBackgroundPixmap(display, xwindow, pixmap);
+  XFreeGC(display, gc);
+  XFreePixmap(display, pixmap);  // the window keeps it while it uses it
+  image->data = nullptr;         // the surface's pixels stay SDL's
+  XDestroyImage(image);
+#else
+  (void)window;
+#endif
+}
+
+// Once mapped, the window goes back to no background: a later exposure
+// keeps what it shows until the next frame is sent, never an old picture.
+void ClearBackground(SDL_Window* window) {
+#ifdef MENUSHELL_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetWindowBackgroundPixmap(info.info.x11.display, info.info.x11.window, None);
+  XFlush(info.info.x11.display);
+#else
+  (void)window;
+#endif
+}
 
 }  // namespace
 
@@ -35,6 +92,7 @@ struct TSdlHost::Impl {
   int shownOutputW = 0, shownOutputH = 0;
   bool stale = true;
   long framesSent = 0;
+  std::chrono::steady_clock::time_point firstFrameSentAt;
   uint16_t keyMod = 0;  // modifiers of the last key press, for its text
   Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
   TWindowEvents* events = nullptr;
@@ -46,6 +104,15 @@ struct TSdlHost::Impl {
   uint32_t color = 0;
 
   void Dispatch(const SDL_Event& e);
+
+  // Draws the last frame sent into the window.
+  void Draw() {
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(shownColor >> 16),
+                           static_cast<Uint8>(shownColor >> 8), static_cast<Uint8>(shownColor), 255);
+    SDL_RenderClear(renderer);
+    if (shownRect.w > 0 && shownRect.h > 0) SDL_RenderCopy(renderer, texture, nullptr, &shownRect);
+    SDL_RenderPresent(renderer);
+  }
 
   // Milliseconds until the next tick is due (0: due now).
   int UntilTick() const {
@@ -218,11 +285,25 @@ void TSdlHost::SetCaption(const std::string& caption) {
 }
 
 void TSdlHost::Show() {
-  SDL_ShowWindow(impl_->window);
-  impl_->shown = true;
-  impl_->stale = true;
-  if (impl_->maximised || impl_->switched) impl_->CoverScreen();
-  SDL_RaiseWindow(impl_->window);
+  Impl& s = *impl_;
+  // The window takes its size before it appears, except where the display
+  // mode itself switches, which SDL applies as it shows the window.
+  const bool coverFirst = (s.maximised || s.switched) && !s.exclusive;
+  if (coverFirst) s.CoverScreen();
+  const bool painted = s.shownImage && s.texture && !s.exclusive;
+  if (painted) {
+    s.Draw();
+    PaintBeforeMap(s.window);
+  }
+  SDL_ShowWindow(s.window);
+  if (painted) {
+    ClearBackground(s.window);
+    if (s.framesSent > 0) s.firstFrameSentAt = std::chrono::steady_clock::now();
+  }
+  s.shown = true;
+  s.stale = true;
+  if ((s.maximised || s.switched) && !coverFirst) s.CoverScreen();
+  SDL_RaiseWindow(s.window);
 }
 
 void TSdlHost::Close() {
@@ -254,17 +335,12 @@ void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h, bool ch
   s.shownColor = s.color;
   s.shownOutputW = outputW;
   s.shownOutputH = outputH;
-  // A hidden window draws nothing; its first frame goes out once shown.
+  // A hidden window shows nothing; its frame is painted as it appears and
+  // goes out again once it is shown.
   s.stale = !s.shown;
-  ++s.framesSent;
+  if (++s.framesSent == 1) s.firstFrameSentAt = std::chrono::steady_clock::now();
   SDL_UpdateTexture(s.texture, nullptr, image.Pixels.data(), image.Width * 4);
-  SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(s.color >> 16),
-                         static_cast<Uint8>(s.color >> 8), static_cast<Uint8>(s.color), 255);
-  SDL_RenderClear(s.renderer);
-  if (w > 0 && h > 0) {
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
-  }
-  SDL_RenderPresent(s.renderer);
+  s.Draw();
 }
 
 int TSdlHost::ScreenWidth() {
@@ -313,3 +389,7 @@ void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
 uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
 
 long TSdlHost::FramesSent() const { return impl_->framesSent; }
+
+std::chrono::steady_clock::time_point TSdlHost::FirstFrameSentAt() const {
+  return impl_->firstFrameSentAt;
+}

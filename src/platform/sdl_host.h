@@ -3,6 +3,7 @@
 // own headers stay inside sdl_host.cpp.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,8 @@ public:
   // How many frames reached the window (a frame equal to the one shown is
   // not sent again).
   long FramesSent() const;
+  // When the first frame reached the window (the epoch before that).
+  std::chrono::steady_clock::time_point FirstFrameSentAt() const;
 
 private:
   struct Impl;

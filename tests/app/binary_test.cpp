@@ -71,6 +71,12 @@ TEST_F(BinaryTest, BrokenMenuSetsReportTheMessageAndEndWithFailure) {
        "menushell: 'clPink' is not a valid integer value.\n"},
       {"zero width", "1\r\n", "[PARAMS]\r\nScreenWidth=0\r\n",
        "menushell: Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384.\n"},
+      // The menus load while the window starts; a failure of a step that
+      // comes first is still the one reported, and the only one.
+      {"zero width and no script", nullptr, "[PARAMS]\r\nScreenWidth=0\r\n",
+       "menushell: Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384.\n"},
+      {"bad colour and bad number", "x1y\r\n", "[PARAMS]\r\nBackgroundColor=clPink\r\n",
+       "menushell: 'clPink' is not a valid integer value.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -158,11 +158,23 @@ TEST_F(FormTest, TickRendersPresentsAndCountsFrames) {
   OneMenu();
   TfrmMain form(host_);
   form.FormShow();
+  // The window appears with the main menu's picture, which is sent again
+  // once the menu is entered, before any tick.
+  ASSERT_EQ(host_.presents.size(), 2u);
+  EXPECT_FALSE(host_.presents[0].whileShown);
+  EXPECT_TRUE(host_.presents[0].changed);
+  EXPECT_TRUE(host_.presents[1].whileShown);
+  for (const auto& p : host_.presents) {
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.w, 640);
+    EXPECT_EQ(p.topLeft, 0xFF0000u);
+  }
+  EXPECT_EQ(FrameCount, 0);
+  // A tick of a menu without motion presents the same picture, unchanged.
   form.OnTick();
-  ASSERT_EQ(host_.presents.size(), 1u);
-  EXPECT_EQ(host_.presents[0].x, 0);
-  EXPECT_EQ(host_.presents[0].w, 640);
-  EXPECT_EQ(host_.presents[0].topLeft, 0xFF0000u);
+  ASSERT_EQ(host_.presents.size(), 3u);
+  EXPECT_EQ(host_.presents[2].topLeft, 0xFF0000u);
+  EXPECT_FALSE(host_.presents[2].changed);
   EXPECT_EQ(FrameCount, 1);
 
   FrameCount = 31999;
@@ -213,6 +225,7 @@ TEST_F(FormTest, ExitClickedInATickRendersNothingAndShutsDownOnce) {
   OneMenu("Exit");
   TfrmMain form(host_);
   form.FormShow();
+  host_.presents.clear();  // the main menu as entered
   std::fill(BackBuffer.Bitmap->Pixels.begin(), BackBuffer.Bitmap->Pixels.end(), 0x123456u);
   form.FormMouseDown(15, 15);
   form.OnTick();
@@ -235,6 +248,7 @@ TEST_F(FormTest, ExitTakenByANestedTickShutsDownOnce) {
   AddTarget("Waiting", "WaitAndGoToNext:100");
   TfrmMain form(host_);
   form.FormShow();
+  host_.presents.clear();  // the main menu as entered
   time_.onPump = [&] {
     // A close asked for while the entry command waits; the next tick,
     // nested in the wait, takes the exit path.
@@ -319,7 +333,9 @@ TEST_F(FormTest, ExitEntryCommandOfTheMainMenuIsNotLost) {
   EXPECT_EQ(RunState, 3);
   form.OnTick();
   EXPECT_EQ(audio_.Count("Free"), 1);
-  EXPECT_TRUE(host_.presents.empty());
+  // Only the picture the window appeared with; nothing once the exit is asked.
+  ASSERT_EQ(host_.presents.size(), 1u);
+  EXPECT_FALSE(host_.presents[0].whileShown);
 }
 
 TEST_F(FormTest, CloseRequestWithoutTimerClosesAtOnce) {

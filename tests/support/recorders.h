@@ -111,6 +111,7 @@ public:
     int x, y, w, h;
     uint32_t topLeft;
     bool changed;
+    bool whileShown;  // false: sent before the window appeared
   };
   int windowWidth = 0, windowHeight = 0;
   int left = -999, top = -999;
@@ -139,7 +140,8 @@ public:
   void Show() override { shown = true; }
   void Close() override { ++closes; }
   void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) override {
-    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0], changed});
+    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0], changed,
+                        shown});
   }
 };
 

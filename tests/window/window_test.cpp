@@ -58,6 +58,21 @@ protected:
     return StartApp();
   }
 
+  // Starts the binary and reads the screen the moment the server has mapped
+  // its window, then waits for the window as StartApp does.
+  ::testing::AssertionResult LaunchAndReadAtMap(const TMenuSet& set, const TScene& scene) {
+    WriteMenuSet(folder_, set);
+    app_.reset();
+    server_->WatchMaps();
+    app_ = std::make_unique<TApp>(*server_, folder_, dir_);
+    if (server_->WaitForMap() == 0)
+      return ::testing::AssertionFailure() << "no window was mapped: " << app_->ErrorOutput();
+    // The window appears with its picture, not with nothing and the picture
+    // a moment later.
+    if (auto shown = server_->Shows(scene); !shown) return shown << " (read as it was mapped)";
+    return app_->WaitForWindow(*server_);
+  }
+
   std::string dir_, folder_;
   std::unique_ptr<TXServer> server_;
   std::unique_ptr<TApp> app_;
@@ -72,13 +87,12 @@ TEST_F(WindowTest, StaticMenuShowsItsWholePictureOnEveryLaunch) {
   set.menus = {{"MainMenu", kBlue, "",
                 {{"button", 10, 12, 120, 60, kGreen, kGreen, "MainMenu", 0},
                  {"picture", 560, 420, 76, 57, kRed, kRed, "", 0}}}};
-  WriteMenuSet(folder_, set);
   // Windowed: the 640 x 480 client area centred on the screen, no frame.
   const TScene shown = Placed(MenuPicture(set.menus[0]), 640, 480, 80, 60, 1, kBlack);
   const TScene bare = [](int, int) { return kBlack; };
   for (int launch = 1; launch <= 10; ++launch) {
     SCOPED_TRACE("launch " + std::to_string(launch));
-    ASSERT_TRUE(StartApp());
+    ASSERT_TRUE(LaunchAndReadAtMap(set, shown));
     ASSERT_TRUE(server_->WaitForScene(shown));
     app_.reset();
     // The next window must not be judged by this one's pixels.
@@ -113,11 +127,11 @@ TEST_P(DisplayModeTest, PlacesThePictureAndMapsTheClickOntoIt) {
                 {{"picture", 0, 0, 40, 30, kRed, kRed, "", 0},
                  {"button", 330, 250, 70, 50, kGreen, kGreen, "Next", 0}}},
                {"Next", kAqua, "", {}}};
-  ASSERT_TRUE(Launch(set));
   const TRgb around = c.windowColorAround ? kFuchsia : kBlack;
   const auto screen = [&](const char* menu) {
     return Placed(MenuPicture(set.Menu(menu)), 400, 300, c.left, c.top, c.scale, around);
   };
+  ASSERT_TRUE(LaunchAndReadAtMap(set, screen("MainMenu")));
   ASSERT_TRUE(server_->WaitForScene(screen("MainMenu")));
   // The button's first pointer position inside (its edges are not), so a
   // mapping one pixel off misses it.

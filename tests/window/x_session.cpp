@@ -191,44 +191,77 @@ std::vector<TRgb> TXServer::Grab(const TRect& area) {
   return pixels;
 }
 
+namespace {
+
+// Empty when the pixels read over the area show the scene, else which
+// pixels differ and what they showed.
+std::string Mismatch(const TScene& scene, const TRect& area, const std::vector<TRgb>& pixels) {
+  if (pixels.size() != static_cast<size_t>(area.w) * static_cast<size_t>(area.h))
+    return "nothing could be read from the screen";
+  long wrong = 0;
+  int x0 = area.x + area.w, y0 = area.y + area.h, x1 = -1, y1 = -1;
+  std::string first;
+  for (int y = 0; y < area.h; ++y) {
+    for (int x = 0; x < area.w; ++x) {
+      const int sx = area.x + x, sy = area.y + y;
+      const TRgb want = scene(sx, sy);
+      const TRgb got =
+          pixels[static_cast<size_t>(y) * static_cast<size_t>(area.w) + static_cast<size_t>(x)];
+      if (want == got) continue;
+      if (++wrong == 1)
+        first = "(" + std::to_string(sx) + "," + std::to_string(sy) + ") expected " + Hex(want) +
+                ", saw " + Hex(got);
+      x0 = std::min(x0, sx);
+      y0 = std::min(y0, sy);
+      x1 = std::max(x1, sx);
+      y1 = std::max(y1, sy);
+    }
+  }
+  if (wrong == 0) return "";
+  const auto at = [&](int x, int y) {
+    return Hex(pixels[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) +
+                      static_cast<size_t>(x - area.x)]);
+  };
+  return std::to_string(wrong) + " of " + std::to_string(area.w * area.h) +
+         " pixels differ, all within (" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" +
+         std::to_string(x1) + "," + std::to_string(y1) + "); first at " + first + "; last at (" +
+         std::to_string(x1) + "," + std::to_string(y1) + ") saw " + at(x1, y1);
+}
+
+}  // namespace
+
+void TXServer::WatchMaps() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+unsigned long TXServer::WaitForMap(std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (Clock::now() < end) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapNotify && !event.xmap.override_redirect) return event.xmap.window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+::testing::AssertionResult TXServer::Shows(const TScene& scene, TRect area) {
+  if (area.w <= 0 || area.h <= 0) area = Screen();
+  const std::string mismatch = Mismatch(scene, area, Grab(area));
+  if (mismatch.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen of " << name_ << ": " << mismatch;
+}
+
 ::testing::AssertionResult TXServer::WaitForScene(const TScene& scene, TRect area,
                                                   std::chrono::milliseconds deadline) {
   if (area.w <= 0 || area.h <= 0) area = Screen();
   const auto end = Clock::now() + deadline;
-  std::string last = "nothing could be read from the screen";
   for (;;) {
-    const std::vector<TRgb> pixels = Grab(area);
-    if (pixels.size() == static_cast<size_t>(area.w) * static_cast<size_t>(area.h)) {
-      long wrong = 0;
-      int x0 = area.x + area.w, y0 = area.y + area.h, x1 = -1, y1 = -1;
-      std::string first;
-      for (int y = 0; y < area.h; ++y) {
-        for (int x = 0; x < area.w; ++x) {
-          const int sx = area.x + x, sy = area.y + y;
-          const TRgb want = scene(sx, sy);
-          const TRgb got = pixels[static_cast<size_t>(y) * static_cast<size_t>(area.w) +
-                                  static_cast<size_t>(x)];
-          if (want == got) continue;
-          if (++wrong == 1)
-            first = "(" + std::to_string(sx) + "," + std::to_string(sy) + ") expected " +
-                    Hex(want) + ", saw " + Hex(got);
-          x0 = std::min(x0, sx);
-          y0 = std::min(y0, sy);
-          x1 = std::max(x1, sx);
-          y1 = std::max(y1, sy);
-        }
-      }
-      if (wrong == 0) return ::testing::AssertionSuccess();
-      const auto at = [&](int x, int y) {
-        return Hex(pixels[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) +
-                          static_cast<size_t>(x - area.x)]);
-      };
-      last = std::to_string(wrong) + " of " + std::to_string(area.w * area.h) +
-             " pixels differ, all within (" + std::to_string(x0) + "," + std::to_string(y0) +
-             ")-(" + std::to_string(x1) + "," + std::to_string(y1) + "); first at " + first +
-             "; last at (" + std::to_string(x1) + "," + std::to_string(y1) + ") saw " +
-             at(x1, y1);
-    }
+    const std::string last = Mismatch(scene, area, Grab(area));
+    if (last.empty()) return ::testing::AssertionSuccess();
     if (Clock::now() > end)
       return ::testing::AssertionFailure() << "the screen of " << name_ << " did not show the "
                                            << "expected picture within " << deadline.count()

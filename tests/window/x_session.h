@@ -48,8 +48,17 @@ public:
   // The screen's pixels over the area, row by row, as really shown.
   std::vector<TRgb> Grab(const TRect& area);
 
-  // Polls until the area of the screen (all of it by default) shows the
-  // scene; a failure tells which pixels differ and what they showed.
+  // From now on, top-level windows that are mapped are reported to
+  // WaitForMap as the server maps them.
+  void WatchMaps();
+  // Waits for the next top-level window mapped after WatchMaps; 0 when none
+  // was mapped in time.
+  unsigned long WaitForMap(std::chrono::milliseconds deadline = kDeadline);
+
+  // Whether the area of the screen (all of it by default) shows the scene
+  // now, read once; a failure tells which pixels differ and what they showed.
+  ::testing::AssertionResult Shows(const TScene& scene, TRect area = {});
+  // Polls until the area shows the scene.
   ::testing::AssertionResult WaitForScene(const TScene& scene, TRect area = {},
                                           std::chrono::milliseconds deadline = kDeadline);
 
