@@ -4,7 +4,7 @@
 // pushes an event to the loop waiting in SDL_WaitEvent, as in menushell.
 // With --one-frame it is the yardstick of scripts/measure-start instead: it
 // presents the first frame, tells on stderr when (counted from process start,
-// as menushell's MENUSHELL_EXIT_AFTER_FRAMES line is) and closes at once.
+// as menushell's --exit-after-frames line is) and closes at once.
 // Usage: bare_present [--software] [--one-frame]
 //   --software   SDL's software renderer into the window surface (what
 //                menushell uses) instead of SDL's default renderer.

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/early_load.h"
+#include "app/options.h"
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
@@ -36,6 +37,15 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
   Platform().Display->SetDisplayMode(width, height);
 }
 
+int32_t StartMenuIndex() {
+  if (Options.Menu.empty()) return MainMenuIndex;
+  for (size_t i = 0; i < Menus.size(); ++i) {
+    if (Menus[i].Name == Options.Menu) return static_cast<int32_t>(i);
+  }
+  throw EError("The menu script " + Config.MenuFileName + " has no menu named '" + Options.Menu +
+               "'");
+}
+
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
 
 void TfrmMain::FormCreate() {
@@ -50,6 +60,7 @@ void TfrmMain::FormCreate() {
     LoadMenus();
   }
   if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
+  startMenu_ = StartMenuIndex();
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
 }
@@ -90,9 +101,10 @@ void TfrmMain::FormShow() {
   Timer.Enabled = true;
   // The window appears with the main menu's picture, which does not depend
   // on its entry command.
-  Present(DrawMenu(MainMenuIndex));
+  const int32_t start = startMenu_ >= 0 ? startMenu_ : MainMenuIndex;
+  Present(DrawMenu(start));
   host_.Show();
-  EnterMenu(MainMenuIndex);
+  EnterMenu(start);
   // An exit asked for by the main menu's entry command (or a close during
   // its wait) must not be lost.
   if (RunState != 3) RunState = 2;
@@ -114,6 +126,8 @@ void TfrmMain::TimerTimer() {
   }
   Present(RenderMenu());
   ++FrameCount;
+  // As the window manager would ask once enough frames were seen.
+  if (++ticksPresented_ == Options.ExitAfterFrames) OnCloseRequest();
   if (RunState == 2) MouseDown = false;
   if (FrameCount == kFrameCountWrap) FrameCount = 0;
 }

@@ -17,6 +17,10 @@ struct TTimer {
 extern int32_t SavedWidth;
 extern int32_t SavedHeight;
 
+// The menu a run starts on: the one named on the command line, else the
+// main menu. Throws when the script has no menu of that name.
+int32_t StartMenuIndex();
+
 // Switches the desktop to a display mode; callers pass the low 16 bits.
 void SetDisplayMode(uint16_t width, uint16_t height);
 
@@ -58,6 +62,8 @@ public:
 private:
   TWindowHost& host_;
   TEarlyLoad* earlyLoad_ = nullptr;
+  int32_t startMenu_ = -1;  // set by FormCreate; -1: the main menu
+  long ticksPresented_ = 0;
 
   // Whether the pending press was seen by a tick's pointer tracking, and
   // whether its button was released before that.

@@ -10,6 +10,7 @@
 
 #include "app/early_load.h"
 #include "app/form_main.h"
+#include "app/options.h"
 #include "engine/config.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -18,46 +19,6 @@
 #include "platform/sdl_host.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: menushell [--no-dialogs] [FOLDER]\n"
-    "Shows the menu set in FOLDER (default: the directory of the executable for\n"
-    "config.cfg and music, the current directory for the menu script and images).\n"
-    "  --no-dialogs  write messages to stderr only, never in a message box\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
-
-struct TOptions {
-  bool dialogs = true;
-  std::string folder;
-};
-
-// Returns an exit status when the command line is answered without a run.
-int ParseCommandLine(int argc, char** argv, TOptions& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("menushell %s\n", MENUSHELL_VERSION);
-      return 0;
-    }
-    if (arg == "--no-dialogs") {
-      options.dialogs = false;
-    } else if (arg.starts_with("-") && arg != "-") {
-      std::fprintf(stderr, "menushell: unknown option '%s'; try 'menushell --help'\n", arg.c_str());
-      return 2;
-    } else if (options.folder.empty()) {
-      options.folder = arg;
-    } else {
-      std::fprintf(stderr, "menushell: more than one folder given; try 'menushell --help'\n");
-      return 2;
-    }
-  }
-  return -1;
-}
 
 // The menu set folder stands for the executable's directory and is also the
 // current directory, so a menu set runs wherever the binary is installed.
@@ -75,38 +36,6 @@ bool EnterFolder(const std::string& folder) {
 TSdlHost* gHost = nullptr;
 
 const auto gStarted = std::chrono::steady_clock::now();
-
-// For measurements: MENUSHELL_EXIT_AFTER_FRAMES=N tells on stderr, at the
-// first tick, when the first frame was presented, and asks for an orderly close once N frames were
-// presented, as the window manager would.
-class TFrameLimit final : public TWindowEvents {
-public:
-  TFrameLimit(TfrmMain& form, TSdlHost& host, long limit)
-      : form_(form), host_(host), limit_(limit) {}
-  void OnTick() override {
-    const bool counts = form_.Timer.Enabled;
-    form_.OnTick();
-    if (!counts) return;
-    if (++frames_ == 1) {
-      const auto elapsed = host_.FirstFrameSentAt() - gStarted;
-      std::fprintf(stderr, "menushell: first frame presented %lld ms after start\n",
-                   static_cast<long long>(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
-    }
-    if (frames_ == limit_) form_.OnCloseRequest();
-  }
-  void OnMouseMove(int x, int y) override { form_.OnMouseMove(x, y); }
-  void OnMouseDown(int b, int x, int y) override { form_.OnMouseDown(b, x, y); }
-  void OnMouseUp(int b, int x, int y) override { form_.OnMouseUp(b, x, y); }
-  void OnKeyPress(uint8_t key) override { form_.OnKeyPress(key); }
-  void OnCloseRequest() override { form_.OnCloseRequest(); }
-
-private:
-  TfrmMain& form_;
-  TSdlHost& host_;
-  long limit_;
-  long frames_ = 0;
-};
 
 void SetMainCaption(const std::string& caption) {
   if (gHost) gHost->SetCaption(caption);
@@ -128,9 +57,7 @@ int Run() {
 
   TfrmMain form(host);
   form.UseEarlyLoad(load);
-  const char* limit = std::getenv("MENUSHELL_EXIT_AFTER_FRAMES");
-  TFrameLimit limited(form, host, limit ? std::atol(limit) : 0);
-  host.SetEvents(limit ? static_cast<TWindowEvents*>(&limited) : &form);
+  host.SetEvents(&form);
   try {
     form.FormCreate();
   } catch (const std::exception& e) {
@@ -143,6 +70,12 @@ int Run() {
   } catch (const std::exception& e) {
     ReportError(e.what());
   }
+  if (Options.ExitAfterFrames > 0 && host.FramesSent() > 0) {
+    const auto elapsed = host.FirstFrameSentAt() - gStarted;
+    std::fprintf(stderr, "menushell: first frame presented %lld ms after start\n",
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  }
   host.RunMessageLoop();
   form.FormDestroy();
   host.SetEvents(nullptr);
@@ -154,10 +87,9 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TOptions options;
-  if (const int status = ParseCommandLine(argc, argv, options); status >= 0) return status;
-  if (!EnterFolder(options.folder)) return 1;
-  SetDialogsEnabled(options.dialogs);
+  if (const int status = ParseCommandLine(argc, argv); status >= 0) return status;
+  if (!EnterFolder(Options.Folder)) return 1;
+  SetDialogsEnabled(Options.Dialogs);
   try {
     return Run();
   } catch (const std::exception& e) {

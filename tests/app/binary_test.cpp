@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "support/run_binary.h"
@@ -92,13 +93,59 @@ TEST_F(BinaryTest, BrokenMenuSetsReportTheMessageAndEndWithFailure) {
 TEST_F(BinaryTest, CommandLineAnswersWithoutAWindow) {
   TRunResult help = RunBinary({"--help"}, dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: menushell [--no-dialogs] [FOLDER]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: menushell [--no-dialogs] [--menu NAME] [--watch] [FOLDER]"),
+            std::string::npos);
   TRunResult version = RunBinary({"--version"}, dir_);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("menushell ", 0), 0u);
   TRunResult unknown = RunBinary({"--fast"}, dir_);
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err, "menushell: unknown option '--fast'; try 'menushell --help'\n");
+}
+
+TEST_F(BinaryTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--menu"}, "--menu needs a menu name"},
+      {{"--screenshot"}, "--screenshot needs the name of the PNG file to write"},
+      {{"--screenshot", "a.png", "--ticks", "0"}, "--ticks needs a number from 1 to 1000000"},
+      {{"--ticks", "2"}, "--ticks goes with --screenshot"},
+      {{"--exit-after-frames", "-1"}, "--exit-after-frames needs a number from 1 to 1000000"},
+      {{"--check", "--watch"}, "--check, --screenshot and --watch cannot be combined"},
+      {{"--check", "--menu", "A"}, "--menu does not go with --check"},
+      {{"a", "b"}, "more than one folder given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TRunResult r = RunBinary(c.args, dir_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("menushell: ") + c.message + "; try 'menushell --help'\n");
+  }
+}
+
+TEST_F(BinaryTest, MenuOptionStartsOnTheNamedMenuAndRunsItsEntryCommand) {
+  WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
+  // Only the second menu ends the run by itself.
+  WriteScript("2\nMainMenu\nback.bmp\n\n\n\n0\nLast\nback.bmp\n\n\nExit\n0\n");
+  const TRunResult started = RunBinary({"--no-dialogs", "--menu", "Last", set_.string()}, dir_);
+  EXPECT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.err, "");
+
+  const TRunResult unknown = RunBinary({"--no-dialogs", "--menu", "last", set_.string()}, dir_);
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "menushell: The menu script menus.dat has no menu named 'last'.\n");
+}
+
+TEST_F(BinaryTest, ExitAfterFramesClosesInOrderAndTellsTheFirstFrame) {
+  WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
+  WriteScript("1\nMainMenu\nback.bmp\n\n\n\n0\n");
+  const TRunResult r =
+      RunBinary({"--no-dialogs", "--exit-after-frames", "3", set_.string()}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("menushell: first frame presented ", 0), 0u) << r.err;
+  EXPECT_TRUE(fs::exists(set_ / "config.cfg"));
 }
 
 TEST_F(BinaryTest, DemoMenuSetRunsHeadless) {

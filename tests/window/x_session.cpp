@@ -331,7 +331,6 @@ TApp::TApp(const TXServer& server, const std::string& folder, const std::string&
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("WAYLAND_DISPLAY");
-    unsetenv("MENUSHELL_EXIT_AFTER_FRAMES");
     if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
     execv(argv[0], argv.data());
     std::perror("cannot run " MENUSHELL_BINARY);

@@ -1,0 +1,100 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+TOptions Options;
+
+const char* const kUsage =
+    "Usage: menushell [--no-dialogs] [--menu NAME] [--watch] [FOLDER]\n"
+    "       menushell --check [FOLDER]\n"
+    "       menushell --screenshot OUT.png [--menu NAME] [--ticks N] [FOLDER]\n"
+    "Shows the menu set in FOLDER (default: the directory of the executable for\n"
+    "config.cfg and music, the current directory for the menu script and images).\n"
+    "  --no-dialogs            write messages to stderr only, never in a message box\n"
+    "  --menu NAME             start on the menu NAME (its entry command runs)\n"
+    "  --watch                 reload the menus whenever a file of the set changes\n"
+    "  --check                 report every problem of the menu set and exit\n"
+    "                          (status 0: no error, 1: errors)\n"
+    "  --screenshot OUT.png    write a menu's picture as PNG without a window,\n"
+    "                          without sound and without its entry command\n"
+    "  --ticks N               ticks of animation before the screenshot (default 1)\n"
+    "  --exit-after-frames N   close in order after N ticks (for measurements);\n"
+    "                          tells on stderr when the first frame was shown\n"
+    "  --help                  show this help and exit\n"
+    "  --version               show the version and exit\n";
+
+namespace {
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "menushell: %s; try 'menushell --help'\n", text.c_str());
+  return 2;
+}
+
+// A count from 1 to a million.
+bool ParseCount(const std::string& text, long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < 1 || v > 1000000) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, const char* const* argv) {
+  Options = TOptions{};
+  bool ticksGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // The option's value: the next argument, which must exist.
+    const auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("menushell %s\n", MENUSHELL_VERSION);
+      return 0;
+    }
+    if (arg == "--no-dialogs") {
+      Options.Dialogs = false;
+    } else if (arg == "--check") {
+      Options.Check = true;
+    } else if (arg == "--watch") {
+      Options.Watch = true;
+    } else if (arg == "--menu") {
+      if (!value(Options.Menu) || Options.Menu.empty()) return UsageError("--menu needs a menu name");
+    } else if (arg == "--screenshot") {
+      if (!value(Options.Screenshot) || Options.Screenshot.empty())
+        return UsageError("--screenshot needs the name of the PNG file to write");
+    } else if (arg == "--ticks") {
+      if (!value(text) || !ParseCount(text, Options.Ticks))
+        return UsageError("--ticks needs a number from 1 to 1000000");
+      ticksGiven = true;
+    } else if (arg == "--exit-after-frames") {
+      if (!value(text) || !ParseCount(text, Options.ExitAfterFrames))
+        return UsageError("--exit-after-frames needs a number from 1 to 1000000");
+    } else if (arg.starts_with("-") && arg != "-") {
+      return UsageError("unknown option '" + arg + "'");
+    } else if (Options.Folder.empty()) {
+      Options.Folder = arg;
+    } else {
+      return UsageError("more than one folder given");
+    }
+  }
+  if (Options.Check + !Options.Screenshot.empty() + Options.Watch > 1)
+    return UsageError("--check, --screenshot and --watch cannot be combined");
+  if (ticksGiven && Options.Screenshot.empty()) return UsageError("--ticks goes with --screenshot");
+  if (Options.Check && !Options.Menu.empty()) return UsageError("--menu does not go with --check");
+  return -1;
+}

@@ -1,0 +1,25 @@
+// The command line: one set of options, read once at start and consulted
+// where each matters.
+#pragma once
+
+#include <string>
+
+struct TOptions {
+  bool Dialogs = true;        // messages also in message boxes
+  std::string Folder;         // the menu set; empty: the current directory
+  std::string Menu;           // the menu to start on; empty: the main menu
+  long ExitAfterFrames = 0;   // close in order once this many ticks presented
+  bool Check = false;         // report every problem of the set and end
+  std::string Screenshot;     // compose a menu into this PNG file and end
+  long Ticks = 1;             // ticks composed for the screenshot
+  bool Watch = false;         // reload when a file of the set changes
+};
+
+extern TOptions Options;
+
+// Reads the command line into Options. Returns an exit status when the
+// command line is answered without a run (help, version: 0; a usage error,
+// reported on stderr: 2), else -1.
+int ParseCommandLine(int argc, const char* const* argv);
+
+extern const char* const kUsage;
