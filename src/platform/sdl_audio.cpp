@@ -27,9 +27,11 @@ TSdlAudio::~TSdlAudio() { Free(); }
 bool TSdlAudio::Init() {
   if (impl_->open) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  // 1024 frames (23 ms) keep music smooth, and closing the device waits
-  // for at most about one such buffer, so the run ends quickly.
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // Closing the device always waits two buffers for the sound to drain,
+  // even when nothing plays: 512 frames (11.6 ms each) keep that wait at
+  // 22 ms, so the run ends quickly, while the mixer still has a whole
+  // buffer of time to decode music.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
