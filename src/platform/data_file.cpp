@@ -13,6 +13,7 @@
 
 #include "platform/bmp_reader.h"
 #include "platform/errors.h"
+#include "platform/file_stamps.h"
 #include "platform/memory_budget.h"
 #include "platform/paths.h"
 
@@ -48,10 +49,15 @@ public:
     Fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0) {
       Error = errno;
+      // A file that is not there yet counts as used: creating it changes the set.
+      RecordFileStamp(StampFile(path));
       return;
     }
     struct stat st{};
-    if (fstat(Fd, &st) != 0) {
+    const bool stated = fstat(Fd, &st) == 0;
+    // What the descriptor saw is what is read, so a later change is told apart.
+    if (stated) RecordFileStamp(StampFromStat(path, st));
+    if (!stated) {
       Fail(errno);
     } else if (!S_ISREG(st.st_mode)) {
       Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegular);

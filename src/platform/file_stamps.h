@@ -1,0 +1,45 @@
+// What the files of a menu set were like when a load opened them, so that a
+// watcher can tell, by polling, that one was written, replaced, created or
+// removed since: no notification interface of one system is needed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TFileStamp {
+  std::string Path;  // as the load opened it
+  bool Exists = false;
+  uint64_t Device = 0, Inode = 0, Size = 0;
+  int64_t Modified = 0, StatusChanged = 0;  // nanoseconds
+
+  bool operator==(const TFileStamp&) const = default;
+};
+
+struct stat;
+
+// The file as it is now.
+TFileStamp StampFile(const std::string& path);
+// The file as a stat of it saw it.
+TFileStamp StampFromStat(const std::string& path, const struct stat& st);
+
+// Every data file opened, or looked for and not found, is recorded with what
+// the open saw. Safe from any thread.
+void RecordFileStamp(TFileStamp stamp);
+// The stamps recorded since the last call, in order; the record starts empty.
+std::vector<TFileStamp> TakeFileStamps();
+
+// A set of files to poll.
+class TFileWatch {
+public:
+  // Watches these files from the state given (one stamp per path: the first).
+  void Reset(const std::vector<TFileStamp>& stamps);
+  // Adds files not watched yet.
+  void Add(const std::vector<TFileStamp>& stamps);
+  // Whether any watched file differs now from its stamp.
+  bool Changed() const;
+  size_t Size() const { return stamps_.size(); }
+
+private:
+  std::vector<TFileStamp> stamps_;
+};
