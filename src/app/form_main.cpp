@@ -12,6 +12,7 @@
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/music.h"
+#include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
@@ -37,13 +38,12 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
   Platform().Display->SetDisplayMode(width, height);
 }
 
-int32_t StartMenuIndex() {
-  if (Options.Menu.empty()) return MainMenuIndex;
+int32_t StartMenuIndex(const std::string& name) {
+  if (name.empty()) return MainMenuIndex;
   for (size_t i = 0; i < Menus.size(); ++i) {
-    if (Menus[i].Name == Options.Menu) return static_cast<int32_t>(i);
+    if (Menus[i].Name == name) return static_cast<int32_t>(i);
   }
-  throw EError("The menu script " + Config.MenuFileName + " has no menu named '" + Options.Menu +
-               "'");
+  throw EError("The menu script " + Config.MenuFileName + " has no menu named '" + name + "'");
 }
 
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
@@ -60,7 +60,7 @@ void TfrmMain::FormCreate() {
     LoadMenus();
   }
   if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
-  startMenu_ = StartMenuIndex();
+  startMenu_ = StartMenuIndex(Options.Menu);
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
 }
@@ -177,7 +177,12 @@ void TfrmMain::MapPosition(int x, int y) {
   }
 }
 
-void TfrmMain::FormMouseMove(int x, int y) { MapPosition(x, y); }
+void TfrmMain::FormMouseMove(int x, int y) {
+  if (x != pointerX_ || y != pointerY_) FocusedWidget = -1;
+  pointerX_ = x;
+  pointerY_ = y;
+  MapPosition(x, y);
+}
 
 void TfrmMain::FormMouseDown(int x, int y) {
   MouseDown = true;
@@ -226,6 +231,23 @@ void TfrmMain::OnMouseDown(int, int x, int y) { RunReportingErrors([&] { FormMou
 void TfrmMain::OnMouseUp(int, int, int) { RunReportingErrors([&] { FormMouseUp(); }); }
 
 void TfrmMain::OnKeyPress(uint8_t key) { RunReportingErrors([&] { FormKeyPress(key); }); }
+
+void TfrmMain::OnNavigate(TNavigation direction) {
+  RunReportingErrors([&] {
+    switch (direction) {
+      case TNavigation::Left: MoveFocus(TDirection::Left); break;
+      case TNavigation::Right: MoveFocus(TDirection::Right); break;
+      case TNavigation::Up: MoveFocus(TDirection::Up); break;
+      case TNavigation::Down: MoveFocus(TDirection::Down); break;
+    }
+  });
+}
+
+void TfrmMain::OnActivate(uint8_t key) {
+  RunReportingErrors([&] {
+    if (!ActivateFocus() && key != 0) FormKeyPress(key);
+  });
+}
 
 void TfrmMain::OnCloseRequest() {
   // The close runs the same orderly end as an "Exit": the next tick takes

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window_host.h"
 
@@ -17,9 +18,9 @@ struct TTimer {
 extern int32_t SavedWidth;
 extern int32_t SavedHeight;
 
-// The menu a run starts on: the one named on the command line, else the
+// The menu a run starts on: the one named (on the command line), else the
 // main menu. Throws when the script has no menu of that name.
-int32_t StartMenuIndex();
+int32_t StartMenuIndex(const std::string& name);
 
 // Switches the desktop to a display mode; callers pass the low 16 bits.
 void SetDisplayMode(uint16_t width, uint16_t height);
@@ -58,6 +59,8 @@ public:
   void OnMouseUp(int button, int x, int y) override;
   void OnKeyPress(uint8_t key) override;
   void OnCloseRequest() override;
+  void OnNavigate(TNavigation direction) override;
+  void OnActivate(uint8_t key) override;
 
 private:
   TWindowHost& host_;
@@ -68,6 +71,9 @@ private:
   // Whether the pending press was seen by a tick's pointer tracking, and
   // whether its button was released before that.
   bool pressSeen_ = true;
+  // Where the pointer last was in the window: only a move away from it is
+  // a real move, which takes over from the arrows' focus.
+  int pointerX_ = -1, pointerY_ = -1;
   bool releasedEarly_ = false;
 
   void Present(bool changed);

@@ -88,8 +88,15 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (const int status = ParseCommandLine(argc, argv); status >= 0) return status;
+  // The picture is written where the caller stands, not in the menu set.
+  std::string screenshot = Options.Screenshot;
+  if (!screenshot.empty() && screenshot.front() != '/') {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer)) screenshot = std::string(buffer) + "/" + screenshot;
+  }
   if (!EnterFolder(Options.Folder)) return 1;
   SetDialogsEnabled(Options.Dialogs);
+  if (!screenshot.empty()) return 1;  // HELD: RunScreenshot
   try {
     return Run();
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "engine/delay.h"
 #include "engine/engine.h"
 #include "menu/command_words.h"
+#include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
 #include "platform/int_text.h"
@@ -44,6 +45,7 @@ bool RunChain(int32_t menuIndex) {
 
 void EnterMenu(int32_t menuIndex) {
   LastMenu = CurrentMenu;
+  FocusedWidget = -1;
   try {
     if (!RunChain(menuIndex)) return;
   } catch (...) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
 
@@ -35,9 +36,13 @@ void TrackPointer(int32_t x, int32_t y) {
   if (m < 0 || static_cast<size_t>(m) >= Menus.size()) return;
   int32_t hit = -1;
   auto& widgets = Menus[static_cast<size_t>(m)].Widgets;
+  // A focus given by the arrows shows as the hover does, in its place; a
+  // click still goes where the pointer is.
+  const bool focus = FocusedWidget >= 0 && static_cast<size_t>(FocusedWidget) < widgets.size();
   for (size_t i = 0; i < widgets.size(); ++i) {
-    widgets[i].Hovered = Under(widgets[i], x, y);
-    if (widgets[i].Hovered) hit = static_cast<int32_t>(i);
+    const bool under = Under(widgets[i], x, y);
+    widgets[i].Hovered = focus ? static_cast<int32_t>(i) == FocusedWidget : under;
+    if (under) hit = static_cast<int32_t>(i);
   }
   if (hit < 0 || !MouseDown) return;
   RunWidgetCommand(m, hit);

@@ -15,10 +15,13 @@
 #endif
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/pad_repeat.h"
 #include "platform/sdl_keys.h"
 
 namespace {
@@ -105,6 +108,27 @@ struct TSdlHost::Impl {
 
   void Dispatch(const SDL_Event& e);
 
+  // Pads: open controllers by instance, what their D-pads and left sticks
+  // hold, and the repeat of the direction held.
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  bool dpad[4] = {false, false, false, false};  // left, right, up, down
+  int stickX = 0, stickY = 0;
+  TNavRepeat padRepeat;
+
+  // The direction the pads hold now: the D-pad first, then the stick.
+  std::optional<TNavigation> PadDirection() const {
+    constexpr TNavigation kDpad[4] = {TNavigation::Left, TNavigation::Right, TNavigation::Up,
+                                      TNavigation::Down};
+    for (int i = 0; i < 4; ++i) {
+      if (dpad[i]) return kDpad[i];
+    }
+    return StickDirection(stickX, stickY);
+  }
+  void PadMoved() {
+    if (const auto move = padRepeat.Hold(PadDirection(), SDL_GetTicks64()); move && events)
+      events->OnNavigate(*move);
+  }
+
   // Draws the last frame sent into the window.
   void Draw() {
     SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(shownColor >> 16),
@@ -127,6 +151,7 @@ struct TSdlHost::Impl {
   }
   void RunDueTick() {
     const Uint64 now = SDL_GetTicks64();
+    if (const auto move = padRepeat.Due(now); move && events) events->OnNavigate(*move);
     if (now < nextTick) return;
     nextTick += kTickInterval;
     if (nextTick <= now) nextTick = now + kTickInterval;
@@ -163,7 +188,9 @@ TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+  // SDL's own mapping database names the buttons of known pads; pads are
+  // opened as they are plugged in (those present come as events too).
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
   impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
                                    424, SDL_WINDOW_HIDDEN);
@@ -174,6 +201,7 @@ TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
 }
 
 TSdlHost::~TSdlHost() {
+  for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -217,10 +245,51 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
         }
       }
       break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       keyMod = e.key.keysym.mod;
-      if (const uint8_t key = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod); key != 0)
+      if (const auto arrow = ArrowOf(e.key.keysym.sym, e.key.keysym.mod)) {
+        events->OnNavigate(*arrow);
+        break;
+      }
+      const uint8_t key = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod);
+      if (key == 13) {
+        events->OnActivate(key);  // Return and keypad Enter
+      } else if (key != 0) {
         events->OnKeyPress(key);
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        pads.emplace(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)), pad);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (const auto pad = pads.find(e.cdevice.which); pad != pads.end()) {
+        SDL_GameControllerClose(pad->second);
+        pads.erase(pad);
+      }
+      PadMoved();
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad[0] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad[1] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad[2] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad[3] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_A: if (down) events->OnActivate(0); break;
+        case SDL_CONTROLLER_BUTTON_START: if (down) events->OnActivate(13); break;
+        case SDL_CONTROLLER_BUTTON_B: if (down) events->OnKeyPress(27); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX = e.caxis.value;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY = e.caxis.value;
+      PadMoved();
       break;
     default: break;
   }

@@ -9,6 +9,9 @@
 
 #include "platform/bitmap.h"
 
+// An arrow of the keyboard, a pad's D-pad or its stick.
+enum class TNavigation { Left, Right, Up, Down };
+
 struct TWindowEvents {
   virtual ~TWindowEvents() = default;
   virtual void OnTick() = 0;
@@ -17,6 +20,10 @@ struct TWindowEvents {
   virtual void OnMouseUp(int button, int x, int y) = 0;
   virtual void OnKeyPress(uint8_t key) = 0;
   virtual void OnCloseRequest() = 0;  // the window manager or a signal asks to close
+  virtual void OnNavigate(TNavigation) {}
+  // Return, keypad Enter, a pad's A or Start: runs the focused widget; with
+  // nothing focused, `key` (0: none) is pressed instead.
+  virtual void OnActivate(uint8_t key) { if (key != 0) OnKeyPress(key); }
 };
 
 enum class TWindowState { Normal, Maximized };

@@ -431,4 +431,35 @@ TEST_F(FormTest, PointerMappingMatchesWhereThePictureIsDrawn) {
   }
 }
 
+TEST_F(FormTest, ReturnRunsTheFocusedWidgetElseItsHotkeyAndARealMoveEndsTheFocus) {
+  OneMenu("ByFocus");  // the button at (10, 10)
+  TMenuWidget& byKey = Menus[0].Widgets.emplace_back(Menus[0].Widgets[0]);
+  byKey.X = 100;
+  byKey.HotKey = 13;
+  byKey.Command = "ByKey";
+  AddTarget("ByFocus");
+  AddTarget("ByKey");
+  struct Case {
+    const char* name;
+    bool arrow;       // an arrow first: the button nearest the top left is focused
+    int moveX, moveY;  // then the pointer reported there (it starts at 5, 5)
+    const char* reached;
+  } cases[] = {
+      {"no arrow: Return is the hotkey 13", false, 5, 5, "ByKey"},
+      {"an arrow: Return runs the focused button", true, 5, 5, "ByFocus"},
+      {"a real move ends the focus", true, 6, 5, "ByKey"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmMain form(host_);
+    form.FormShow();
+    form.OnMouseMove(5, 5);
+    if (c.arrow) form.OnNavigate(TNavigation::Right);
+    form.OnMouseMove(c.moveX, c.moveY);
+    form.OnActivate(13);
+    EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, c.reached);
+    CurrentMenu = 0;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "support/recorders.h"
@@ -103,6 +104,56 @@ TEST(SdlHostTest, ACloseRequestMakesTheNextTickDueAtOnce) {
   host.ProcessMessages();
   EXPECT_EQ(events.closeRequests, 1);
   EXPECT_EQ(events.ticks, 2);  // without waiting for the period
+  host.SetEvents(nullptr);
+}
+
+TEST(SdlHostTest, ArrowsReturnAndPadButtonsReachTheFormAsArrowsActivationsAndKeys) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  const auto key = [&](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  const auto button = [&](SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(b);
+    SDL_PushEvent(&e);
+  };
+  const auto stick = [&](SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    SDL_PushEvent(&e);
+  };
+  key(SDLK_LEFT, KMOD_NONE);
+  key(SDLK_DOWN, KMOD_LCTRL);  // not an arrow with Ctrl
+  key(SDLK_KP_8, KMOD_NONE);   // keypad arrows without Num Lock
+  key(SDLK_KP_8, KMOD_NUM);
+  key(SDLK_RETURN, KMOD_NONE);
+  key(SDLK_KP_ENTER, KMOD_NONE);
+  key(SDLK_RETURN, KMOD_LCTRL);  // Ctrl+Enter keeps its own code
+  button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  button(SDL_CONTROLLER_BUTTON_START, true);
+  button(SDL_CONTROLLER_BUTTON_B, true);
+  button(SDL_CONTROLLER_BUTTON_B, false);
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 8000);   // inside the dead zone
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 30000);  // right
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 32000);  // still right: no new move
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  stick(SDL_CONTROLLER_AXIS_LEFTY, -30000);  // up
+  stick(SDL_CONTROLLER_AXIS_RIGHTX, 30000);  // the right stick does nothing
+  host.ProcessMessages();
+  EXPECT_EQ(events.moves, "LURRU");
+  EXPECT_EQ(events.activations, (std::vector<uint8_t>{13, 13, 0, 13}));
+  EXPECT_EQ(events.keys, (std::vector<uint8_t>{10, 27}));
   host.SetEvents(nullptr);
 }
 

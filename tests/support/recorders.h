@@ -156,6 +156,13 @@ public:
   void OnMouseUp(int, int, int) override {}
   void OnKeyPress(uint8_t key) override { keys.push_back(key); }
   void OnCloseRequest() override { ++closeRequests; }
+  // Arrows as 'L', 'R', 'U', 'D'; an activation as 'A' and its key.
+  std::string moves;
+  std::vector<uint8_t> activations;
+  void OnNavigate(TNavigation d) override {
+    moves += d == TNavigation::Left ? 'L' : d == TNavigation::Right ? 'R' : d == TNavigation::Up ? 'U' : 'D';
+  }
+  void OnActivate(uint8_t key) override { activations.push_back(key); }
 };
 
 // A screen of a given size that records the display modes asked for.

@@ -5,6 +5,7 @@
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/music.h"
+#include "menu/focus.h"
 #include "menu/model.h"
 #include "threads/threads.h"
 
@@ -13,6 +14,7 @@ void ResetSharedState() {
   FreeBackBuffer();
   Config = TConfig{};
   CurrentMenu = 0;
+  FocusedWidget = -1;
   MainMenuIndex = 0;
   LastMenu = 0;
   RunState = 0;

@@ -248,9 +248,61 @@ const TInputCase kInputCases[] = {
     {"Backspace", {{Key(XK_BackSpace), "Backspace", -1}}},
     {"TypedEacute", {{Key(XK_eacute), "Eacute", -1}}},
     {"TypedEuro", {{Key(XK_EuroSign), "Euro", -1}}},
+    // The first arrow focuses the button nearest the top left, shown as the
+    // hover; Return then runs it instead of being the hotkey 13.
+    {"ArrowFocusesAndReturnRunsTheFocusedButton",
+     {{Key(XK_Down), "MainMenu", 0}, {Key(XK_Return), "Clicked", -1}}},
+    {"APointerMoveTakesOverFromTheFocus",
+     {{Key(XK_Right), "MainMenu", 0},
+      {[](TXServer& s) { s.MoveTo(kRestX + 20, kRestY); }, "MainMenu", -1},
+      {Key(XK_Return), "Enter", -1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputTest, ::testing::ValuesIn(kInputCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A 2 x 2 grid of buttons around a picture, each button with hover colours of
+// its own, windowed at (200, 150) on an 800 x 600 screen.
+struct TFocusCase {
+  const char* name;
+  std::vector<unsigned long> keys;
+  int focused;  // the widget shown with its hover image
+};
+
+void PrintTo(const TFocusCase& c, std::ostream* os) { *os << c.name; }
+
+class FocusTest : public WindowTest, public ::testing::WithParamInterface<TFocusCase> {};
+
+TEST_P(FocusTest, ArrowsMoveTheHoverLook) {
+  StartServer(800, 600);
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.menus = {{"MainMenu", kBlue, "",
+                {{"button", 40, 40, 60, 40, kGreen, kYellow, "", 0},
+                 {"button", 240, 40, 60, 40, kGreen, kRed, "", 0},
+                 {"picture", 140, 110, 60, 40, kAqua, kAqua, "", 0},
+                 {"button", 40, 180, 60, 40, kGreen, kFuchsia, "", 0},
+                 {"button", 240, 180, 60, 40, kGreen, 0xFFFFFF, "", 0}}}};
+  ASSERT_TRUE(Launch(set));
+  const auto screen = [&](int hovered) {
+    return Placed(MenuPicture(set.menus[0], hovered), 400, 300, kLeft, kTop, 1, kBlack);
+  };
+  server_->MoveTo(kRestX, kRestY);
+  ASSERT_TRUE(server_->WaitForScene(screen(-1)));
+  for (const unsigned long key : GetParam().keys) server_->PressKey(key);
+  EXPECT_TRUE(server_->WaitForScene(screen(GetParam().focused)));
+}
+
+const TFocusCase kFocusCases[] = {
+    {"FirstArrowFocusesTheTopLeft", {XK_Left}, 0},
+    {"RightThenDown", {XK_Right, XK_Right, XK_Down}, 4},
+    {"DownThenRight", {XK_Down, XK_Down, XK_Right}, 4},
+    {"NoWrapAroundAndPicturesAreSkipped", {XK_Up, XK_Left, XK_Down, XK_Down, XK_Up}, 0},
+    {"KeypadArrows", {XK_KP_Down, XK_KP_Right}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arrows, FocusTest, ::testing::ValuesIn(kFocusCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WindowTest, TimedWaitMovesOnToTheNextMenuByItself) {
