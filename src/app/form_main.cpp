@@ -44,7 +44,7 @@ void TfrmMain::FormCreate() {
   host_.SetClientSize(Config.ScreenWidth, Config.ScreenHeight);
   CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
   LoadMenus();
-  if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
+  if (Menus.empty()) throw EError(NoMenuMessage(Config.MenuFileName));
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
 }
