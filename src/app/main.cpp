@@ -10,24 +10,30 @@
 
 #include "app/form_main.h"
 #include "engine/config.h"
+#include "menu/check.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/posix_shell.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_host.h"
+#include "platform/sdl_probes.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: menushell [--no-dialogs] [FOLDER]\n"
+    "       menushell --check [FOLDER]\n"
     "Shows the menu set in FOLDER (default: the directory of the executable for\n"
     "config.cfg and music, the current directory for the menu script and images).\n"
     "  --no-dialogs  write messages to stderr only, never in a message box\n"
+    "  --check       list every problem of the menu set, one per line, and exit:\n"
+    "                status 0 without errors, 1 with; no window, no sound\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 
 struct TOptions {
   bool dialogs = true;
+  bool check = false;
   std::string folder;
 };
 
@@ -45,6 +51,8 @@ int ParseCommandLine(int argc, char** argv, TOptions& options) {
     }
     if (arg == "--no-dialogs") {
       options.dialogs = false;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg.starts_with("-") && arg != "-") {
       std::fprintf(stderr, "menushell: unknown option '%s'; try 'menushell --help'\n", arg.c_str());
       return 2;
@@ -147,7 +155,11 @@ int Run() {
 int main(int argc, char** argv) {
   TOptions options;
   if (const int status = ParseCommandLine(argc, argv, options); status >= 0) return status;
-  if (!EnterFolder(options.folder)) return 1;
+  if (!EnterFolder(options.folder)) return options.check ? 2 : 1;
+  if (options.check) {
+    TSdlMediaProbe probe;
+    return RunMenuCheck(probe, stdout);
+  }
   SetDialogsEnabled(options.dialogs);
   try {
     return Run();

@@ -24,8 +24,7 @@ TSdlAudio::TSdlAudio() : impl_(std::make_unique<Impl>()) {}
 
 TSdlAudio::~TSdlAudio() { Free(); }
 
-bool TSdlAudio::Init() {
-  if (impl_->open) return true;
+bool OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // 1024 frames (23 ms) keep music smooth, and closing the device waits
   // for at most about one such buffer, so the run ends quickly.
@@ -34,6 +33,18 @@ bool TSdlAudio::Init() {
     return false;
   }
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_MOD);
+  return true;
+}
+
+void CloseMixer() {
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool TSdlAudio::Init() {
+  if (impl_->open) return true;
+  if (!OpenMixer()) return false;
   impl_->open = true;
   return true;
 }
@@ -43,9 +54,7 @@ void TSdlAudio::Free() {
   impl_->streams.clear();
   impl_->playing = 0;
   if (impl_->open) {
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    CloseMixer();
     impl_->open = false;
   }
 }
