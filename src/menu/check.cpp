@@ -112,15 +112,14 @@ public:
     for (size_t i = 0; i < set.Menus.size(); ++i) {
       byName_.emplace(set.Menus[i].Name, static_cast<int32_t>(i));  // the first of a name
     }
-    allComplete_ = set.ScriptComplete;
-    for (const TMenuSource& source : set.Sources) allComplete_ = allComplete_ && source.Complete;
   }
 
   void Run() {
-    const size_t menus = std::min(set_.Menus.size(), set_.Sources.size());
+    // Without the lines of every menu there is nowhere to put a warning.
+    if (set_.Sources.size() != set_.Menus.size()) return;
     reached_.assign(set_.Menus.size(), false);
-    for (size_t i = 0; i < menus; ++i) CheckMenu(static_cast<int32_t>(i));
-    if (allComplete_) WarnUnreached();
+    for (size_t i = 0; i < set_.Menus.size(); ++i) CheckMenu(static_cast<int32_t>(i));
+    if (set_.ScriptComplete) WarnUnreached();
   }
 
 private:
@@ -129,7 +128,6 @@ private:
   TMediaProbe& probe_;
   TDiagnosticSink& sink_;
   std::unordered_map<std::string, int32_t> byName_;
-  bool allComplete_ = false;
   std::vector<std::vector<int32_t>> next_;  // menus each menu leads to
   std::vector<bool> reached_;
   std::map<std::string, std::string> musicProblems_;  // by host path
@@ -360,6 +358,10 @@ private:
           todo.push_back(to);
         }
       }
+    }
+    // A reached menu whose widgets were not all read may lead anywhere.
+    for (size_t i = 0; i < set_.Menus.size(); ++i) {
+      if (reached_[i] && !set_.Sources[i].Complete) return;
     }
     for (size_t i = 0; i < set_.Menus.size(); ++i) {
       if (reached_[i]) continue;
