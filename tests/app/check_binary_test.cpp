@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -92,10 +93,24 @@ TEST_F(CheckBinaryTest, WarningsAloneEndWithSuccess) {
   // The caption over the button still leads to the Options menu.
   std::vector<std::string> script = CrLfLines(Slurp(set_ / "menus.dat"));
   const int button = Replace(script, "Options", "Optoins");
+  // Music is opened by the audio library's own decoders, without a device.
+  ASSERT_EQ(script.at(5), "");
+  script[5] = "PlayMusic:tune.wav";
+  const int noise = Find(script, "Credits3") + 4;
+  ASSERT_EQ(script.at(static_cast<size_t>(noise - 1)), "");
+  script[static_cast<size_t>(noise - 1)] = "PlayMusic:noise.ogg";
   WriteCrLf(set_ / "menus.dat", script);
+  WriteSilentWav((set_ / "tune.wav").string());
+  std::ofstream(set_ / "noise.ogg") << "these bytes are no music at all";
+
   const TRunResult r = Check({"--check", set_.string()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "menus.dat:" + std::to_string(button) + ": warning: no menu is named 'Optoins'\n");
+  const std::string expected = "menus.dat:" + std::to_string(button) +
+                               ": warning: no menu is named 'Optoins'\n"
+                               "menus.dat:" + std::to_string(noise) +
+                               ": warning: music file 'noise.ogg' cannot be played: ";
+  EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
 }
 
 TEST_F(CheckBinaryTest, EveryErrorOfABrokenDemoWithItsPlace) {
