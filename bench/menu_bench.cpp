@@ -7,13 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "menu/check.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "platform/paths.h"
+#include "platform/sdl_probes.h"
 #include "threads/threads.h"
 
 namespace {
@@ -104,7 +108,8 @@ void BM_MemcpyBackBuffer(benchmark::State& state) {
 BENCHMARK(BM_MemcpyBackBuffer)->Args({640, 480})->Args({1920, 1080});
 
 // A menu set of 100 menus, 20 image widgets and 2 text widgets each; the
-// 2,000 image widgets name `distinctStrips` different strip files.
+// 2,000 image widgets name `distinctStrips` different strip files. The set
+// is one a check finds nothing wrong with.
 std::filesystem::path WriteLargeMenuSet(int distinctStrips) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("menushell_bench_" + std::to_string(getpid()));
@@ -131,13 +136,16 @@ std::filesystem::path WriteLargeMenuSet(int distinctStrips) {
     script << name << "\r\nbg.bmp\r\n\r\n\r\n\r\n20\r\n";
     for (int i = 0; i < 20; ++i) {
       const std::string strip = "strip" + std::to_string((m * 20 + i) % distinctStrips) + ".bmp";
-      script << "picture\r\n" << (i * 30) << "\r\n10\r\n80\r\n40\r\n" << strip << "\r\n"
+      script << "picture\r\n" << (i * 28) << "\r\n10\r\n80\r\n40\r\n" << strip << "\r\n"
              << strip << "\r\n3\r\n\r\n0\r\n";
     }
     std::ofstream mn(dir / "data" / (name + ".mn"), std::ios::binary);
+    // One caption goes back to the main menu, the other on to the next menu.
+    const std::string next = m == 99 ? "MainMenu" : "Menu" + std::to_string(m + 1);
     for (int t = 0; t < 2; ++t) {
       mn << "button\r\n" << (100 + t * 200) << "\r\n400\r\n180\r\n30\r\nTransparent\r\nArial\r\n"
-         << "14\r\nclWhite\r\nCaption " << t << "\r\nMainMenu\r\n0\r\n\r\n";
+         << "14\r\nclWhite\r\nCaption " << t << "\r\n" << (t == 0 ? "MainMenu" : next)
+         << "\r\n0\r\n\r\n";
     }
   }
   return dir;
@@ -157,5 +165,25 @@ void BM_LoadMenus_100Menus(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadMenus_100Menus)->ArgName("distinct_strips")->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// `menushell --check` on the same set: config.cfg, the same load with its
+// lines kept, and the warnings pass with the real music and font probes.
+void BM_CheckMenuSet_100Menus(benchmark::State& state) {
+  const auto dir = WriteLargeMenuSet(static_cast<int>(state.range(0)));
+  const auto previous = std::filesystem::current_path();
+  const std::string previousExeDir = ExeDir();
+  std::filesystem::current_path(dir);
+  SetExeDir(dir.string());
+  TSdlMediaProbe probe;
+  for (auto _ : state) {
+    const std::vector<TDiagnostic> found = CheckMenuSet(probe);
+    if (!found.empty()) state.SkipWithError(FormatDiagnostic(found.front()).c_str());
+    benchmark::DoNotOptimize(found.data());
+  }
+  SetExeDir(previousExeDir);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CheckMenuSet_100Menus)->ArgName("distinct_strips")->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

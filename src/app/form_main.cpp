@@ -59,7 +59,7 @@ void TfrmMain::FormCreate() {
   } else {
     LoadMenus();
   }
-  if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
+  if (Menus.empty()) throw EError(NoMenuMessage(Config.MenuFileName));
   startMenu_ = StartMenuIndex(Options.Menu);
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);

@@ -12,11 +12,13 @@
 #include "app/form_main.h"
 #include "app/options.h"
 #include "engine/config.h"
+#include "menu/check.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/posix_shell.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_host.h"
+#include "platform/sdl_probes.h"
 
 namespace {
 
@@ -94,7 +96,11 @@ int main(int argc, char** argv) {
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer)) screenshot = std::string(buffer) + "/" + screenshot;
   }
-  if (!EnterFolder(Options.Folder)) return 1;
+  if (!EnterFolder(Options.Folder)) return Options.Check ? 2 : 1;
+  if (Options.Check) {
+    TSdlMediaProbe probe;
+    return RunMenuCheck(probe, stdout);
+  }
   SetDialogsEnabled(Options.Dialogs);
   if (!screenshot.empty()) return 1;  // HELD: RunScreenshot
   try {

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kSection = "PARAMS";
 TCaptionSink gCaptionSink = nullptr;
 std::string gUnreadablePath;  // the file LoadConfig could not read
+std::string gReadError;       // and why
 bool gWriteFailed = false;
 
 }  // namespace
@@ -29,11 +30,13 @@ std::string ShortString(std::string text) {
 void LoadConfig(const std::string& fileName) {
   const std::string path = ExeDirPath(fileName);
   gUnreadablePath.clear();
+  gReadError.clear();
   gWriteFailed = false;
   TIniFile::RemoveStaleTemporaries(path);
   const TIniFile ini(path);
   if (!ini.ReadError().empty()) {
     gUnreadablePath = path;
+    gReadError = ini.ReadError();
     WriteStderrLine("cannot read " + path + " (" + ini.ReadError() +
                     "): using the defaults; it will not be written back");
   }
@@ -71,3 +74,5 @@ void SaveConfig(const std::string& fileName) {
 }
 
 bool ConfigFailed() { return !gUnreadablePath.empty() || gWriteFailed; }
+
+const std::string& ConfigReadError() { return gReadError; }

@@ -30,6 +30,8 @@ void SaveConfig(const std::string& fileName);
 // Whether the configuration could not be read at start-up or written back at
 // shutdown: the run then ends with a failure status.
 bool ConfigFailed();
+// Why LoadConfig could not read the file; empty when it could.
+const std::string& ConfigReadError();
 
 // Cuts a text to the 255 characters that a short string holds.
 std::string ShortString(std::string text);

@@ -60,35 +60,28 @@ void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
   auto& widgets = Menus[static_cast<size_t>(menuIndex)].Widgets;
   if (static_cast<size_t>(widgetIndex) >= widgets.size()) return;
   TMenuWidget& w = widgets[static_cast<size_t>(widgetIndex)];
-  std::string command = w.Command;
+  const TCommand command = ParseWidgetCommand(w.Command);
   if (w.Kind == "checkbox") w.Checked = !w.Checked;
   else if (w.Kind != "button") return;
 
-  if (command == "Exit") {
-    RunState = 3;
-  } else if (command == "BackToGame") {
-    RunState = 1;
-  } else if (TakePrefix(command, "ExecAndClose:")) {
-    Platform().Shell->Open(command);
-    RunState = 3;
-  } else if (TakePrefix(command, "Exec:")) {
-    Platform().Shell->Open(command);
-  } else if (RunMusicCommand(command)) {
-    // done
-  } else if (TakePrefix(command, "SetMyTag:")) {
-    w.Tag = static_cast<uint8_t>(StrToInt(command));
-  } else if (TakePrefix(command, "OffTag:")) {
-    SetTag(menuIndex, command, TTagChange::Off);
-  } else if (TakePrefix(command, "OnTag:")) {
-    SetTag(menuIndex, command, TTagChange::On);
-  } else if (TakePrefix(command, "SwapTag:")) {
-    SetTag(menuIndex, command, TTagChange::Swap);
-  } else if (command == "PreviousMenu") {
-    EnterMenu(LastMenu);
-  } else if (TakePrefix(command, "GoToIfAllTags=0:")) {
-    GateOnAllTags(menuIndex, w);
-    NavigateByName(w, command);
-  } else {
-    NavigateByName(w, command);
+  if (RunMusicCommand(command)) return;
+  switch (command.Kind) {
+    case TCommandKind::Exit: RunState = 3; break;
+    case TCommandKind::BackToGame: RunState = 1; break;
+    case TCommandKind::ExecAndClose:
+      Platform().Shell->Open(command.Argument);
+      RunState = 3;
+      break;
+    case TCommandKind::Exec: Platform().Shell->Open(command.Argument); break;
+    case TCommandKind::SetMyTag: w.Tag = static_cast<uint8_t>(StrToInt(command.Argument)); break;
+    case TCommandKind::OffTag: SetTag(menuIndex, command.Argument, TTagChange::Off); break;
+    case TCommandKind::OnTag: SetTag(menuIndex, command.Argument, TTagChange::On); break;
+    case TCommandKind::SwapTag: SetTag(menuIndex, command.Argument, TTagChange::Swap); break;
+    case TCommandKind::PreviousMenu: EnterMenu(LastMenu); break;
+    case TCommandKind::GoToIfAllTags:
+      GateOnAllTags(menuIndex, w);
+      NavigateByName(w, command.Argument);
+      break;
+    default: NavigateByName(w, command.Argument); break;
   }
 }

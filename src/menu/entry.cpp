@@ -20,13 +20,14 @@ bool RunChain(int32_t menuIndex) {
   int32_t next = menuIndex;
   while (next >= 0 && static_cast<size_t>(next) < Menus.size()) {
     CurrentMenu = next;
-    std::string command = Menus[static_cast<size_t>(next)].EnterCommand;
-    if (command.empty()) break;
+    const std::string& text = Menus[static_cast<size_t>(next)].EnterCommand;
+    if (text.empty()) break;
+    const TCommand command = ParseEntryCommand(text);
     if (RunMusicCommand(command)) break;
-    if (TakePrefix(command, "WaitAndGoToNext:")) {
+    if (command.Kind == TCommandKind::WaitAndGoToNext) {
       // A bad time is reported before the menu counts as waiting, and an
       // exit already asked for is kept.
-      const int32_t wait = StrToInt(command);
+      const int32_t wait = StrToInt(command.Argument);
       if (RunState != 3) RunState = 0;
       Delay(wait);
       if (RunState == 3) return false;
@@ -35,7 +36,7 @@ bool RunChain(int32_t menuIndex) {
       next = CurrentMenu + 1;
       continue;
     }
-    if (command.starts_with("Exit")) RunState = 3;
+    if (command.Kind == TCommandKind::Exit) RunState = 3;
     break;
   }
   return true;

@@ -2,7 +2,6 @@
 // same as those saved with CR LF.
 #include "menu/line_reader.h"
 
-#include "platform/errors.h"
 #include "platform/int_text.h"
 
 namespace {
@@ -26,9 +25,16 @@ void TLineReader::SkipLineEnd() {
   if (bytes_[pos_] == '\r') {
     ++pos_;
     if (!Eof() && bytes_[pos_] == '\n') ++pos_;
+    ++line_;
   } else if (bytes_[pos_] == '\n') {
     ++pos_;
+    ++line_;
   }
+}
+
+void TLineReader::BeginRead() {
+  if (strictEnd_ && Eof()) throw EEndOfFile();
+  lastLine_ = line_;
 }
 
 void TLineReader::SkipRestOfLine() {
@@ -37,6 +43,7 @@ void TLineReader::SkipRestOfLine() {
 }
 
 std::string TLineReader::ReadWholeLine() {
+  BeginRead();
   const size_t start = pos_;
   while (!AtLineEnd()) ++pos_;
   std::string line = bytes_.substr(start, pos_ - start);
@@ -45,6 +52,7 @@ std::string TLineReader::ReadWholeLine() {
 }
 
 std::string TLineReader::ReadTextLine() {
+  BeginRead();
   const size_t start = pos_;
   while (!AtLineEnd() && pos_ - start < kShortStringMax) ++pos_;
   std::string line = bytes_.substr(start, pos_ - start);
@@ -53,7 +61,11 @@ std::string TLineReader::ReadTextLine() {
 }
 
 int32_t TLineReader::ReadNumberLine() {
-  while (!Eof() && static_cast<unsigned char>(bytes_[pos_]) <= 32) ++pos_;
+  while (!Eof() && static_cast<unsigned char>(bytes_[pos_]) <= 32) {
+    if (AtLineEnd()) SkipLineEnd();
+    else ++pos_;
+  }
+  BeginRead();
   if (Eof()) return 0;
   const size_t start = pos_;
   while (!Eof() && static_cast<unsigned char>(bytes_[pos_]) > 32 && pos_ - start < kNumberTokenMax)

@@ -1,10 +1,20 @@
 // Reading the menu data files line by line with their own rules: a line ends
 // at CR, CR LF or LF; Ctrl-Z ends the file; past the end every text reads as
-// empty and every number as 0.
+// empty and every number as 0. Lines are counted, so that a fault can be
+// placed at the line it came from.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/errors.h"
+
+// A read that began past the end of the file while the reader is strict
+// about it: a record of the file is cut short.
+class EEndOfFile : public EError {
+public:
+  EEndOfFile() : EError("unexpected end of file") {}
+};
 
 class TLineReader {
 public:
@@ -20,11 +30,26 @@ public:
   int32_t ReadNumberLine();
   bool Eof() const { return pos_ >= bytes_.size(); }
 
+  // The number (from 1) of the line the last read took its value from: for
+  // a number line, the line of its token.
+  int32_t LastLine() const { return lastLine_; }
+  // The number of the line the next text read takes.
+  int32_t NextLine() const { return line_; }
+
+  // Strict: a read that finds nothing left (a text or whole line begun at
+  // the end, a number line with no token before it) throws EEndOfFile
+  // instead of giving empty text or 0.
+  void SetStrictEnd(bool strict) { strictEnd_ = strict; }
+
 private:
   std::string bytes_;
   size_t pos_ = 0;
+  int32_t line_ = 1;
+  int32_t lastLine_ = 0;
+  bool strictEnd_ = false;
 
   bool AtLineEnd() const;
   void SkipLineEnd();
   void SkipRestOfLine();
+  void BeginRead();
 };

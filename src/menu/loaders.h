@@ -2,14 +2,37 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "menu/diagnostics.h"
 #include "menu/line_reader.h"
+#include "menu/model.h"
+#include "platform/memory_budget.h"
 
-// Reads the script named by Config.MenuFileName into the model.
+// Reads the script named by Config.MenuFileName into the model. A load that
+// fails leaves in the model what was read up to the failure.
 void LoadMenus();
 // The same from the script's bytes (tests feed strings).
 void LoadMenusFromBytes(std::string bytes);
+
+// Loads the whole menu set named by Config.MenuFileName into a fresh set,
+// leaving the model alone; the load is charged to the memory budget, which
+// the caller clears first. Without a sink the first problem is thrown, as a
+// start reports it. With one, every problem goes to the sink, placed at its
+// file and line, and nothing is thrown: an image or a text-widget file that
+// fails is reported and the load goes on; a record that fails, or that the
+// end of its file cuts short, ends the reading of that file; and `set`
+// keeps the line of every field read (TMenuSet::Sources).
+void LoadMenuSet(TMenuSet& set, TDiagnosticSink* sink = nullptr);
+
+// What a start says of a script that counts no menu.
+std::string NoMenuMessage(const std::string& menuFileName);
+
+// A loader's error as a load with a sink reports it: the error, and for a
+// record that failed, a note that its file is not read past it.
+void ReportLoadError(TDiagnosticSink& sink, const ELocatedError& error);
 
 // The text-widget file of a menu: the script name's directory part, "\data\",
 // the menu name and ".mn", cut to 255 characters.
@@ -20,3 +43,37 @@ std::string TextWidgetFileName(const std::string& menuFileName, const std::strin
 void LoadTextWidgets(const std::string& fileName, int32_t menuIndex);
 // The same from the file's bytes; fileName is what a message names.
 void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::string& fileName = "");
+
+// Appends the widgets of a text-widget file to a menu; returns false when
+// there is no such file. Errors leave as ELocatedError naming the file as
+// found. strictEnd: a record cut short by the end of the file is an error
+// of its own. With sources, the lines of each widget read are appended.
+bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName, bool strictEnd,
+                         std::vector<TWidgetSource>* sources);
+
+// Reads one record of a file. An error raised in it leaves as an
+// ELocatedError naming `shown`: at the line the error names, else at the
+// line read last; a strict reader that meets the end of the file gives "this
+// <what> is cut short by the end of the file" at the record's first line.
+template <typename Read>
+void ReadRecordAt(const std::string& shown, const std::string& nameAsWritten,
+                  TLineReader& reader, const char* what, Read read) {
+  const int32_t firstLine = reader.NextLine();
+  try {
+    read();
+  } catch (const ELocatedError& e) {
+    if (!e.File.empty()) throw;
+    throw ELocatedError(shown, e.Line, e.what(), e.CutShort);
+  } catch (const EEndOfFile&) {
+    throw ELocatedError(shown, firstLine,
+                        std::string("this ") + what + " is cut short by the end of the file", true);
+  } catch (const EError& e) {
+    throw ELocatedError(shown, reader.LastLine(), e.what());
+  } catch (const std::bad_alloc& e) {
+    try {
+      ThrowNotEnoughMemory(nameAsWritten, e);
+    } catch (const EError& message) {
+      throw ELocatedError(shown, reader.LastLine(), message.what());
+    }
+  }
+}

@@ -15,3 +15,10 @@ void FreeMenus() {
   // New bitmaps may come at the addresses of the old ones.
   ForgetRenderedFrame();
 }
+
+void UseMenuSet(TMenuSet&& set) {
+  Menus = std::move(set.Menus);
+  MainMenuIndex = set.MainMenuIndex;
+  CurrentMenu = set.MainMenuIndex;
+  ForgetRenderedFrame();
+}

@@ -52,6 +52,42 @@ struct TMenus {
   std::string CheckOffFile;
 };
 
+// Where a widget was read from: the lines of its fields. Kept by a load that
+// reports to a diagnostics sink, for the checks that follow it.
+struct TWidgetSource {
+  bool InTextFile = false;  // the menu's text-widget file, else the script
+  int32_t KindLine = 0;
+  int32_t RectLine = 0;     // the X line
+  int32_t NormalLine = 0;   // script widgets: the image lines
+  int32_t HoverLine = 0;
+  int32_t CommandLine = 0;
+  int32_t HotKeyLine = 0;   // buttons only
+  int32_t FaceLine = 0;     // text widgets: the font name
+  std::string FaceName;
+};
+
+struct TMenuSource {
+  int32_t NameLine = 0;
+  int32_t EnterCommandLine = 0;
+  int32_t CountLine = 0;
+  std::string TextFile;  // the text-widget file as found, empty when there is none
+  // One per widget read completely, index for index with the menu's
+  // widgets; a record that failed has none.
+  std::vector<TWidgetSource> Widgets;
+  bool Complete = false;  // the menu's script entry and text-widget file were read to their end
+};
+
+// A whole menu set loaded apart from the globals, so that it can be looked
+// at, or replace the running one only once it has loaded.
+struct TMenuSet {
+  std::vector<TMenus> Menus;
+  int32_t MainMenuIndex = 0;  // the last menu named "MainMenu", else 0
+  // Filled by a load that reports to a diagnostics sink.
+  std::string ScriptFile;       // the script as found, relative to the menu set folder
+  bool ScriptComplete = false;  // every menu the script counts was read
+  std::vector<TMenuSource> Sources;  // index for index with Menus
+};
+
 extern std::vector<TMenus> Menus;
 extern int32_t CurrentMenu;
 extern int32_t MainMenuIndex;
@@ -59,3 +95,7 @@ extern int32_t LastMenu;
 
 // Empties the model; every bitmap is released once.
 void FreeMenus();
+
+// Makes a loaded set the model: its menus, its main menu, which is also the
+// current one, as loading sets them.
+void UseMenuSet(TMenuSet&& set);

@@ -22,14 +22,26 @@ namespace {
 constexpr int64_t kMaxCaptionPixels = int64_t{1} << 26;
 
 // Lines 6 to 10 of a record, kept as text until the caption is rendered,
-// where their conversions happen in the order the images need them.
+// where their conversions happen in the order the images need them; with
+// the lines they came from, where a failed conversion is placed.
 struct TCaptionLines {
   std::string Background;
   std::string FaceName;
   std::string Size;
   std::string Color;
   std::string Caption;
+  int32_t BackgroundLine = 0, FaceLine = 0, SizeLine = 0, ColorLine = 0;
 };
+
+// Runs a conversion of a value read earlier; its error names that line.
+template <typename Convert>
+auto OnLine(int32_t line, Convert convert) {
+  try {
+    return convert();
+  } catch (const EError& e) {
+    throw ELocatedError("", line, e.what());
+  }
+}
 
 std::string ExpandLineBreaks(const std::string& caption) {
   std::string out;
@@ -63,41 +75,51 @@ void RenderCaption(TBitmap& image, const TMenuWidget& w, const TMenus& menu,
                    const TCaptionLines& lines, bool bold) {
   TTextStyle style;
   style.FaceName = lines.FaceName;
-  style.PixelHeight = PixelHeightForPoints(StrToInt(lines.Size));
-  style.Color = ColorToPixel(StringToColor(lines.Color));
+  style.PixelHeight = PixelHeightForPoints(OnLine(lines.SizeLine, [&] { return StrToInt(lines.Size); }));
+  style.Color = ColorToPixel(OnLine(lines.ColorLine, [&] { return StringToColor(lines.Color); }));
   if (lines.Background == "Transparent") {
     if (menu.Background) CopyRect(image, 0, 0, *menu.Background, w.X, w.Y, w.Width, w.Height);
   } else {
-    const uint32_t fill = ColorToPixel(StringToColor(lines.Background));
+    const uint32_t fill = ColorToPixel(
+        OnLine(lines.BackgroundLine, [&] { return StringToColor(lines.Background); }));
     std::fill(image.Pixels.begin(), image.Pixels.end(), fill);
   }
   style.Bold = bold;
   DrawCaption(image, style, lines.Caption);
 }
 
-void ReadRecord(TLineReader& reader, TMenus& menu) {
+// Lines 1 to 12 of a record, up to its closing line.
+void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   // Appended first: a record that fails stays with what was set before.
   TMenuWidget& w = menu.Widgets.emplace_back();
   w.Kind = reader.ReadTextLine();
+  const int32_t kindLine = reader.LastLine();
   const int32_t x = StrToInt(reader.ReadWholeLine());
+  const int32_t rectLine = reader.LastLine();
   const int32_t y = StrToInt(reader.ReadWholeLine());
   const int32_t width = StrToInt(reader.ReadWholeLine());
   const int32_t height = StrToInt(reader.ReadWholeLine());
   TCaptionLines lines;
   lines.Background = reader.ReadTextLine();
+  lines.BackgroundLine = reader.LastLine();
   lines.FaceName = reader.ReadTextLine();
+  lines.FaceLine = reader.LastLine();
   lines.Size = reader.ReadTextLine();
+  lines.SizeLine = reader.LastLine();
   lines.Color = reader.ReadTextLine();
+  lines.ColorLine = reader.LastLine();
   lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
   const std::string command = reader.ReadWholeLine();
+  const int32_t commandLine = reader.LastLine();
   if (w.Kind == "button") w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  const int32_t hotKeyLine = w.Kind == "button" ? reader.LastLine() : 0;
 
   w.X = x;
   w.Y = y;
   w.Width = width;
   w.Height = height;
   w.Tag = 0;
-  w.Normal = NewCaptionBitmap(w);
+  w.Normal = OnLine(rectLine, [&] { return NewCaptionBitmap(w); });
   RenderCaption(*w.Normal, w, menu, lines, false);
   if (w.Kind == "picture") {
     w.Hover = w.Normal;
@@ -107,25 +129,48 @@ void ReadRecord(TLineReader& reader, TMenus& menu) {
   }
   w.Command = ShortString(command);
   w.Frame = 0;
-  reader.ReadWholeLine();  // the closing line
+  if (source) {
+    *source = TWidgetSource{true, kindLine, rectLine, 0, 0, commandLine, hotKeyLine,
+                            lines.FaceLine, lines.FaceName};
+  }
+}
+
+void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWritten,
+                 const std::string& shown, std::vector<TWidgetSource>* sources) {
+  do {
+    TWidgetSource source;
+    ReadRecordAt(shown, nameAsWritten, reader, "text widget",
+                 [&] { ReadRecord(reader, menu, sources ? &source : nullptr); });
+    if (sources) sources->push_back(std::move(source));
+    try {
+      reader.ReadWholeLine();  // the closing line, which the last record may leave out
+    } catch (const EEndOfFile&) {
+    }
+  } while (!reader.Eof());
 }
 
 }  // namespace
 
 void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::string& fileName) {
-  TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
+  ReadRecords(reader, Menus[static_cast<size_t>(menuIndex)], fileName, fileName, nullptr);
+}
+
+bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName, bool strictEnd,
+                         std::vector<TWidgetSource>* sources) {
+  const std::string path = MapDataPath(fileName);
+  std::optional<std::string> bytes;
   try {
-    do {
-      ReadRecord(reader, menu);
-    } while (!reader.Eof());
-  } catch (const std::bad_alloc& e) {
-    ThrowNotEnoughMemory(fileName, e);
+    bytes = ReadOptionalDataFile(path, fileName);
+  } catch (const EError& e) {
+    throw ELocatedError(path, 0, e.what());
   }
+  if (!bytes) return false;
+  TLineReader reader(*std::move(bytes));
+  reader.SetStrictEnd(strictEnd);
+  ReadRecords(reader, menu, fileName, path, sources);
+  return true;
 }
 
 void LoadTextWidgets(const std::string& fileName, int32_t menuIndex) {
-  std::optional<std::string> bytes = ReadOptionalDataFile(MapDataPath(fileName), fileName);
-  if (!bytes) return;
-  TLineReader reader(*std::move(bytes));
-  LoadTextWidgetsFrom(reader, menuIndex, fileName);
+  LoadTextWidgetsInto(Menus[static_cast<size_t>(menuIndex)], fileName, false, nullptr);
 }

@@ -81,7 +81,16 @@ std::string FindOnPath(const std::string& name) {
   }
 }
 
-// A scheme of two or more characters, so that "C:\x.pdf" is a file name.
+pid_t Spawn(const std::string& file, const std::string& program,
+            const std::vector<std::string>& args, bool searchPath) {
+  const TSpawnResult r = SpawnDetached(program, args, searchPath);
+  if (r.Pid == 0)
+    WriteStderrLine("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
+  return r.Pid;
+}
+
+}  // namespace
+
 bool IsUrl(std::string_view name) {
   const size_t colon = name.find(':');
   if (colon == std::string_view::npos || colon < 2) return false;
@@ -92,16 +101,6 @@ bool IsUrl(std::string_view name) {
   }
   return true;
 }
-
-pid_t Spawn(const std::string& file, const std::string& program,
-            const std::vector<std::string>& args, bool searchPath) {
-  const TSpawnResult r = SpawnDetached(program, args, searchPath);
-  if (r.Pid == 0)
-    WriteStderrLine("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
-  return r.Pid;
-}
-
-}  // namespace
 
 TPosixShell::TPosixShell(std::string opener) : opener_(std::move(opener)) {}
 

@@ -6,8 +6,13 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/seams.h"
+
+// Whether a name given to the shell is a URL: a scheme of two or more
+// characters before a colon, so that "C:\x.pdf" is a file name.
+bool IsUrl(std::string_view name);
 
 class TPosixShell final : public TShell {
 public:

@@ -24,8 +24,7 @@ TSdlAudio::TSdlAudio() : impl_(std::make_unique<Impl>()) {}
 
 TSdlAudio::~TSdlAudio() { Free(); }
 
-bool TSdlAudio::Init() {
-  if (impl_->open) return true;
+bool OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // Closing the device always waits two buffers for the sound to drain,
   // even when nothing plays: 512 frames (11.6 ms each) keep that wait at
@@ -36,6 +35,18 @@ bool TSdlAudio::Init() {
     return false;
   }
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_MOD);
+  return true;
+}
+
+void CloseMixer() {
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool TSdlAudio::Init() {
+  if (impl_->open) return true;
+  if (!OpenMixer()) return false;
   impl_->open = true;
   return true;
 }
@@ -45,9 +56,7 @@ void TSdlAudio::Free() {
   impl_->streams.clear();
   impl_->playing = 0;
   if (impl_->open) {
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    CloseMixer();
     impl_->open = false;
   }
 }

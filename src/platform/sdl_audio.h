@@ -20,3 +20,8 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Opens the audio subsystem and SDL_mixer with the music formats menus use;
+// false when no device opens. CloseMixer undoes it.
+bool OpenMixer();
+void CloseMixer();

@@ -60,6 +60,18 @@ public:
   virtual void SetDisplayMode(int width, int height) = 0;
 };
 
+// What a check of a menu set asks about the files a start would hand to the
+// audio library and to fontconfig, without a window or a sound card.
+class TMediaProbe {
+public:
+  virtual ~TMediaProbe() = default;
+  // Empty when the audio library opens the file as music; else why not.
+  virtual std::string MusicProblem(const std::string& path) = 0;
+  // Empty when fontconfig has the face's family, or a metric-compatible
+  // alias of it; else the family that captions in that face are drawn with.
+  virtual std::string FaceStandIn(const std::string& faceName) = 0;
+};
+
 struct TPlatform {
   TDialogs* Dialogs;
   TMessagePump* Pump;

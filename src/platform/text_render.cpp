@@ -93,7 +93,15 @@ bool HasRealBold(FcPattern* match) {
   return weight >= FC_WEIGHT_BOLD;
 }
 
-std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
+// The font fontconfig picks for a face name and weight, asked as captions
+// ask it: the family after the configuration's substitutions (aliases, then
+// generic fallbacks), which are returned too.
+struct TFaceMatch {
+  TPatternHandle Pattern;  // the request after substitution
+  TPatternHandle Font;
+};
+
+std::optional<TFaceMatch> MatchPattern(const std::string& faceName, bool bold) {
   if (!FcInit()) return std::nullopt;
   TPatternHandle pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
@@ -109,13 +117,42 @@ std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   TPatternHandle match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return std::nullopt;
+  return TFaceMatch{std::move(pattern), std::move(match)};
+}
+
+std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
+  const std::optional<TFaceMatch> match = MatchPattern(faceName, bold);
   FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
+  if (!match || FcPatternGetString(match->Font.get(), FC_FILE, 0, &file) != FcResultMatch)
     return std::nullopt;
   TFaceFile found{reinterpret_cast<const char*>(file)};
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.Index);
-  found.IsBold = HasRealBold(match.get());
+  FcPatternGetInteger(match->Font.get(), FC_INDEX, 0, &found.Index);
+  found.IsBold = HasRealBold(match->Font.get());
   return found;
+}
+
+// Whether a family fontconfig matched stands for the face asked for: the
+// face itself, or an alias the configuration binds as the same family (the
+// metric-compatible ones: Arial and Liberation Sans), which takes the face's
+// strong binding. Generic fallbacks are bound weakly.
+bool MatchesFaceOrAlias(const TFaceMatch& match, const FcChar8* asked) {
+  std::vector<const FcChar8*> accepted{asked};
+  FcValue value;
+  FcValueBinding binding;
+  for (int i = 0; FcPatternGetWithBinding(match.Pattern.get(), FC_FAMILY, i, &value, &binding) ==
+                  FcResultMatch;
+       ++i) {
+    if (value.type == FcTypeString && binding != FcValueBindingWeak) accepted.push_back(value.u.s);
+  }
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(match.Font.get(), FC_FAMILY, i, &family) == FcResultMatch;
+       ++i) {
+    for (const FcChar8* name : accepted) {
+      if (FcStrCmpIgnoreCase(family, name) == 0) return true;
+    }
+  }
+  return false;
 }
 
 // One face file, open for the life of the process. It remembers the size set
@@ -430,6 +467,17 @@ void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& capti
   if (bmp.Width <= 0 || bmp.Height <= 0 || caption.empty()) return;
   TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
   if (font) TCaptionPainter(bmp, *font, style.Color).Paint(caption);
+}
+
+std::string FaceStandIn(const std::string& faceName) {
+  if (faceName.empty()) return "";
+  const std::optional<TFaceMatch> match = MatchPattern(faceName, false);
+  if (!match) return "(no font)";
+  const std::string asked = Windows1252ToUtf8(faceName);
+  if (MatchesFaceOrAlias(*match, reinterpret_cast<const FcChar8*>(asked.c_str()))) return "";
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(match->Font.get(), FC_FAMILY, 0, &family) != FcResultMatch) return "(no font)";
+  return reinterpret_cast<const char*>(family);
 }
 
 void ReleaseFonts() { FontCacheSlot().reset(); }

@@ -23,6 +23,12 @@ struct TTextStyle {
 // ReleaseFonts, are charged to the memory budget (EMemoryBudget past it).
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);
 
+// Empty when fontconfig has the face's family, or an alias it binds as the
+// same family (the metric-compatible ones: Arial finds Liberation Sans);
+// else the family (UTF-8) that DrawCaption draws the face with instead. An
+// empty face name asks for nothing and gives "".
+std::string FaceStandIn(const std::string& faceName);
+
 // Closes every font and drops the cached glyphs. Captions are drawn while a
 // menu set loads; nothing needs the fonts after that. A later DrawCaption
 // opens them again.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +168,63 @@ TEST(LineReaderTest, HighCharactersAreNotBlanks) {
   EXPECT_EQ(TryNumber(reader), std::nullopt);
   TLineReader text("\xE9t\xE9\r\n");
   EXPECT_EQ(text.ReadTextLine(), "\xE9t\xE9");
+}
+
+// Each read tells the line its value came from, whatever ends the lines and
+// however much a read skips: a number's blank lines, a text's long tail.
+TEST(LineReaderTest, CountsTheLineOfEachValue) {
+  struct TRead {
+    char How;  // 't' text line, 'w' whole line, 'n' number line
+    int32_t Line;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<TRead> Reads;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\nc", {{'t', 1}, {'w', 2}, {'t', 3}}},
+      {"LF and CR alone", "a\nb\rc", {{'t', 1}, {'t', 2}, {'t', 3}}},
+      {"blank lines before a number", "a\r\n\r\n \r\n\n  7 x\r\nb", {{'t', 1}, {'n', 5}, {'t', 6}}},
+      {"a text line longer than 255", std::string(300, 'x') + "\r\nb", {{'t', 1}, {'t', 2}}},
+      {"an empty line is a line", "\r\n\r\n5", {{'t', 1}, {'t', 2}, {'n', 3}}},
+      {"a bad number's line", "a\r\n\r\n2x\r\n", {{'t', 1}, {'n', 3}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLineReader reader(c.Bytes);
+    for (const TRead& read : c.Reads) {
+      if (read.How == 't') reader.ReadTextLine();
+      if (read.How == 'w') reader.ReadWholeLine();
+      if (read.How == 'n') TryNumber(reader);
+      EXPECT_EQ(reader.LastLine(), read.Line);
+    }
+  }
+}
+
+// A strict reader tells a read past the end from an empty line: that is how
+// a record cut short by the end of its file is found.
+TEST(LineReaderTest, StrictEndThrowsOnlyPastTheEnd) {
+  using TRead = std::function<void(TLineReader&)>;
+  const std::pair<const char*, TRead> reads[] = {
+      {"text", [](TLineReader& r) { r.ReadTextLine(); }},
+      {"whole", [](TLineReader& r) { r.ReadWholeLine(); }},
+      {"number", [](TLineReader& r) { r.ReadNumberLine(); }},
+  };
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    TLineReader reader("5\r\n\r\n");
+    reader.SetStrictEnd(true);
+    reader.ReadTextLine();
+    if (std::string(name) == "number") {
+      // Blank lines before a number are skipped, so only the end is left.
+      EXPECT_THROW(read(reader), EEndOfFile);
+    } else {
+      EXPECT_NO_THROW(read(reader));  // the empty line is there
+      EXPECT_THROW(read(reader), EEndOfFile);
+    }
+    reader.SetStrictEnd(false);
+    EXPECT_NO_THROW(read(reader));
+  }
 }
 
 }  // namespace

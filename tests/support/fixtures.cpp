@@ -83,3 +83,21 @@ void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel) {
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color) {
   WriteBmp24(name, w, h, [color](int, int) { return color; });
 }
+
+void WriteSilentWav(const std::string& name) {
+  constexpr uint32_t kSamples = 800, kRate = 8000;
+  std::string wav = "RIFF";
+  Put32(wav, 36 + kSamples * 2);
+  wav += "WAVEfmt ";
+  Put32(wav, 16);
+  Put16(wav, 1);  // PCM
+  Put16(wav, 1);  // mono
+  Put32(wav, kRate);
+  Put32(wav, kRate * 2);
+  Put16(wav, 2);
+  Put16(wav, 16);
+  wav += "data";
+  Put32(wav, kSamples * 2);
+  wav.append(kSamples * 2, '\0');
+  WriteFile(name, wav);
+}

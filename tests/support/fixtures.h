@@ -35,3 +35,7 @@ void WriteFile(const std::string& name, const std::string& bytes);
 using TPixelFn = std::function<uint32_t(int x, int y)>;
 void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel);
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color);
+
+// Writes a short, silent mono 16-bit PCM WAV file: music any audio library
+// can open.
+void WriteSilentWav(const std::string& name);

@@ -175,6 +175,22 @@ public:
   void SetDisplayMode(int w, int h) override { modes.emplace_back(w, h); }
 };
 
+// A media probe with fixed answers, which counts the questions: a music file
+// whose name ends in ".bad" does not play; the face "NoSuchFace" is drawn in
+// "DejaVu Sans"; everything else is found.
+class TFakeMediaProbe final : public TMediaProbe {
+public:
+  int musicAsked = 0, facesAsked = 0;
+  std::string MusicProblem(const std::string& path) override {
+    ++musicAsked;
+    return path.ends_with(".bad") ? "unsupported" : "";
+  }
+  std::string FaceStandIn(const std::string& faceName) override {
+    ++facesAsked;
+    return faceName == "NoSuchFace" ? "DejaVu Sans" : "";
+  }
+};
+
 // Puts the recorders in place of the seams and starts every test from the
 // state the system has before start-up.
 class TSeamsTest : public ::testing::Test {

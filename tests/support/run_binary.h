@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TRunResult {
@@ -18,6 +19,8 @@ struct TRunOptions {
   std::chrono::milliseconds termAfter{0};
   // Runs as user and group 65534 (needs root).
   bool asNobody = false;
+  // Set in the child after the headless defaults; an empty value unsets.
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // stdout and stderr go to files in `work`.

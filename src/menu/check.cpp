@@ -1,0 +1,456 @@
+// The check runs the start's own steps (config.cfg, the colour, the back
+// buffer size, the menu set load) with a sink in place of the error report,
+// then looks over the loaded set for what a run would get wrong without a
+// word: navigation into nothing, menus nobody reaches, widgets off the
+// screen, strips that do not divide into frames, music and fonts that are
+// not there. Commands are read through the interpreters' own tables.
+#include "menu/check.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "bitmap/back_buffer.h"
+#include "engine/config.h"
+#include "menu/command_words.h"
+#include "menu/loaders.h"
+#include "platform/codepage.h"
+#include "platform/colors.h"
+#include "platform/int_text.h"
+#include "platform/memory_budget.h"
+#include "platform/paths.h"
+#include "platform/posix_shell.h"
+
+namespace {
+
+// Fixed, so that the verdict does not depend on the machine that checks.
+constexpr int64_t kMaxPixelsPerFrame = 10'000'000;
+// Two 15-pixel caps, a 10-pixel thumb and a track tile at least 1 wide.
+constexpr int32_t kMinScrollbarSheet = 41;
+constexpr int32_t kCapWidth = 15;
+constexpr int32_t kThumbWidth = 10;
+constexpr int32_t kTrackSource = 40;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Diagnostics hold the data's Windows-1252 text; what the libraries and the
+// system say is UTF-8. A character the code page lacks becomes '?'.
+std::string HostText(const std::string& utf8) {
+  const std::optional<std::u32string> codePoints = Utf8ToCodePoints(utf8);
+  if (!codePoints) return utf8;
+  std::string out;
+  for (const char32_t c : *codePoints) {
+    const uint8_t byte = UnicodeToWindows1252(c);
+    out += byte != 0 ? static_cast<char>(byte) : '?';
+  }
+  return out;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Pixels of a w x h copy to (x, y) that land in the back buffer.
+int64_t CopiedPixels(int64_t x, int64_t y, int64_t w, int64_t h, int64_t sw, int64_t sh) {
+  const int64_t width = std::min(x + w, sw) - std::max<int64_t>(x, 0);
+  const int64_t height = std::min(y + h, sh) - std::max<int64_t>(y, 0);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
+// What a widget copies into the back buffer in one frame, as the renderer
+// draws it: a frame of its strip (no more than the strip holds) and its
+// mark, or a scrollbar's tiles, caps and thumb.
+int64_t PixelsPerFrame(const TMenus& menu, const TMenuWidget& w, int64_t sw, int64_t sh) {
+  const TBitmap* strip = (w.Normal ? w.Normal : w.Hover).get();
+  if (!strip) return 0;
+  const int64_t x = w.X, y = w.Y, width = w.Width;
+  const int64_t h = std::min<int64_t>(w.Height, strip->Height);
+  int64_t pixels = 0;
+  if (w.Kind == "button" || w.Kind == "checkbox" || w.Kind == "picture") {
+    pixels += CopiedPixels(x, y, std::min<int64_t>(width, strip->Width), h, sw, sh);
+  }
+  if (w.Kind == "checkbox") {
+    int64_t mark = 0;
+    for (const TBitmapPtr& m : {menu.CheckOn, menu.CheckOff}) {
+      if (m) mark = std::max(mark, CopiedPixels(x + width + 1, y, m->Width, m->Height, sw, sh));
+    }
+    pixels += mark;
+  }
+  if (w.Kind == "scrollbar") {
+    const int64_t tile = int64_t{strip->Width} - kTrackSource;
+    if (tile > 0 && (width - 30) / tile >= 0) {
+      pixels += CopiedPixels(x + kCapWidth, y, ((width - 30) / tile + 1) * tile, h, sw, sh);
+    }
+    pixels += CopiedPixels(x, y, kCapWidth, h, sw, sh) +
+              CopiedPixels(x + width - kCapWidth, y, kCapWidth, h, sw, sh) +
+              CopiedPixels(x + kCapWidth, y, kThumbWidth, h, sw, sh);
+  }
+  return pixels;
+}
+
+std::string HotKeyText(uint8_t key) {
+  std::string text = std::to_string(key);
+  if (key > 32 && key < 127) text += " ('" + std::string(1, static_cast<char>(key)) + "')";
+  return text;
+}
+
+class TChecker {
+public:
+  TChecker(const TMenuSet& set, int32_t sw, int32_t sh, TMediaProbe& probe, TDiagnosticSink& sink)
+      : set_(set), sw_(sw), sh_(sh), probe_(probe), sink_(sink) {
+    for (size_t i = 0; i < set.Menus.size(); ++i) {
+      byName_.emplace(set.Menus[i].Name, static_cast<int32_t>(i));  // the first of a name
+    }
+  }
+
+  void Run() {
+    // Without the lines of every menu there is nowhere to put a warning.
+    if (set_.Sources.size() != set_.Menus.size()) return;
+    reached_.assign(set_.Menus.size(), false);
+    for (size_t i = 0; i < set_.Menus.size(); ++i) CheckMenu(static_cast<int32_t>(i));
+    if (set_.ScriptComplete) WarnUnreached();
+  }
+
+private:
+  const TMenuSet& set_;
+  const int32_t sw_, sh_;
+  TMediaProbe& probe_;
+  TDiagnosticSink& sink_;
+  std::unordered_map<std::string, int32_t> byName_;
+  std::vector<std::vector<int32_t>> next_;  // menus each menu leads to
+  std::vector<bool> reached_;
+  std::map<std::string, std::string> musicProblems_;  // by host path
+  std::map<std::string, std::string> standIns_;       // by face name
+
+  const std::string& FileOf(const TMenuSource& menu, const TWidgetSource& widget) const {
+    return widget.InTextFile ? menu.TextFile : set_.ScriptFile;
+  }
+
+  void Warn(const std::string& file, int32_t line, std::string text) {
+    sink_.Report({file, line, TSeverity::Warning, std::move(text)});
+  }
+
+  void Leads(int32_t from, int32_t to) {
+    if (next_.size() <= static_cast<size_t>(from)) next_.resize(static_cast<size_t>(from) + 1);
+    next_[static_cast<size_t>(from)].push_back(to);
+  }
+
+  void CheckMenu(int32_t index) {
+    const TMenus& menu = set_.Menus[static_cast<size_t>(index)];
+    const TMenuSource& source = set_.Sources[static_cast<size_t>(index)];
+    std::map<uint8_t, size_t> hotKeys;  // the first widget of each hotkey
+    bool checkboxSeen = false;
+    int64_t pixels = 0;
+    const size_t widgets = std::min(menu.Widgets.size(), source.Widgets.size());
+    for (size_t j = 0; j < widgets; ++j) {
+      const TMenuWidget& w = menu.Widgets[j];
+      const TWidgetSource& ws = source.Widgets[j];
+      const std::string& file = FileOf(source, ws);
+      CheckRectangle(w, ws, file);
+      CheckStrips(w, ws, file);
+      if (w.Kind == "checkbox" && !checkboxSeen) {
+        checkboxSeen = true;
+        CheckMarks(menu, ws, file);
+      }
+      if (w.HotKey != 0) {
+        const auto [first, isNew] = hotKeys.emplace(w.HotKey, j);
+        if (!isNew) {
+          const TWidgetSource& other = source.Widgets[first->second];
+          Warn(file, ws.HotKeyLine,
+               "hotkey " + HotKeyText(w.HotKey) + " is also that of widget " +
+                   std::to_string(first->second) + ", at " + FileOf(source, other) + ":" +
+                   std::to_string(other.HotKeyLine) + ": only that one fires");
+        }
+      }
+      if (w.Kind == "button" || w.Kind == "checkbox") CheckWidgetCommand(index, w, ws, file);
+      if (ws.InTextFile) CheckFace(ws, file);
+      if (sw_ > 0) pixels += PixelsPerFrame(menu, w, sw_, sh_);
+    }
+    if (pixels > kMaxPixelsPerFrame) {
+      char amount[32];
+      std::snprintf(amount, sizeof amount, "%.1f", static_cast<double>(pixels) / 1e6);
+      Warn(set_.ScriptFile, source.NameLine,
+           "the widgets of this menu copy " + std::string(amount) +
+               " megapixels per frame, more than " + std::to_string(kMaxPixelsPerFrame / 1000000));
+    }
+    CheckEntryCommand(index, menu, source);
+  }
+
+  void CheckRectangle(const TMenuWidget& w, const TWidgetSource& ws, const std::string& file) {
+    if (sw_ <= 0 || w.Width <= 0 || w.Height <= 0) return;  // an empty widget lies nowhere
+    const int64_t right = int64_t{w.X} + w.Width, bottom = int64_t{w.Y} + w.Height;
+    const bool inside = w.X >= 0 && w.Y >= 0 && right <= sw_ && bottom <= sh_;
+    if (inside) return;
+    const bool apart = w.X >= sw_ || w.Y >= sh_ || right <= 0 || bottom <= 0;
+    Warn(file, ws.RectLine,
+         "the widget's rectangle (" + std::to_string(w.X) + ", " + std::to_string(w.Y) + ", " +
+             std::to_string(w.Width) + " x " + std::to_string(w.Height) + ") lies " +
+             (apart ? "wholly" : "partly") + " outside the " + std::to_string(sw_) + " x " +
+             std::to_string(sh_) + " back buffer");
+  }
+
+  void CheckStrips(const TMenuWidget& w, const TWidgetSource& ws, const std::string& file) {
+    const bool strip = w.Kind == "button" || w.Kind == "checkbox" || w.Kind == "picture";
+    const bool sheet = w.Kind == "scrollbar";
+    if (ws.InTextFile || (!strip && !sheet)) return;
+    const std::pair<const TBitmapPtr*, std::pair<const char*, int32_t>> images[] = {
+        {&w.Normal, {"Normal", ws.NormalLine}}, {&w.Hover, {"Hover", ws.HoverLine}}};
+    for (const auto& [bitmap, place] : images) {
+      if (!*bitmap) continue;  // reported as an error already
+      const int32_t width = (*bitmap)->Width;
+      const std::string which = std::string("the ") + place.first;
+      if (strip && w.Width > 0 && width % w.Width != 0) {
+        Warn(file, place.second,
+             which + " strip is " + std::to_string(width) +
+                 " pixels wide, not a multiple of the widget's Width " + std::to_string(w.Width));
+      }
+      if (sheet && width < kMinScrollbarSheet) {
+        Warn(file, place.second,
+             which + " sheet of this scrollbar is " + std::to_string(width) +
+                 " pixels wide; caps, thumb and a track tile need at least " +
+                 std::to_string(kMinScrollbarSheet));
+      }
+    }
+  }
+
+  void CheckMarks(const TMenus& menu, const TWidgetSource& ws, const std::string& file) {
+    const bool on = !menu.CheckOnFile.empty(), off = !menu.CheckOffFile.empty();
+    if (on && off) return;
+    Warn(file, ws.KindLine,
+         !on && !off ? "checkbox in a menu without CheckOn and CheckOff images: no mark is drawn "
+                       "beside it"
+         : !on       ? "checkbox in a menu without a CheckOn image: no mark is drawn beside it "
+                       "while it is checked"
+                     : "checkbox in a menu without a CheckOff image: no mark is drawn beside it "
+                       "while it is unchecked");
+  }
+
+  void CheckWidgetCommand(int32_t index, const TMenuWidget& w, const TWidgetSource& ws,
+                          const std::string& file) {
+    const TCommand command = ParseWidgetCommand(w.Command);
+    const int32_t line = ws.CommandLine;
+    switch (command.Kind) {
+      case TCommandKind::ExecAndClose:
+      case TCommandKind::Exec:
+        if (!command.Argument.empty() && !IsUrl(command.Argument) &&
+            !Exists(MapDataPath(command.Argument))) {
+          Warn(file, line,
+               Quote(w.Command) + " names no file of the menu set (it may be installed elsewhere)");
+        }
+        break;
+      case TCommandKind::PlayMusic:
+      case TCommandKind::PlayMusicOnce: CheckMusic(command.Argument, file, line); break;
+      case TCommandKind::SetMyTag: CheckInteger(w.Command, command.Argument, file, line); break;
+      case TCommandKind::OffTag:
+      case TCommandKind::OnTag:
+      case TCommandKind::SwapTag: CheckTagNumber(index, w.Command, command.Argument, file, line); break;
+      case TCommandKind::GoToIfAllTags:
+      case TCommandKind::MenuName: CheckTarget(index, command.Argument, file, line); break;
+      default: break;
+    }
+  }
+
+  void CheckEntryCommand(int32_t index, const TMenus& menu, const TMenuSource& source) {
+    if (menu.EnterCommand.empty()) return;
+    const TCommand command = ParseEntryCommand(menu.EnterCommand);
+    const int32_t line = source.EnterCommandLine;
+    if (command.Kind == TCommandKind::PlayMusic || command.Kind == TCommandKind::PlayMusicOnce) {
+      CheckMusic(command.Argument, set_.ScriptFile, line);
+    }
+    if (command.Kind != TCommandKind::WaitAndGoToNext) return;
+    if (!CheckInteger(menu.EnterCommand, command.Argument, set_.ScriptFile, line)) return;
+    if (static_cast<size_t>(index) + 1 < set_.Menus.size()) {
+      Leads(index, index + 1);
+    } else if (set_.ScriptComplete) {
+      Warn(set_.ScriptFile, line, "'WaitAndGoToNext:' on the last menu: there is no next menu");
+    }
+  }
+
+  // A conversion a command makes when it runs; false when it would fail.
+  bool CheckInteger(const std::string& command, const std::string& argument,
+                    const std::string& file, int32_t line) {
+    try {
+      StrToInt(argument);
+      return true;
+    } catch (const EError& e) {
+      Warn(file, line, Quote(command) + ": " + e.what());
+      return false;
+    }
+  }
+
+  void CheckTagNumber(int32_t index, const std::string& command, const std::string& argument,
+                      const std::string& file, int32_t line) {
+    // The widget numbers of a menu whose files did not load are not known.
+    if (!set_.Sources[static_cast<size_t>(index)].Complete) return;
+    const size_t widgets = set_.Menus[static_cast<size_t>(index)].Widgets.size();
+    int32_t number = 0;
+    try {
+      number = StrToInt(argument);
+    } catch (const EError& e) {
+      Warn(file, line, Quote(command) + " names no widget: " + e.what());
+      return;
+    }
+    if (number >= 0 && static_cast<size_t>(number) < widgets) return;
+    Warn(file, line,
+         Quote(command) + " names widget " + std::to_string(number) +
+             ", but the widgets of this menu are numbered 0 to " + std::to_string(widgets - 1));
+  }
+
+  void CheckTarget(int32_t index, const std::string& name, const std::string& file, int32_t line) {
+    // A button without a command is one that does nothing.
+    if (name.empty()) return;
+    if (const auto it = byName_.find(name); it != byName_.end()) {
+      Leads(index, it->second);
+    } else if (set_.ScriptComplete) {
+      Warn(file, line, "no menu is named " + Quote(name));
+    }
+  }
+
+  void CheckMusic(const std::string& name, const std::string& file, int32_t line) {
+    const std::string path = ExeDirPath(name);
+    if (!IsRegularFile(path)) {
+      Warn(file, line, "music file " + Quote(name) + " does not exist");
+      return;
+    }
+    auto it = musicProblems_.find(path);
+    if (it == musicProblems_.end()) {
+      it = musicProblems_.emplace(path, HostText(probe_.MusicProblem(path))).first;
+    }
+    if (!it->second.empty()) {
+      Warn(file, line, "music file " + Quote(name) + " cannot be played: " + it->second);
+    }
+  }
+
+  void CheckFace(const TWidgetSource& ws, const std::string& file) {
+    if (ws.FaceName.empty()) return;
+    auto it = standIns_.find(ws.FaceName);
+    if (it == standIns_.end()) {
+      it = standIns_.emplace(ws.FaceName, HostText(probe_.FaceStandIn(ws.FaceName))).first;
+    }
+    if (it->second.empty()) return;
+    Warn(file, ws.FaceLine,
+         "no installed font has the face " + Quote(ws.FaceName) +
+             " or a metric-compatible alias of it: captions are drawn in " + Quote(it->second));
+  }
+
+  void WarnUnreached() {
+    if (set_.Menus.empty()) return;
+    std::vector<int32_t> todo{set_.MainMenuIndex};
+    reached_[static_cast<size_t>(set_.MainMenuIndex)] = true;
+    while (!todo.empty()) {
+      const int32_t from = todo.back();
+      todo.pop_back();
+      if (static_cast<size_t>(from) >= next_.size()) continue;
+      for (int32_t to : next_[static_cast<size_t>(from)]) {
+        if (!reached_[static_cast<size_t>(to)]) {
+          reached_[static_cast<size_t>(to)] = true;
+          todo.push_back(to);
+        }
+      }
+    }
+    // A reached menu whose widgets were not all read may lead anywhere.
+    for (size_t i = 0; i < set_.Menus.size(); ++i) {
+      if (reached_[i] && !set_.Sources[i].Complete) return;
+    }
+    for (size_t i = 0; i < set_.Menus.size(); ++i) {
+      if (reached_[i]) continue;
+      Warn(set_.ScriptFile, set_.Sources[i].NameLine,
+           "menu " + Quote(set_.Menus[i].Name) + " cannot be reached: no command or chain leads to it");
+    }
+  }
+};
+
+// config.cfg by the name a user knows it by: the bare name in the menu set
+// folder, else the path.
+std::string ConfigShownName() {
+  std::error_code error;
+  if (std::filesystem::equivalent(ExeDir(), std::filesystem::current_path(error), error))
+    return "config.cfg";
+  return ExeDirPath("config.cfg");
+}
+
+// The start's steps before the menus: returns whether the back buffer size
+// is one a start accepts.
+bool CheckConfig(TDiagnosticSink& sink) {
+  LoadConfig("config.cfg");
+  const std::string shown = ConfigShownName();
+  if (!ConfigReadError().empty()) {
+    sink.Report({shown, 0, TSeverity::Error,
+                 "cannot be read (" + HostText(ConfigReadError()) +
+                     "): a start uses the defaults and ends with status 1"});
+  }
+  try {
+    StringToColor(Config.BackgroundColor);
+  } catch (const EError& e) {
+    sink.Report({shown, 0, TSeverity::Error, e.what()});
+  }
+  try {
+    CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
+    return true;
+  } catch (const EError& e) {
+    sink.Report({shown, 0, TSeverity::Error, e.what()});
+    return false;
+  }
+}
+
+// Files in the order a start reads them, then each by line; what one place
+// holds keeps the order it was found in.
+void SortByPlace(std::vector<TDiagnostic>& items, const TMenuSet& set) {
+  std::map<std::string, size_t> rank;
+  rank.emplace(ConfigShownName(), 0);
+  rank.emplace(set.ScriptFile, 1);
+  for (const TMenuSource& source : set.Sources) {
+    if (!source.TextFile.empty()) rank.emplace(source.TextFile, rank.size());
+  }
+  auto rankOf = [&](const std::string& file) {
+    const auto it = rank.find(file);
+    return it == rank.end() ? rank.size() : it->second;
+  };
+  std::stable_sort(items.begin(), items.end(), [&](const TDiagnostic& a, const TDiagnostic& b) {
+    const size_t ra = rankOf(a.File), rb = rankOf(b.File);
+    return ra != rb ? ra < rb : a.Line < b.Line;
+  });
+}
+
+}  // namespace
+
+void WarnAboutMenuSet(const TMenuSet& set, int32_t screenWidth, int32_t screenHeight,
+                      TMediaProbe& probe, TDiagnosticSink& sink) {
+  TChecker(set, screenWidth, screenHeight, probe, sink).Run();
+}
+
+std::vector<TDiagnostic> CheckMenuSet(TMediaProbe& probe) {
+  TDiagnosticList found;
+  const bool sizeKnown = CheckConfig(found);
+  ClearMemoryCharges();
+  TMenuSet set;
+  LoadMenuSet(set, &found);
+  if (set.ScriptComplete && set.Menus.empty()) {
+    found.Report({set.ScriptFile, 1, TSeverity::Error, NoMenuMessage(Config.MenuFileName)});
+  }
+  WarnAboutMenuSet(set, sizeKnown ? Config.ScreenWidth : 0, sizeKnown ? Config.ScreenHeight : 0,
+                   probe, found);
+  SortByPlace(found.Items, set);
+  return found.Items;
+}
+
+int RunMenuCheck(TMediaProbe& probe, std::FILE* out) {
+  bool failed = false;
+  for (const TDiagnostic& d : CheckMenuSet(probe)) {
+    failed = failed || d.Severity == TSeverity::Error;
+    std::fprintf(out, "%s\n", FormatDiagnostic(d).c_str());
+  }
+  std::fflush(out);
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,37 @@
+// Diagnostics as one line each, in the form editors jump to.
+#include "menu/diagnostics.h"
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+
+namespace {
+
+const char* SeverityWord(TSeverity severity) {
+  switch (severity) {
+    case TSeverity::Error: return "error";
+    case TSeverity::Warning: return "warning";
+    case TSeverity::Note: return "note";
+  }
+  return "error";
+}
+
+}  // namespace
+
+std::string FormatDiagnostic(const TDiagnostic& d) {
+  std::string out = d.File;
+  if (d.Line > 0) out += ":" + std::to_string(d.Line);
+  out += ": ";
+  out += SeverityWord(d.Severity);
+  out += ": ";
+  // One line per diagnostic, whatever the data held.
+  std::string text = Windows1252ToUtf8(d.Text);
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return out + text;
+}
+
+bool TDiagnosticList::HasErrors() const {
+  return std::any_of(Items.begin(), Items.end(),
+                     [](const TDiagnostic& d) { return d.Severity == TSeverity::Error; });
+}
