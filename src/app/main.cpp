@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/early_load.h"
+#include "app/first_use.h"
 #include "app/form_main.h"
 #include "app/options.h"
 #include "engine/config.h"
@@ -88,7 +89,12 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (const int status = ParseCommandLine(argc, argv); status >= 0) return status;
-  if (!EnterFolder(Options.Folder)) return 1;
+  const TStartFolder start = ChooseStartFolder(Options.Folder, BinaryDir(), ReadUserEnvironment());
+  if (!start.Error.empty()) {
+    WriteStderrLine(start.Error);
+    return 1;
+  }
+  if (!EnterFolder(start.Folder)) return 1;
   SetDialogsEnabled(Options.Dialogs);
   try {
     return Run();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TRunResult {
@@ -18,6 +19,10 @@ struct TRunOptions {
   std::chrono::milliseconds termAfter{0};
   // Runs as user and group 65534 (needs root).
   bool asNobody = false;
+  // Another binary than the one built (an installed copy, say).
+  std::string binary{};
+  // Set in the binary's environment ("" for a value empties it).
+  std::vector<std::pair<std::string, std::string>> env{};
 };
 
 // stdout and stderr go to files in `work`.
