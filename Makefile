@@ -3,8 +3,10 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD     ?= build-fuzz
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: deps build run test test-sanitize fuzz bench measure measure-start clean
+.PHONY: deps build run test install package test-sanitize fuzz bench measure measure-start clean
 
 deps:
 	./scripts/install-deps
@@ -18,6 +20,16 @@ run: build
 
 test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+# The binary, the demo, the manual page, the desktop entry and the icon below
+# $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package (menushell_VERSION_ARCH.deb in $(BUILD)) for /usr, its
+# dependencies read from the binary.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build folder of their own; leaks that belong to system libraries are listed,

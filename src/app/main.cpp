@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/early_load.h"
+#include "app/first_use.h"
 #include "app/form_main.h"
 #include "app/options.h"
 #include "engine/config.h"
@@ -96,7 +97,12 @@ int main(int argc, char** argv) {
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer)) screenshot = std::string(buffer) + "/" + screenshot;
   }
-  if (!EnterFolder(Options.Folder)) return Options.Check ? 2 : 1;
+  const TStartFolder start = ChooseStartFolder(Options.Folder, BinaryDir(), ReadUserEnvironment());
+  if (!start.Error.empty()) {
+    WriteStderrLine(start.Error);
+    return 1;
+  }
+  if (!EnterFolder(start.Folder)) return Options.Check ? 2 : 1;
   if (Options.Check) {
     TSdlMediaProbe probe;
     return RunMenuCheck(probe, stdout);

@@ -42,10 +42,11 @@ TRunResult RunBinary(const std::vector<std::string>& args, const fs::path& work,
     if (options.asNobody &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(126);
-    std::vector<char*> argv{const_cast<char*>(MENUSHELL_BINARY)};
+    const char* binary = options.binary.empty() ? MENUSHELL_BINARY : options.binary.c_str();
+    std::vector<char*> argv{const_cast<char*>(binary)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(MENUSHELL_BINARY, argv.data());
+    execv(binary, argv.data());
     _exit(127);
   }
   const auto start = std::chrono::steady_clock::now();

@@ -19,6 +19,8 @@ struct TRunOptions {
   std::chrono::milliseconds termAfter{0};
   // Runs as user and group 65534 (needs root).
   bool asNobody = false;
+  // Another binary than the one built (an installed copy, say).
+  std::string binary{};
   // Set in the child after the headless defaults; an empty value unsets.
   std::vector<std::pair<std::string, std::string>> environment = {};
 };
