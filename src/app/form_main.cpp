@@ -8,6 +8,7 @@
 
 #include "app/early_load.h"
 #include "app/options.h"
+#include "app/watch.h"
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
@@ -114,6 +115,7 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::TimerTimer() {
+  if (watch_) watch_->Tick();
   TrackPointer(MouseX, MouseY);
   SettlePress();
   if (RunState == 3) {

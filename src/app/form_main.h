@@ -9,6 +9,7 @@
 #include "platform/window_host.h"
 
 class TEarlyLoad;
+class TMenuWatch;
 
 struct TTimer {
   bool Enabled = false;  // ticks reach TimerTimer only while enabled
@@ -37,6 +38,8 @@ public:
   // loaded on a worker: FormCreate then waits for that load where it would
   // load the menus itself.
   void UseEarlyLoad(TEarlyLoad& load) { earlyLoad_ = &load; }
+  // Reloads the menus between ticks when a file of the set changes.
+  void UseWatch(TMenuWatch& watch) { watch_ = &watch; }
   // Sets up the presentation mode, shows the window, enters the main menu.
   void FormShow();
   void TimerTimer();
@@ -65,6 +68,7 @@ public:
 private:
   TWindowHost& host_;
   TEarlyLoad* earlyLoad_ = nullptr;
+  TMenuWatch* watch_ = nullptr;
   int32_t startMenu_ = -1;  // set by FormCreate; -1: the main menu
   long ticksPresented_ = 0;
 

@@ -12,6 +12,7 @@
 #include "app/first_use.h"
 #include "app/form_main.h"
 #include "app/options.h"
+#include "app/watch.h"
 #include "engine/config.h"
 #include "menu/check.h"
 #include "platform/errors.h"
@@ -67,6 +68,11 @@ int Run() {
     ReportError(e.what());
     audio.Free();
     return 1;
+  }
+  TMenuWatch watch;
+  if (Options.Watch) {
+    watch.Start();
+    form.UseWatch(watch);
   }
   try {
     form.FormShow();

@@ -38,7 +38,7 @@ public:
   void Add(const std::vector<TFileStamp>& stamps);
   // Whether any watched file differs now from its stamp.
   bool Changed() const;
-  size_t Size() const { return stamps_.size(); }
+  const std::vector<TFileStamp>& Stamps() const { return stamps_; }
 
 private:
   std::vector<TFileStamp> stamps_;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -304,6 +306,49 @@ const TFocusCase kFocusCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arrows, FocusTest, ::testing::ValuesIn(kFocusCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// An author edits the set while it runs with --watch: a new background shows
+// without a restart, on the same menu; a broken script is reported and the
+// last good menus stay.
+TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
+  StartServer(800, 600);
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.menus = {{"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kGreen, "Second", 0}}},
+               {"Second", kAqua, "", {}}};
+  WriteMenuSet(folder_, set);
+  app_ = std::make_unique<TApp>(*server_, folder_, dir_, std::vector<std::string>{"--watch"});
+  ASSERT_TRUE(app_->WaitForWindow(*server_));
+  const TRect window{kLeft, kTop, 400, 300};
+  const auto solid = [](TRgb c) { return [c](int, int) { return c; }; };
+  ASSERT_TRUE(server_->WaitForScene(Placed(MenuPicture(set.menus[0]), 400, 300, kLeft, kTop, 1, kBlack)));
+  server_->Click(kLeft + 90, kTop + 65, 1, true);
+  ASSERT_TRUE(server_->WaitForScene(solid(kAqua), window));
+
+  // The second menu's background changes: it shows, still on that menu.
+  set.menus[1].background = kYellow;
+  WriteMenuSet(folder_, set);
+  EXPECT_TRUE(server_->WaitForScene(solid(kYellow), window));
+
+  // A broken script: the problem goes to stderr, the menus stay.
+  {
+    std::ofstream script(folder_ + "/menus.dat", std::ios::binary | std::ios::trunc);
+    script << "x1y\r\n";
+  }
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (app_->ErrorOutput().find("menus.dat:1: error: Invalid numeric input") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(app_->ErrorOutput().find("menus.dat:1: error: Invalid numeric input\n"), std::string::npos)
+      << app_->ErrorOutput();
+  EXPECT_TRUE(server_->Shows(solid(kYellow), window));
+
+  // Mended, it reloads again.
+  set.menus[1].background = kRed;
+  WriteMenuSet(folder_, set);
+  EXPECT_TRUE(server_->WaitForScene(solid(kRed), window));
+}
 
 TEST_F(WindowTest, TimedWaitMovesOnToTheNextMenuByItself) {
   StartServer(800, 600);

@@ -318,9 +318,12 @@ void TXServer::PressKey(unsigned long keysym, bool ctrl) {
   XFlush(display_);
 }
 
-TApp::TApp(const TXServer& server, const std::string& folder, const std::string& logDir)
+TApp::TApp(const TXServer& server, const std::string& folder, const std::string& logDir,
+           const std::vector<std::string>& options)
     : out_(logDir + "/stdout.txt"), err_(logDir + "/stderr.txt") {
-  std::vector<std::string> args{MENUSHELL_BINARY, "--no-dialogs", folder};
+  std::vector<std::string> args{MENUSHELL_BINARY, "--no-dialogs"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(folder);
   std::vector<char*> argv = Argv(args);
   const std::string display = server.DisplayName();
   pid_ = fork();

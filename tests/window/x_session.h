@@ -80,12 +80,13 @@ private:
   _XDisplay* display_ = nullptr;
 };
 
-// The menushell binary started with "--no-dialogs <folder>" on the server's
+// The menushell binary started with "--no-dialogs [options] <folder>" on the server's
 // display, its stdout and stderr going to files in logDir. Killed with the
 // object if still running.
 class TApp {
 public:
-  TApp(const TXServer& server, const std::string& folder, const std::string& logDir);
+  TApp(const TXServer& server, const std::string& folder, const std::string& logDir,
+       const std::vector<std::string>& options = {});
   ~TApp();
   TApp(const TApp&) = delete;
   TApp& operator=(const TApp&) = delete;

@@ -1,0 +1,83 @@
+#include "app/watch.h"
+
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/engine.h"
+#include "menu/diagnostics.h"
+#include "menu/focus.h"
+#include "menu/loaders.h"
+#include "menu/model.h"
+#include "platform/memory_budget.h"
+#include "platform/seams.h"
+
+void TMenuWatch::Start() {
+  files_.Reset(TakeFileStamps());
+  ticks_ = 0;
+}
+
+bool TMenuWatch::Tick() {
+  if (++ticks_ < kTicksPerPoll) return false;
+  ticks_ = 0;
+  return PollNow();
+}
+
+bool TMenuWatch::PollNow() {
+  // Never inside a wait, nor once the run is ending.
+  if (RunState != 2 || !files_.Changed()) return false;
+  return Reload();
+}
+
+bool TMenuWatch::Reload() {
+  // The menus on screen stay loaded until the new ones are complete, so both
+  // count against the budget.
+  const uint64_t before = MemoryCharged();
+  TMenuSet set;
+  TDiagnosticList problems;
+  TakeFileStamps();
+  LoadMenuSet(set, &problems);
+  const std::vector<TFileStamp> opened = TakeFileStamps();
+  const uint64_t loaded = MemoryCharged() - before;
+  ClearMemoryCharges();
+
+  // From now on: the files this load opened, as it read them, and those of
+  // the menus on screen as they are now (a failed load may not have reached
+  // them), so that only a further change counts.
+  std::vector<TFileStamp> watched = opened;
+  std::unordered_set<std::string> seen;
+  for (const TFileStamp& s : opened) seen.insert(s.Path);
+  for (const TFileStamp& s : files_.Stamps()) {
+    if (seen.insert(s.Path).second) watched.push_back(StampFile(s.Path));
+  }
+
+  if (problems.HasErrors() || set.Menus.empty()) {
+    ChargeMemory(before);
+    files_.Reset(watched);
+    if (!problems.HasErrors()) problems.Report({set.ScriptFile, 0, TSeverity::Error, NoMenuMessage(set.ScriptFile)});
+    for (const TDiagnostic& d : problems.Items) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+    std::fflush(stderr);
+    WriteStderrLine("the menus were not reloaded: the last good ones stay on screen");
+    return false;
+  }
+
+  const std::string shown =
+      CurrentMenu >= 0 && static_cast<size_t>(CurrentMenu) < Menus.size()
+          ? Menus[static_cast<size_t>(CurrentMenu)].Name
+          : std::string();
+  UseMenuSet(std::move(set));
+  ChargeMemory(loaded);
+  files_.Reset(opened);
+  for (size_t i = 0; i < Menus.size(); ++i) {
+    if (Menus[i].Name == shown) {
+      CurrentMenu = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  LastMenu = CurrentMenu;
+  FocusedWidget = -1;
+  for (const TDiagnostic& d : problems.Items) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+  WriteStderrLine("menus reloaded");
+  return true;
+}
