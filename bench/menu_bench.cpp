@@ -16,6 +16,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "platform/image_write.h"
 #include "platform/paths.h"
 #include "platform/sdl_probes.h"
 #include "threads/threads.h"
@@ -89,6 +90,28 @@ void BM_RenderMenu_Demo640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMenu_Demo640x480);
 
+// The same menu with anti-aliased buttons: every button strip has alpha,
+// opaque inside and half covering on a two-pixel rim.
+void BM_RenderMenu_Demo640x480_AlphaButtons(benchmark::State& state) {
+  BuildDemoLikeMenu();
+  for (TMenuWidget& w : Menus[0].Widgets) {
+    if (w.Kind != "button") continue;
+    for (TBitmapPtr* strip : {&w.Normal, &w.Hover}) {
+      auto glass = std::make_shared<TBitmap>(**strip);
+      glass->Alpha = true;
+      for (int y = 0; y < glass->Height; ++y)
+        for (int x = 0; x < glass->Width; ++x) {
+          const int fx = x % w.Width;
+          const bool rim = fx < 2 || fx >= w.Width - 2 || y < 2 || y >= glass->Height - 2;
+          glass->Row(y)[x] |= (rim ? 0x80u : 0xFFu) << 24;
+        }
+      *strip = glass;
+    }
+  }
+  RunRender(state);
+}
+BENCHMARK(BM_RenderMenu_Demo640x480_AlphaButtons);
+
 void BM_RenderMenu_1920x1080_300Widgets(benchmark::State& state) {
   BuildLargeMenu();
   RunRender(state);
@@ -115,17 +138,7 @@ std::filesystem::path WriteLargeMenuSet(int distinctStrips) {
   const fs::path dir = fs::temp_directory_path() / ("menushell_bench_" + std::to_string(getpid()));
   fs::create_directories(dir / "data");
   auto writeBmp = [&](const std::string& name, int w, int h) {
-    std::ofstream out(dir / name, std::ios::binary);
-    const int row = (w * 3 + 3) & ~3;
-    const uint32_t size = 54 + static_cast<uint32_t>(row * h);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("BM", 2);
-    u32(size); u32(0); u32(54); u32(40);
-    u32(static_cast<uint32_t>(w)); u32(static_cast<uint32_t>(h)); u16(1); u16(24);
-    u32(0); u32(static_cast<uint32_t>(row * h)); u32(2835); u32(2835); u32(0); u32(0);
-    const std::string pixels(static_cast<size_t>(row * h), '\x40');
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    WriteBmp((dir / name).string(), TBitmap(w, h, 0x404040));
   };
   writeBmp("bg.bmp", 640, 480);
   for (int i = 0; i < distinctStrips; ++i) writeBmp("strip" + std::to_string(i) + ".bmp", 320, 40);

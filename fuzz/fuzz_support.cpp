@@ -1,6 +1,7 @@
 // Scratch folder and stand-in images for the fuzz targets.
 #include "fuzz_support.h"
 
+#include "platform/image_write.h"
 #include "platform/memory_budget.h"
 
 #include <cstdlib>
@@ -26,10 +27,6 @@ struct TScratch {
   }
 };
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 }  // namespace
 
 const std::string& ScratchFolder() {
@@ -44,17 +41,12 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string TinyBmp() {
-  constexpr uint32_t kStride = 8, kPixels = kStride * 2;  // 2 pixels of 3 bytes, padded to 4
-  std::string b = "BM";
-  PutLe(b, 54 + kPixels, 4);
-  PutLe(b, 0, 4);
-  PutLe(b, 54, 4);
-  for (uint32_t v : {40u, 2u, 2u}) PutLe(b, v, 4);
-  PutLe(b, 1, 2);
-  PutLe(b, 24, 2);
-  for (uint32_t v : {0u, kPixels, 2835u, 2835u, 0u, 0u}) PutLe(b, v, 4);
-  const std::string row = std::string("\x10\x20\x30\x40\x50\x60", 6) + std::string(2, '\0');
-  return b + row + row;
+  TBitmap image(2, 2);
+  for (int y = 0; y < 2; ++y) {
+    image.Row(y)[0] = 0x302010;
+    image.Row(y)[1] = 0x605040;
+  }
+  return EncodeBmp(image);
 }
 
 void WriteDemoImageStandIns(const std::string& folder) {

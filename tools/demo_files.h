@@ -1,5 +1,6 @@
-// What the demo generator writes: 24-bit bitmaps, CR LF text files, and the
-// menu records that become the menu script and each menu's caption file.
+// What the demo generator writes: 24-bit bitmaps (through the program's
+// image writer), CR LF text files, and the menu records that become the menu
+// script and each menu's caption file.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "demo_canvas.h"
+#include "platform/bitmap.h"
 
 namespace demo {
 
@@ -23,42 +25,11 @@ inline void SaveBytes(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-inline void PutLE(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// Uncompressed 24-bit BMP: bottom-up rows of blue, green, red, each row
-// padded to a multiple of four bytes.
-inline std::string EncodeBmp(const Image& img) {
-  const uint32_t rowBytes = (static_cast<uint32_t>(img.width) * 3 + 3) & ~3u;
-  const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(img.height);
-  const uint32_t headerBytes = 14 + 40;
-  std::string out;
-  out.reserve(headerBytes + pixelBytes);
-  out += "BM";
-  PutLE(out, headerBytes + pixelBytes, 4);
-  PutLE(out, 0, 4);  // reserved
-  PutLE(out, headerBytes, 4);
-  PutLE(out, 40, 4);
-  PutLE(out, static_cast<uint32_t>(img.width), 4);
-  PutLE(out, static_cast<uint32_t>(img.height), 4);  // positive: bottom-up
-  PutLE(out, 1, 2);                                  // planes
-  PutLE(out, 24, 2);
-  PutLE(out, 0, 4);  // BI_RGB
-  PutLE(out, pixelBytes, 4);
-  PutLE(out, 3780, 4);  // 96 dots per inch, in dots per metre
-  PutLE(out, 3780, 4);
-  PutLE(out, 0, 4);
-  PutLE(out, 0, 4);
-  for (int y = img.height - 1; y >= 0; --y) {
-    const uint8_t* row = img.rgb.data() + static_cast<size_t>(y) * img.width * 3;
-    for (int x = 0; x < img.width; ++x) {
-      out.push_back(static_cast<char>(row[x * 3 + 2]));
-      out.push_back(static_cast<char>(row[x * 3 + 1]));
-      out.push_back(static_cast<char>(row[x * 3]));
-    }
-    out.append(rowBytes - static_cast<uint32_t>(img.width) * 3, '\0');
-  }
+// The image as the program's bitmaps hold it, for the shared image writer.
+inline TBitmap ToBitmap(const Image& img) {
+  TBitmap out(img.width, img.height);
+  for (size_t i = 0; i < out.Pixels.size(); ++i)
+    out.Pixels[i] = MakePixel(img.rgb[3 * i], img.rgb[3 * i + 1], img.rgb[3 * i + 2]);
   return out;
 }
 

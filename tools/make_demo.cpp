@@ -1,7 +1,7 @@
 // Draws the bundled demo menu set from code and writes it into a folder:
 // config.cfg, the menu script menus.dat, one caption file per menu under
 // data/, and every background and widget strip as a 24-bit bitmap.
-// Usage: make_demo OUTDIR. Needs nothing beyond the standard library.
+// Usage: make_demo OUTDIR. Needs only the program's image writer.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "demo_canvas.h"
 #include "demo_files.h"
+#include "platform/image_write.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class Output {
 
   // Writes the image and returns the name the menu script refers to it by.
   std::string Bitmap(const std::string& name, const Image& img) const {
-    SaveBytes(dir_ / name, EncodeBmp(img));
+    WriteBmp((dir_ / name).string(), ToBitmap(img));
     return name;
   }
   void Text(const fs::path& relative, const std::string& bytes) const { SaveBytes(dir_ / relative, bytes); }

@@ -1,9 +1,11 @@
 // Each tick draws the background at the origin (without clearing), then every
 // widget in index order: frame strips for buttons, checkboxes and pictures,
 // checkbox marks, and scrollbars built from caps, track tiles and a thumb.
-// Data the arithmetic cannot handle (a Width of 0, a scrollbar sheet without
-// track tile, a checkbox without marks) skips that drawing. A menu drawn in
-// the same state as last time is not drawn again. No allocation.
+// Images with alpha are blended, over black where the frame has drawn nothing
+// beneath them (see renderer.h). Data the arithmetic cannot handle (a Width of
+// 0, a scrollbar sheet without track tile, a checkbox without marks) skips
+// that drawing. A menu drawn in the same state as last time is not drawn
+// again. No allocation.
 #include "menu/renderer.h"
 
 #include <algorithm>
@@ -21,16 +23,48 @@ constexpr int kCapWidth = 15;
 constexpr int kThumbWidth = 10;
 constexpr int kTrackSource = 40;
 
-void Blit(TBitmap& dst, const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy,
-          int64_t w, int64_t h) {
-  // Coordinates beyond 32 bits can only lie outside every bitmap.
-  auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-  if (!fits(dx) || !fits(dy) || !fits(sx) || !fits(sy) || !fits(w) || !fits(h)) return;
-  CopyRect(dst, static_cast<int>(dx), static_cast<int>(dy), src, static_cast<int>(sx),
-           static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h));
-}
+// Coordinates beyond 32 bits can only lie outside every bitmap.
+bool Fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
-void DrawScrollbar(TBitmap& dst, const TMenuWidget& w, const TBitmap& strip) {
+// Draws one rectangle of an image into the back buffer.
+struct TBlit {
+  TBitmap& Dst;
+
+  void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
+                  int64_t h) const {
+    if (!Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h)) return;
+    DrawRect(Dst, static_cast<int>(dx), static_cast<int>(dy), src, static_cast<int>(sx),
+             static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h));
+  }
+};
+
+// Instead of drawing, clears to black where a blended rectangle would lie
+// outside the background (width x height at the origin): what it is
+// blended over there is then what this frame draws, never the last frame.
+struct TClearBeneathBlend {
+  TBitmap& Dst;
+  int64_t BackgroundWidth, BackgroundHeight;
+
+  void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
+                  int64_t h) const {
+    if (!src.Alpha || !Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h))
+      return;
+    // The rectangle the copy reaches: within w x h, the source and the buffer.
+    const int64_t x0 = std::max({dx, dx - sx, int64_t{0}});
+    const int64_t y0 = std::max({dy, dy - sy, int64_t{0}});
+    const int64_t x1 = std::min({dx + w, dx - sx + src.Width, int64_t{Dst.Width}});
+    const int64_t y1 = std::min({dy + h, dy - sy + src.Height, int64_t{Dst.Height}});
+    if (x0 >= x1 || y0 >= y1) return;
+    // Right of the background, then below it.
+    const int64_t right = std::max(x0, BackgroundWidth);
+    FillRect(Dst, right, y0, x1 - right, y1 - y0, 0);
+    const int64_t below = std::max(y0, BackgroundHeight);
+    FillRect(Dst, x0, below, std::min(x1, BackgroundWidth) - x0, y1 - below, 0);
+  }
+};
+
+template <typename TDraw>
+void DrawScrollbar(const TDraw& blit, const TMenuWidget& w, const TBitmap& strip) {
   const int64_t x = w.X, y = w.Y, width = w.Width, h = w.Height;
   const int64_t tile = int64_t{strip.Width} - kTrackSource;
   if (tile > 0) {
@@ -39,18 +73,18 @@ void DrawScrollbar(TBitmap& dst, const TMenuWidget& w, const TBitmap& strip) {
     const int64_t first = std::max<int64_t>(0, (-(x + kCapWidth)) / tile - 1);
     for (int64_t k = first; k <= q; ++k) {
       const int64_t tx = x + kCapWidth + k * tile;
-      if (tx >= dst.Width) break;
-      Blit(dst, strip, tx, y, kTrackSource, 0, tile, h);
+      if (tx >= blit.Dst.Width) break;
+      blit(strip, tx, y, kTrackSource, 0, tile, h);
     }
   }
-  Blit(dst, strip, x, y, 0, 0, kCapWidth, h);
-  Blit(dst, strip, x + width - kCapWidth, y, kCapWidth, 0, kCapWidth, h);
+  blit(strip, x, y, 0, 0, kCapWidth, h);
+  blit(strip, x + width - kCapWidth, y, kCapWidth, 0, kCapWidth, h);
   // Rounded in 64 bits: with a negative Width the offset can lie below the
   // 32-bit range. The exact quotient is never a half, so the rule for halves
   // does not matter.
   const int64_t p =
       static_cast<int64_t>(std::nearbyint(static_cast<double>(width - 40) / 255.0 * w.Tag));
-  Blit(dst, strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
+  blit(strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
 }
 
 // Steps 4 to 6 of a widget: the delay, the advance and the wrap. Returns the
@@ -65,20 +99,36 @@ const TBitmap* Animate(TMenuWidget& w, bool advance) {
   return strip;
 }
 
-void DrawWidget(TBitmap& dst, const TMenus& menu, const TMenuWidget& w, const TBitmap* strip) {
+template <typename TDraw>
+void DrawWidget(const TDraw& blit, const TMenus& menu, const TMenuWidget& w, const TBitmap* strip) {
   if (!strip) return;
   const int64_t sourceX = int64_t{RoundHalfEven(w.Frame)} * w.Width;
   if (w.Kind == "button" || w.Kind == "checkbox") {
-    Blit(dst, *strip, w.X, w.Y, sourceX, 0, w.Width, w.Height);
+    blit(*strip, w.X, w.Y, sourceX, 0, w.Width, w.Height);
   } else if (w.Kind == "picture") {
-    if (w.Tag == 0 && w.Normal) Blit(dst, *w.Normal, w.X, w.Y, sourceX, 0, w.Width, w.Height);
+    if (w.Tag == 0 && w.Normal) blit(*w.Normal, w.X, w.Y, sourceX, 0, w.Width, w.Height);
   } else if (w.Kind == "scrollbar") {
-    DrawScrollbar(dst, w, *strip);
+    DrawScrollbar(blit, w, *strip);
   }
   if (w.Kind == "checkbox") {
     const TBitmap* mark = (w.Checked ? menu.CheckOn : menu.CheckOff).get();
-    if (mark) Blit(dst, *mark, int64_t{w.X} + w.Width + 1, w.Y, 0, 0, mark->Width, mark->Height);
+    if (mark) blit(*mark, int64_t{w.X} + w.Width + 1, w.Y, 0, 0, mark->Width, mark->Height);
   }
+}
+
+bool HasAlpha(const TBitmap* b) { return b && b->Alpha; }
+
+// Whether drawing the widget may blend: the strip in use, a picture's own
+// image, or a checkbox mark has alpha.
+bool MayBlend(const TMenus& menu, const TMenuWidget& w) {
+  return HasAlpha(w.Drawn.Strip) || HasAlpha(w.Normal.get()) ||
+         ((HasAlpha(menu.CheckOn.get()) || HasAlpha(menu.CheckOff.get())) && w.Kind == "checkbox");
+}
+
+void DrawBackground(TBitmap& dst, const TBitmap& background) {
+  // A background with alpha is blended over black, as nothing lies beneath it.
+  if (background.Alpha) FillRect(dst, 0, 0, background.Width, background.Height, 0);
+  DrawRect(dst, 0, 0, background, 0, 0, background.Width, background.Height);
 }
 
 // The kinds the renderer tells apart; every other kind draws nothing.
@@ -139,10 +189,16 @@ bool Compose(int32_t menuIndex, bool advance) {
   gDrawn.checkOff = menu.CheckOff.get();
   if (!changed) return false;
 
-  if (menu.Background) {
-    CopyRect(dst, 0, 0, *menu.Background, 0, 0, menu.Background->Width, menu.Background->Height);
+  if (menu.Background) DrawBackground(dst, *menu.Background);
+  const bool blends = std::any_of(menu.Widgets.begin(), menu.Widgets.end(),
+                                  [&](const TMenuWidget& w) { return MayBlend(menu, w); });
+  if (blends) {
+    const TClearBeneathBlend clear{dst, menu.Background ? menu.Background->Width : 0,
+                                   menu.Background ? menu.Background->Height : 0};
+    for (const TMenuWidget& w : menu.Widgets) DrawWidget(clear, menu, w, w.Drawn.Strip);
   }
-  for (const TMenuWidget& w : menu.Widgets) DrawWidget(dst, menu, w, w.Drawn.Strip);
+  const TBlit draw{dst};
+  for (const TMenuWidget& w : menu.Widgets) DrawWidget(draw, menu, w, w.Drawn.Strip);
   return true;
 }
 

@@ -1,13 +1,24 @@
 // Composes the current menu into the back buffer once per tick and moves
 // widget animation on.
+//
+// Images without alpha are copied: each pixel replaces what was there. An
+// image with alpha (a PNG) is blended over what this frame has drawn beneath
+// it: the background, then the widgets before it. Where the frame draws
+// nothing beneath it (outside the background, or in a menu without one, and
+// no earlier widget there) it lies over black, the colour of a new back
+// buffer: before the widgets are drawn, the parts of the back buffer that a
+// blended image covers outside the background are cleared. A background
+// with alpha is blended over black. So a frame's pixels depend only on the
+// menu and its state, never on what the previous frame left under a blended
+// image, and a menu with no image with alpha clears nothing.
 #pragma once
 
 #include <cstdint>
 
 // Returns whether the back buffer may now hold another picture than after
-// the previous call. Drawing the same menu in the same state again gives
-// the same pixels (every copy overwrites, nothing blends), so that
-// composition is skipped; the animation still moves on.
+// the previous call. Drawing the same menu in the same state again gives the
+// same pixels (copies overwrite, blends lie over pixels this frame drew), so
+// that composition is skipped; the animation still moves on.
 bool RenderMenu();
 
 // Composes the menu at menuIndex as it stands, without moving its animation

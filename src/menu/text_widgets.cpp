@@ -78,7 +78,9 @@ void RenderCaption(TBitmap& image, const TMenuWidget& w, const TMenus& menu,
   style.PixelHeight = PixelHeightForPoints(OnLine(lines.SizeLine, [&] { return StrToInt(lines.Size); }));
   style.Color = ColorToPixel(OnLine(lines.ColorLine, [&] { return StringToColor(lines.Color); }));
   if (lines.Background == "Transparent") {
-    if (menu.Background) CopyRect(image, 0, 0, *menu.Background, w.X, w.Y, w.Width, w.Height);
+    // The background as the renderer draws it: one with alpha lies over
+    // black, which the new caption image already is.
+    if (menu.Background) DrawRect(image, 0, 0, *menu.Background, w.X, w.Y, w.Width, w.Height);
   } else {
     const uint32_t fill = ColorToPixel(
         OnLine(lines.BackgroundLine, [&] { return StringToColor(lines.Background); }));

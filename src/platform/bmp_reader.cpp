@@ -19,8 +19,6 @@ namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 constexpr size_t kFileHeaderSize = 14;
-constexpr int64_t kMaxSide = 65535;
-constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
 // Little-endian reads that throw instead of stepping outside the buffer.
 class TBytes {
@@ -162,7 +160,8 @@ bool IsSupportedFormat(const THeader& h) {
 void CheckHeader(const THeader& h) {
   if (h.Width <= 0 || h.Height == 0 || h.Planes != 1 || !IsSupportedFormat(h)) Invalid();
   const int64_t height = h.Height < 0 ? -h.Height : h.Height;
-  if (h.Width > kMaxSide || height > kMaxSide || h.Width * height > kMaxPixels) Invalid();
+  if (h.Width > kMaxImageSide || height > kMaxImageSide || h.Width * height > kMaxImagePixels)
+    Invalid();
   // RLE streams address lines from the bottom, so flipped rows make no sense.
   const bool rle = h.Compression == kRle8 || h.Compression == kRle4;
   if (rle && h.Height < 0) Invalid();

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/bmp_reader.h"
 #include "platform/errors.h"
 #include "platform/file_stamps.h"
 #include "platform/memory_budget.h"
@@ -130,12 +129,12 @@ bool ReadNamed(TRegularFile& file, std::string& bytes, const std::string& name) 
   ThrowOpenError(error);
 }
 
-TBitmapPtr DecodeBitmapFile(TRegularFile& file, const std::string& nameAsWritten) {
+TBitmapPtr DecodeBitmapFile(TRegularFile& file, TImageKind kind, const std::string& nameAsWritten) {
   try {
     std::string bytes;
     if (!file.ReadAll(bytes)) throw EError("Cannot open file " + nameAsWritten);
     return std::make_shared<TBitmap>(
-        DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        DecodeImage(kind, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   } catch (const std::bad_alloc& e) {
     ThrowNotEnoughMemory(nameAsWritten, e);
   }
@@ -176,14 +175,15 @@ TBitmapPtr LoadBitmapFile(const std::string& nameAsWritten, TBitmapCache* cache)
   }
   TRegularFile file(MapDataPath(nameAsWritten));
   if (!file.IsOpen()) throw EError("Cannot open file " + nameAsWritten);
+  const TImageKind kind = ImageKindOfName(nameAsWritten);
+  const TBitmapCache::TFileKey key{file.Id, kind};
   TBitmapPtr bitmap;
   if (cache) {
-    if (const auto hit = cache->ByFile.find(file.Id); hit != cache->ByFile.end())
-      bitmap = hit->second;
+    if (const auto hit = cache->ByFile.find(key); hit != cache->ByFile.end()) bitmap = hit->second;
   }
   if (!bitmap) {
-    bitmap = DecodeBitmapFile(file, nameAsWritten);
-    if (cache) cache->ByFile.emplace(file.Id, bitmap);
+    bitmap = DecodeBitmapFile(file, kind, nameAsWritten);
+    if (cache) cache->ByFile.emplace(key, bitmap);
   }
   if (cache) cache->ByName.emplace(nameAsWritten, bitmap);
   return bitmap;

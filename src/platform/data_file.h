@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/bitmap.h"
+#include "platform/image_reader.h"
 
 // Throws "File not found", "Invalid filename" (the folder is missing),
 // "File access denied" (also for anything that is not a regular file) or
@@ -27,15 +28,17 @@ std::optional<std::string> ReadOptionalDataFile(const std::string& hostPath,
 
 // Decoded images of one load. Images never change once loaded, so widgets
 // that name the same file share one: the file is known by device and inode,
-// whatever the spelling ("./back.bmp", "BACK.BMP", a hard link); names met
-// before skip even the lookup.
+// whatever the spelling ("./back.bmp", "BACK.BMP", a hard link), and by the
+// decoder its name chose; names met before skip even the lookup.
 struct TBitmapCache {
+  using TFileKey = std::pair<std::pair<uint64_t, uint64_t>, TImageKind>;
   std::unordered_map<std::string, TBitmapPtr> ByName;  // as written in the data
-  std::map<std::pair<uint64_t, uint64_t>, TBitmapPtr> ByFile;
+  std::map<TFileKey, TBitmapPtr> ByFile;
 };
 
-// Loads a BMP named in the data (Windows-style name, mapped to the host),
-// from the cache when given one that holds it.
+// Loads an image named in the data (Windows-style name, mapped to the host),
+// from the cache when given one that holds it: a BMP, or a PNG or JPEG when
+// the name says so (ImageKindOfName).
 // Throws "Cannot open file %s" with the name as written, "Bitmap image is not
 // valid", or the memory budget's message naming the file.
 TBitmapPtr LoadBitmapFile(const std::string& nameAsWritten, TBitmapCache* cache = nullptr);

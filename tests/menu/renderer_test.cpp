@@ -3,7 +3,8 @@
 // the back buffer tells which bitmap, which frame and which offset was copied.
 // Each test states the copies it expects, paints them into a copy of the back
 // buffer with a plain per-pixel loop, and compares the whole buffer: pixels
-// that should stay untouched are checked along with the drawn ones.
+// that should stay untouched are checked along with the drawn ones. Images
+// with alpha are blended by the same loop in floating point.
 #include "menu/renderer.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,19 @@ TBitmapPtr Sheet(uint32_t mark, int width, int height) {
 
 // A strip of `frames` frames, each w x h.
 TBitmapPtr Strip(uint32_t mark, int frames, int w, int h) { return Sheet(mark, frames * w, h); }
+
+// The same pixels with alpha: every fourth column transparent, the next
+// opaque, the others partly covering.
+TBitmapPtr WithAlpha(const TBitmapPtr& sheet) {
+  auto b = std::make_shared<TBitmap>(*sheet);
+  b->Alpha = true;
+  for (int y = 0; y < b->Height; ++y)
+    for (int x = 0; x < b->Width; ++x) {
+      const uint32_t a = x % 4 == 0 ? 0 : x % 4 == 1 ? 255 : (x * 37 + y * 11 + 5) & 0xFF;
+      b->Row(y)[x] |= a << 24;
+    }
+  return b;
+}
 
 TMenuWidget Widget(const std::string& kind, int32_t x, int32_t y, int32_t w, int32_t h,
                    TBitmapPtr normal, TBitmapPtr hover = nullptr) {
@@ -548,6 +562,31 @@ TEST_P(RenderEdgeTest, DrawsOnlyTheVisiblePart) {
   EXPECT_EQ(Diff(want, Buffer()), "");
 }
 
+// The same with images that have alpha. Without a background, what lies
+// beneath every blended rectangle is black: the clearing reaches exactly
+// where the blend does.
+TEST_P(RenderEdgeTest, BlendsOnlyTheVisiblePartOverBlack) {
+  const TEdgeCase& c = GetParam();
+  const TBitmapPtr mark = WithAlpha(Sheet(6, 7, 3));
+  Menu().CheckOn = Menu().CheckOff = mark;
+  TMenuWidget& w = Add(c.W);
+  w.Normal = WithAlpha(w.Normal);
+  w.Checked = c.Checked;
+  TBitmap want = Buffer();
+  for (const TCopy& k : c.Copies) {
+    const TBitmap& src = k.From == TSource::CheckOn ? *mark : *w.Normal;
+    ReferenceCopy(want, k.Dx, k.Dy, TBitmap(src.Width, src.Height, 0), k.Sx, k.Sy, k.W, k.H);
+  }
+  for (const TCopy& k : c.Copies) {
+    const TBitmap& src = k.From == TSource::CheckOn ? *mark : *w.Normal;
+    ReferenceDraw(want, k.Dx, k.Dy, src, k.Sx, k.Sy, k.W, k.H);
+  }
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
 constexpr TSource N = TSource::Normal, M = TSource::CheckOn;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -623,6 +662,67 @@ INSTANTIATE_TEST_SUITE_P(
                   false, {{N, 10, 4, 0, 0, 15, 6}}}),
     [](const auto& p) { return std::string(p.param.Name); });
 
+// A widget with alpha lies over the background and the widgets drawn before
+// it in the same frame.
+TEST_F(RenderMenuTest, BlendedWidgetLiesOverWhatTheFrameDrewBeneathIt) {
+  Menu().Background = Sheet(1, 64, 32);
+  const TMenuWidget& button = Add(Widget("button", 4, 4, 8, 6, Strip(2, 1, 8, 6)));
+  const TMenuWidget& glass = Add(Widget("picture", 8, 6, 10, 8, WithAlpha(Sheet(3, 10, 8))));
+  TBitmap want = Buffer();
+  ReferenceCopy(want, 0, 0, *Menu().Background, 0, 0, 64, 32);
+  ReferenceCopy(want, 4, 4, *button.Normal, 0, 0, 8, 6);
+  ReferenceDraw(want, 8, 6, *glass.Normal, 0, 0, 10, 8);
+
+  RenderMenu();
+
+  EXPECT_EQ(Diff(want, Buffer()), "");
+}
+
+// Where the frame draws nothing beneath a blended image, it lies over black,
+// not over what the last frame left there; the rest of the buffer outside
+// the background keeps the last frame's pixels as before. So composing the
+// same state again gives the same pixels. A background with alpha lies over
+// black too.
+TEST_F(RenderMenuTest, WhereTheFrameDrawsNothingABlendedImageLiesOverBlack) {
+  struct Case {
+    const char* Name;
+    TBitmapPtr Background;
+  };
+  const Case cases[] = {
+      {"smaller background", Sheet(1, 40, 20)},
+      {"smaller background with alpha", WithAlpha(Sheet(1, 40, 20))},
+      {"no background", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    Menu().Background = c.Background;
+    // An opaque button outside the background, a blended picture across the
+    // background's corner and over the button.
+    const TMenuWidget& button = Add(Widget("button", 44, 6, 8, 6, Strip(2, 1, 8, 6)));
+    const TMenuWidget& glass = Add(Widget("picture", 36, 4, 14, 20, WithAlpha(Sheet(3, 14, 20))));
+    TBitmap want = Buffer();
+    const int bw = c.Background ? 40 : 0, bh = c.Background ? 20 : 0;
+    if (c.Background) {
+      ReferenceCopy(want, 0, 0, TBitmap(40, 20, 0), 0, 0, 40, 20);
+      ReferenceDraw(want, 0, 0, *c.Background, 0, 0, 40, 20);
+    }
+    for (int y = 4; y < 24; ++y)
+      for (int x = 36; x < 50; ++x)
+        if (x >= bw || y >= bh) want.Row(y)[x] = 0;
+    ReferenceCopy(want, 44, 6, *button.Normal, 0, 0, 8, 6);
+    ReferenceDraw(want, 36, 4, *glass.Normal, 0, 0, 14, 20);
+
+    RenderMenu();
+    EXPECT_EQ(Diff(want, Buffer()), "");
+    EXPECT_EQ(Buffer().At(63, 31), kPaper);
+    ForgetRenderedFrame();
+    RenderMenu();
+    EXPECT_EQ(Diff(want, Buffer()), "") << "composed again";
+  }
+}
+
 // A menu drawn again in the same state is not composed again; anything that
 // changes what would be drawn is.
 TEST_F(RenderMenuTest, TellsWhetherThePictureMayHaveChanged) {
@@ -665,21 +765,24 @@ TEST_F(RenderMenuTest, TellsWhetherThePictureMayHaveChanged) {
 // Skipping a composition never leaves another picture than composing every
 // tick would: the same run of ticks and changes, once with and once without
 // skipping, gives the same back buffer after every tick.
+// With images that have alpha too: blended images outside the background
+// lie over black every time, never over their own last picture.
 TEST_F(RenderMenuTest, SkippedCompositionsLeaveTheSamePicture) {
-  const auto run = [](bool skip) {
+  const auto run = [](bool skip, bool alpha) {
+    const auto maybe = [alpha](TBitmapPtr b) { return alpha ? WithAlpha(b) : b; };
     FreeMenus();
     UseBackBuffer(64, 32);
     FrameCount = 0;
     CurrentMenu = 0;
     Menu().Background = Sheet(1, 40, 20);  // smaller: earlier frames show around it
     Menu(1).Background = Sheet(2, 64, 32);
-    Menu().CheckOn = Sheet(3, 2, 2);
+    Menu().CheckOn = maybe(Sheet(3, 2, 2));
     Menu().CheckOff = Sheet(4, 3, 3);
-    Add(Widget("button", 50, 1, 4, 4, Strip(5, 2, 4, 4), Strip(6, 3, 4, 4)));
+    Add(Widget("button", 50, 1, 4, 4, Strip(5, 2, 4, 4), maybe(Strip(6, 3, 4, 4))));
     Add(Widget("checkbox", 1, 22, 4, 4, Strip(7, 1, 4, 4)));
-    Add(Widget("picture", 45, 20, 6, 6, Strip(8, 2, 6, 6)));
-    Add(Widget("scrollbar", 0, 26, 60, 5, Sheet(9, 60, 5)));
-    Add(Widget("button", 30, 1, 8, 8, Strip(10, 1, 8, 8)), 1);
+    Add(Widget("picture", 45, 20, 6, 6, maybe(Strip(8, 2, 6, 6))));
+    Add(Widget("scrollbar", 0, 26, 60, 5, maybe(Sheet(9, 60, 5))));
+    Add(Widget("button", 30, 1, 8, 8, maybe(Strip(10, 1, 8, 8))), 1);
     Menu().Widgets[0].FrameDelay = 2;
     Menu().Widgets[2].FrameDelay = 5;
     std::vector<std::vector<uint32_t>> pictures;
@@ -702,11 +805,14 @@ TEST_F(RenderMenuTest, SkippedCompositionsLeaveTheSamePicture) {
     }
     return pictures;
   };
-  const auto composedEveryTick = run(false);
-  const auto skipping = run(true);
-  ASSERT_EQ(composedEveryTick.size(), skipping.size());
-  for (size_t tick = 0; tick < skipping.size(); ++tick) {
-    EXPECT_TRUE(skipping[tick] == composedEveryTick[tick]) << "tick " << tick;
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    const auto composedEveryTick = run(false, alpha);
+    const auto skipping = run(true, alpha);
+    ASSERT_EQ(composedEveryTick.size(), skipping.size());
+    for (size_t tick = 0; tick < skipping.size(); ++tick) {
+      EXPECT_TRUE(skipping[tick] == composedEveryTick[tick]) << "tick " << tick;
+    }
   }
 }
 
@@ -716,7 +822,7 @@ TEST_F(RenderMenuTest, ComposingAFrameAllocatesNothing) {
   Add(Widget("button", 1, 1, 4, 4, Strip(3, 3, 4, 4)));
   Add(Widget("checkbox", 1, 8, 4, 4, Strip(4, 2, 4, 4)));
   Add(Widget("picture", 1, 16, 4, 4, Strip(5, 2, 4, 4)));
-  Add(Widget("scrollbar", -10, 24, 100, 4, Sheet(6, 60, 4)));
+  Add(Widget("scrollbar", -10, 24, 100, 4, WithAlpha(Sheet(6, 60, 4))));  // blended
   Add(Widget("other", 1, 1, 4, 4, Strip(7, 2, 4, 4)));
   Menu().Widgets[0].FrameDelay = 0;
 

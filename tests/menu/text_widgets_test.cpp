@@ -322,19 +322,37 @@ TEST_F(TextWidgetsTest, ButtonHoverIsBoldAndNormalIsRegular) {
   EXPECT_LT(CountPixels(*b.Hover, kBlack), CountPixels(*b.Normal, kBlack));
 }
 
+// A background with alpha is taken as the renderer shows it: over black.
 TEST_F(TextWidgetsTest, TransparentCopiesTheBackgroundAtTheWidget) {
-  for (const char* caption : {"", "    "}) {
-    SCOPED_TRACE(std::string("caption '") + caption + "'");
-    SetUp();
-    const TRecord record{.Kind = "button", .X = "9", .Y = "5", .Width = "17", .Height = "11",
-                         .Background = "Transparent", .Caption = caption, .HotKey = "0"};
-    ASSERT_EQ(Load(Records({record})), std::nullopt);
-    const TMenuWidget& w = Text();
-    ASSERT_TRUE(w.Normal && w.Hover);
-    for (const TBitmap* image : {w.Normal.get(), w.Hover.get()}) {
-      for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 17; ++x)
-          ASSERT_EQ(image->At(x, y), BackdropPixel(9 + x, 5 + y)) << x << "," << y;
+  const auto alphaAt = [](int x, int y) { return static_cast<uint32_t>((x * 23 + y * 41) % 256); };
+  const auto overBlack = [&](int x, int y) {
+    const uint32_t p = BackdropPixel(x, y), a = alphaAt(x, y);
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= (((p >> shift) & 0xFF) * a + 127) / 255 << shift;
+    return out;
+  };
+  for (const bool alpha : {false, true}) {
+    for (const char* caption : {"", "    "}) {
+      SCOPED_TRACE(std::string(alpha ? "background with alpha, " : "") + "caption '" + caption + "'");
+      SetUp();
+      if (alpha) {
+        TBitmap& back = *Menus[0].Background;
+        back.Alpha = true;
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) back.Row(y)[x] |= alphaAt(x, y) << 24;
+      }
+      const TRecord record{.Kind = "button", .X = "9", .Y = "5", .Width = "17", .Height = "11",
+                           .Background = "Transparent", .Caption = caption, .HotKey = "0"};
+      ASSERT_EQ(Load(Records({record})), std::nullopt);
+      const TMenuWidget& w = Text();
+      ASSERT_TRUE(w.Normal && w.Hover);
+      for (const TBitmap* image : {w.Normal.get(), w.Hover.get()}) {
+        EXPECT_FALSE(image->Alpha);
+        for (int y = 0; y < 11; ++y)
+          for (int x = 0; x < 17; ++x)
+            ASSERT_EQ(image->At(x, y), alpha ? overBlack(9 + x, 5 + y) : BackdropPixel(9 + x, 5 + y))
+                << x << "," << y;
+      }
     }
   }
 }

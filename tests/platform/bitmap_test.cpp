@@ -1,14 +1,16 @@
-// The clipped rectangle copy. The source carries a pattern naming each
-// pixel's column and row; the destination starts as plain paper, so every
-// changed pixel is one the copy wrote. Each case is checked against a plain
-// per-pixel reference over the whole destination and against a pixel count
-// worked out by hand.
+// The clipped rectangle copy and blend. The source carries a pattern naming
+// each pixel's column and row; the destination starts as plain paper, so
+// every changed pixel is one the copy wrote. Each case is checked against a
+// plain per-pixel reference over the whole destination and against a pixel
+// count worked out by hand; the blend clips as the copy does and rounds as
+// exact arithmetic does.
 #include "platform/bitmap.h"
 #include "support/reference_copy.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -65,6 +67,23 @@ TEST_P(CopyRectTest, CopiesOnlyWhatLiesInsideBoth) {
   EXPECT_EQ(src.Pixels.size(), 6u * 7u);
 }
 
+// An opaque image with alpha blends to exactly what a copy gives, so the
+// blend is held to every clipping case of the copy.
+TEST_P(CopyRectTest, BlendClipsAsTheCopyDoes) {
+  const TCopyCase& c = GetParam();
+  TBitmap src = WithRowsBelow(Pattern(6, 5), 0x777777);
+  for (uint32_t& p : src.Pixels) p |= 0xFF000000u;
+  src.Alpha = true;
+  TBitmap dst = WithRowsBelow(TBitmap(10, 8, kPaper), kPaper);
+  TBitmap want = dst;
+  ReferenceCopy(want, c.Dx, c.Dy, Pattern(6, 5), c.Sx, c.Sy, c.W, c.H);
+
+  DrawRect(dst, c.Dx, c.Dy, src, c.Sx, c.Sy, c.W, c.H);
+
+  EXPECT_EQ(Diff(want, dst), "");
+  EXPECT_EQ(Changed(dst), c.Copied);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CopyRect, CopyRectTest,
     ::testing::Values(
@@ -110,7 +129,7 @@ TEST(CopyRectEmpty, EmptyBitmapsTakeAndGiveNothing) {
   EXPECT_TRUE(none.Pixels.empty());
 }
 
-// Copying within one bitmap reads the source as it was before the copy,
+// Copying or blending within one bitmap reads the source as it was before,
 // whichever way the rectangles overlap.
 TEST(CopyRectOverlap, SameBitmapCopiesFromTheOriginalPixels) {
   struct TShift {
@@ -126,7 +145,70 @@ TEST(CopyRectOverlap, SameBitmapCopiesFromTheOriginalPixels) {
     CopyRect(image, 2 + s.Dx, 2 + s.Dy, image, 2, 2, 4, 4);
 
     EXPECT_EQ(Diff(want, image), "");
+
+    // The same for an opaque image with alpha, which blends to a copy.
+    TBitmap opaque = Pattern(8, 8);
+    for (uint32_t& p : opaque.Pixels) p |= 0xFF000000u;
+    opaque.Alpha = true;
+    TBitmap wantOpaque = opaque;
+    ReferenceCopy(wantOpaque, 2 + s.Dx, 2 + s.Dy, TBitmap(opaque), 2, 2, 4, 4);
+
+    BlendRect(opaque, 2 + s.Dx, 2 + s.Dy, opaque, 2, 2, 4, 4);
+
+    EXPECT_EQ(Diff(wantOpaque, opaque), "");
   }
+}
+
+// One pixel blended into the middle of three: out = (src * a + dst *
+// (255 - a)) / 255 per channel, rounded to nearest; the guards stay.
+TEST(BlendRect, LaysEachPixelOverTheDestinationByItsAlpha) {
+  struct Case {
+    uint32_t Alpha, Src, Dst, Want;
+  };
+  const Case cases[] = {
+      {0, 0xC86400, 0x64C8FF, 0x64C8FF},
+      {255, 0xC86400, 0x64C8FF, 0xC86400},
+      {128, 0xC86400, 0x64C8FF, 0x96967F},  // 150.2, 150.3, 127.0
+      {128, 0x010000, 0x000000, 0x010000},  // 0.502 rounds up
+      {127, 0x010000, 0x000000, 0x000000},  // 0.498 rounds down
+      {1, 0xFFFFFF, 0x000000, 0x010101},
+      {254, 0x000000, 0xFFFFFF, 0x010101},
+      {128, 0xFFFFFF, 0x12000000, 0x12808080},  // the destination's top byte stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alpha " << c.Alpha << std::hex << " src " << c.Src
+                                    << " dst " << c.Dst);
+    TBitmap src(1, 1, c.Alpha << 24 | c.Src);
+    src.Alpha = true;
+    TBitmap dst(3, 1, c.Dst);
+    dst.Row(0)[0] = dst.Row(0)[2] = kPaper;
+
+    BlendRect(dst, 1, 0, src, 0, 0, 1, 1);
+
+    EXPECT_EQ(dst.At(1, 0), c.Want);
+    EXPECT_EQ(dst.At(0, 0), kPaper);
+    EXPECT_EQ(dst.At(2, 0), kPaper);
+  }
+}
+
+// The integer formula against exact arithmetic, for every channel value
+// and alpha.
+TEST(BlendRect, ChannelRoundsAsExactArithmeticForEveryInput) {
+  int wrong = 0;
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t s = 0; s < 256; ++s)
+      for (uint32_t d = 0; d < 256; ++d) {
+        const double exact = (double(s) * a + double(d) * (255 - a)) / 255;
+        wrong += BlendChannel(s, d, a) != static_cast<uint32_t>(std::lround(exact));
+      }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(DrawRect, CopiesAnImageWithoutAlphaWordForWord) {
+  TBitmap src(2, 1, 0x00123456);  // top byte 0: a copy, not a transparent blend
+  TBitmap dst(2, 1, kPaper);
+  DrawRect(dst, 0, 0, src, 0, 0, 2, 1);
+  EXPECT_EQ(dst.Pixels, src.Pixels);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/image_write.h"
 #include "platform/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"
@@ -172,6 +173,18 @@ TEST_F(DataFileTest, CacheSharesOneBitmapPerFileWhateverTheSpelling) {
   }
   EXPECT_NE(LoadBitmapFile("other.bmp", &cache), first);
   EXPECT_NE(LoadBitmapFile("back.bmp"), first);  // no cache, a bitmap of its own
+}
+
+// The name picks the decoder: one file under a .png and a .bmp name is a
+// PNG for the one and, whatever the other name met first, no valid bitmap.
+TEST_F(DataFileTest, CacheKnowsAFileAlsoByTheDecoderItsNameChose) {
+  WriteFile("art.png", EncodePng(TBitmap(2, 2, 0x123456)));
+  ASSERT_EQ(link("art.png", "art.bmp"), 0);
+  TBitmapCache cache;
+  const TBitmapPtr png = LoadBitmapFile("art.png", &cache);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(MessageOf([&] { LoadBitmapFile("art.bmp", &cache); }), "Bitmap image is not valid");
+  EXPECT_EQ(LoadBitmapFile("ART.PNG", &cache), png);
 }
 
 // The fault: names spelt differently decoded the same big image again and

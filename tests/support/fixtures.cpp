@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/image_write.h"
+
 namespace fs = std::filesystem;
 
 TTempDir::TTempDir() {
@@ -34,50 +36,13 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
-namespace {
-
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-}  // namespace
-
 void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel) {
-  const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
-  const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
-  std::string out;
-  out += "BM";
-  Put32(out, 54 + imageBytes);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(w));
-  Put32(out, static_cast<uint32_t>(h));
-  Put16(out, 1);
-  Put16(out, 24);
-  Put32(out, 0);
-  Put32(out, imageBytes);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
-  for (int y = h - 1; y >= 0; --y) {
-    const size_t start = out.size();
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixel(x, y);
-      out += static_cast<char>(p & 0xFF);          // blue
-      out += static_cast<char>((p >> 8) & 0xFF);   // green
-      out += static_cast<char>((p >> 16) & 0xFF);  // red
-    }
-    out.append(rowBytes - (out.size() - start), '\0');
-  }
-  WriteFile(name, out);
+  TBitmap image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.Row(y)[x] = pixel(x, y);
+  const fs::path path(name);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  WriteBmp(name, image);
 }
 
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color) {

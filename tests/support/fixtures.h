@@ -1,7 +1,7 @@
 // Small helpers for tests that need files on disk: a scratch folder that is
 // also the current directory while it lives, and writers for data files and
-// 24-bit bitmaps. They need nothing of the program, so the tests that run
-// the real binary use them too.
+// 24-bit bitmaps. They need nothing of the program but its image writer, so
+// the tests that run the real binary use them too.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,9 @@ private:
 // absolute), creating missing parent folders.
 void WriteFile(const std::string& name, const std::string& bytes);
 
-// Writes a valid uncompressed 24-bit BMP of w x h pixels, bottom-up rows.
-// Pixels are 0x00RRGGBB, as in TBitmap; pixel(x, y) gives the pixel at
-// column x of row y, row 0 at the top.
+// Writes a valid uncompressed 24-bit BMP of w x h pixels (WriteBmp),
+// creating missing parent folders. Pixels are 0x00RRGGBB, as in TBitmap;
+// pixel(x, y) gives the pixel at column x of row y, row 0 at the top.
 using TPixelFn = std::function<uint32_t(int x, int y)>;
 void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel);
 void WriteBmp24(const std::string& name, int w, int h, uint32_t color);
