@@ -12,6 +12,7 @@
 #include "app/first_use.h"
 #include "app/form_main.h"
 #include "app/options.h"
+#include "app/screenshot.h"
 #include "app/watch.h"
 #include "engine/config.h"
 #include "menu/check.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     return RunMenuCheck(probe, stdout);
   }
   SetDialogsEnabled(Options.Dialogs);
-  if (!screenshot.empty()) return 1;  // HELD: RunScreenshot
+  if (!screenshot.empty()) return RunScreenshot(screenshot, Options.Menu, Options.Ticks);
   try {
     return Run();
   } catch (const std::exception& e) {

@@ -12,6 +12,21 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Little-endian fields of a file header.
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+}  // namespace
+
 TTempDir::TTempDir() {
   previous_ = fs::current_path().string();
   std::string pattern = (fs::temp_directory_path() / "menushell-test-XXXXXX").string();
