@@ -1,8 +1,6 @@
 // Composition and loading speed. RenderMenu is set beside one memcpy of the
 // back buffer, the floor for touching every pixel once.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +14,8 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "platform/image_write.h"
+#include "platform/os.h"
+#include "formats/image_write.h"
 #include "platform/paths.h"
 #include "platform/sdl_probes.h"
 #include "threads/threads.h"
@@ -135,7 +134,7 @@ BENCHMARK(BM_MemcpyBackBuffer)->Args({640, 480})->Args({1920, 1080});
 // is one a check finds nothing wrong with.
 std::filesystem::path WriteLargeMenuSet(int distinctStrips) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("menushell_bench_" + std::to_string(getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("menushell_bench_" + std::to_string(OsProcessId()));
   fs::create_directories(dir / "data");
   auto writeBmp = [&](const std::string& name, int w, int h) {
     WriteBmp((dir / name).string(), TBitmap(w, h, 0x404040));

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 #include "platform/errors.h"
 #include "platform/text_render.h"
 

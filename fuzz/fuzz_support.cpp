@@ -1,7 +1,7 @@
 // Scratch folder and stand-in images for the fuzz targets.
 #include "fuzz_support.h"
 
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 #include "platform/memory_budget.h"
 
 #include <cstdlib>

@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "platform/errors.h"
-#include "platform/image_reader.h"
+#include "formats/image_reader.h"
 
 namespace {
 

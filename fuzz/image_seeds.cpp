@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 #include "support/png_builder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/colors.h"
+#include "formats/colors.h"
 #include "platform/errors.h"
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BeginInput();

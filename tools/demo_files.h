@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo_canvas.h"
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 namespace demo {
 

@@ -14,7 +14,7 @@
 
 #include "demo_canvas.h"
 #include "demo_files.h"
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 
 namespace {
 

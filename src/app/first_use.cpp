@@ -1,12 +1,11 @@
 #include "app/first_use.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
+#include "platform/os.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +41,7 @@ std::string DataHome(const TUserEnvironment& env) {
 std::string CopyDemo(const fs::path& from, const fs::path& to) {
   std::error_code error;
   fs::create_directories(to.parent_path(), error);
-  const fs::path partial = to.parent_path() / (".demo-copy-" + std::to_string(getpid()));
+  const fs::path partial = to.parent_path() / (".demo-copy-" + std::to_string(OsProcessId()));
   if (!error) {
     fs::remove_all(partial, error);
     if (!error) fs::copy(from, partial, fs::copy_options::recursive, error);

@@ -18,7 +18,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "platform/colors.h"
+#include "formats/colors.h"
 #include "platform/errors.h"
 #include "platform/seams.h"
 #include "threads/threads.h"

@@ -1,11 +1,10 @@
 // Program entry: the command line, the platform's real seams, the start-up
 // sequence, the message loop and the end of the run.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/early_load.h"
@@ -18,7 +17,7 @@
 #include "menu/check.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "platform/posix_shell.h"
+#include "platform/os.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_host.h"
 #include "platform/sdl_probes.h"
@@ -29,12 +28,12 @@ namespace {
 // current directory, so a menu set runs wherever the binary is installed.
 bool EnterFolder(const std::string& folder) {
   if (folder.empty()) return true;
-  if (chdir(folder.c_str()) != 0) {
+  if (!OsSetCurrentFolder(folder)) {
     std::fprintf(stderr, "menushell: cannot open the folder '%s'\n", folder.c_str());
     return false;
   }
-  char buffer[4096];
-  SetExeDir(getcwd(buffer, sizeof buffer) ? buffer : folder);
+  const std::string current = OsCurrentFolder();
+  SetExeDir(current.empty() ? folder : current);
   return true;
 }
 
@@ -53,10 +52,10 @@ int Run() {
   TEarlyLoad load;
   TSdlHost host;
   TSdlAudio audio;
-  TPosixShell shell;
+  const std::unique_ptr<TShell> shell = OsMakeShell();
   gHost = &host;
   if (!host.HasDisplay()) SetDialogsEnabled(false);
-  Platform() = TPlatform{&host, &host, &host, &shell, &audio, &host};
+  Platform() = TPlatform{&host, &host, &host, shell.get(), &audio, &host};
   SetCaptionSink(SetMainCaption);
   host.SetCaption(ApplicationTitle());
 
@@ -100,9 +99,9 @@ int main(int argc, char** argv) {
   if (const int status = ParseCommandLine(argc, argv); status >= 0) return status;
   // The picture is written where the caller stands, not in the menu set.
   std::string screenshot = Options.Screenshot;
-  if (!screenshot.empty() && screenshot.front() != '/') {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer)) screenshot = std::string(buffer) + "/" + screenshot;
+  if (!screenshot.empty() && !OsIsAbsolutePath(screenshot)) {
+    const std::string current = OsCurrentFolder();
+    if (!current.empty()) screenshot = current + "/" + screenshot;
   }
   const TStartFolder start = ChooseStartFolder(Options.Folder, BinaryDir(), ReadUserEnvironment());
   if (!start.Error.empty()) {

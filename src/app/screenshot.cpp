@@ -10,7 +10,7 @@
 #include "menu/model.h"
 #include "menu/renderer.h"
 #include "platform/errors.h"
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 #include "platform/seams.h"
 #include "threads/threads.h"
 

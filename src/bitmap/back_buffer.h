@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 struct TBackBuffer {
   std::unique_ptr<TBitmap> Bitmap;  // owns the pixel memory

@@ -4,7 +4,7 @@
 // nothing in it is lost to the defaults.
 #include "engine/config.h"
 
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 

@@ -2,8 +2,7 @@
 // fail without effect, so only creation and resuming report anything.
 #include "engine/music.h"
 
-#include <sys/stat.h>
-
+#include "platform/os.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 
@@ -11,10 +10,7 @@ uint32_t Stream = 0;
 
 namespace {
 
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsFile(const std::string& path) { return OsIsRegularFile(path); }
 
 }  // namespace
 

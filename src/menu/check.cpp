@@ -6,8 +6,6 @@
 // not there. Commands are read through the interpreters' own tables.
 #include "menu/check.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -19,12 +17,12 @@
 #include "engine/config.h"
 #include "menu/command_words.h"
 #include "menu/loaders.h"
-#include "platform/codepage.h"
-#include "platform/colors.h"
-#include "platform/int_text.h"
+#include "formats/codepage.h"
+#include "formats/colors.h"
+#include "formats/int_text.h"
 #include "platform/memory_budget.h"
+#include "platform/os.h"
 #include "platform/paths.h"
-#include "platform/posix_shell.h"
 
 namespace {
 
@@ -51,15 +49,9 @@ std::string HostText(const std::string& utf8) {
   return out;
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return OsIsRegularFile(path); }
 
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path) { return OsExists(path); }
 
 // Pixels of a w x h copy to (x, y) that land in the back buffer.
 int64_t CopiedPixels(int64_t x, int64_t y, int64_t w, int64_t h, int64_t sw, int64_t sh) {

@@ -8,7 +8,7 @@
 #include "menu/command_words.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 #include "platform/seams.h"
 
 namespace {

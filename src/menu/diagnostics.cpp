@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 namespace {
 

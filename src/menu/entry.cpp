@@ -10,7 +10,7 @@
 #include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // same as those saved with CR LF.
 #include "menu/line_reader.h"
 
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 // What the renderer last drew of a widget: everything its drawing depends
 // on besides the bitmaps' pixels, which never change once loaded.

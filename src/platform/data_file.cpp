@@ -4,16 +4,13 @@
 // a byte is read, and a file cannot be swapped between the check and the read.
 #include "platform/data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 
 #include "platform/errors.h"
 #include "platform/file_stamps.h"
 #include "platform/memory_budget.h"
+#include "platform/os.h"
 #include "platform/paths.h"
 
 namespace {
@@ -36,83 +33,64 @@ constexpr int kNotRegular = -1;
 bool ParentExists(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return true;
-  struct stat st{};
-  return stat(path.substr(0, slash == 0 ? 1 : slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return OsIsFolder(path.substr(0, slash == 0 ? 1 : slash));
 }
 
 // A regular file open for reading, or the error that kept it closed.
 class TRegularFile {
 public:
-  explicit TRegularFile(const std::string& path) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes.
-    Fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (Fd < 0) {
-      Error = errno;
+  explicit TRegularFile(const std::string& path) : file_(path) {
+    if (!file_.IsOpen()) {
+      Error = file_.Error();
       // A file that is not there yet counts as used: creating it changes the set.
       RecordFileStamp(StampFile(path));
       return;
     }
-    struct stat st{};
-    const bool stated = fstat(Fd, &st) == 0;
-    // What the descriptor saw is what is read, so a later change is told apart.
-    if (stated) RecordFileStamp(StampFromStat(path, st));
-    if (!stated) {
-      Fail(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-      Fail(S_ISDIR(st.st_mode) ? EISDIR : kNotRegular);
+    // What the handle saw is what is read, so a later change is told apart.
+    const TFileInfo& info = file_.Info();
+    RecordFileStamp(StampFromInfo(path, info));
+    if (info.Kind != TFileKind::Regular) {
+      Error = info.Kind == TFileKind::Folder ? EISDIR : kNotRegular;
+      file_.Close();
     } else {
-      Size = static_cast<uint64_t>(st.st_size);
-      Id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+      Size = info.Size;
+      Id = {info.Device, info.Inode};
     }
   }
-  ~TRegularFile() {
-    if (Fd >= 0) close(Fd);
-  }
-  TRegularFile(const TRegularFile&) = delete;
-  TRegularFile& operator=(const TRegularFile&) = delete;
 
-  bool IsOpen() const { return Fd >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
-  // Reads the size fstat gave, charged to the budget before it is allocated.
+  // Reads the size the open saw, charged to the budget before it is allocated.
   // A file that turns out longer is being written to: that is a read error.
   bool ReadAll(std::string& bytes) {
     ChargeMemory(Size);
     bytes.resize(static_cast<size_t>(Size));
     size_t got = 0;
     while (got < bytes.size()) {
-      const ssize_t n = ReadSome(bytes.data() + got, bytes.size() - got);
+      const int64_t n = ReadSome(bytes.data() + got, bytes.size() - got);
       if (n < 0) return false;
       if (n == 0) break;
       got += static_cast<size_t>(n);
     }
     bytes.resize(got);
     char more;
-    const ssize_t n = ReadSome(&more, 1);
+    const int64_t n = ReadSome(&more, 1);
     if (n > 0) Error = EIO;
     return n == 0;
   }
 
   int Error = 0;
   uint64_t Size = 0;
-  std::pair<uint64_t, uint64_t> Id;  // device, inode
+  std::pair<uint64_t, uint64_t> Id;  // device, file number
 
 private:
-  void Fail(int error) {
-    Error = error;
-    close(Fd);
-    Fd = -1;
-  }
-
-  ssize_t ReadSome(char* to, size_t count) {
-    ssize_t n;
-    do {
-      n = read(Fd, to, count);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) Error = errno;
+  int64_t ReadSome(char* to, size_t count) {
+    const int64_t n = file_.Read(to, count);
+    if (n < 0) Error = file_.Error();
     return n;
   }
 
-  int Fd = -1;
+  TOsFile file_;
 };
 
 bool ReadNamed(TRegularFile& file, std::string& bytes, const std::string& name) {

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/bitmap.h"
-#include "platform/image_reader.h"
+#include "formats/bitmap.h"
+#include "formats/image_reader.h"
 
 // Throws "File not found", "Invalid filename" (the folder is missing),
 // "File access denied" (also for anything that is not a regular file) or

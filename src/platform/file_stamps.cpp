@@ -1,6 +1,6 @@
 #include "platform/file_stamps.h"
 
-#include <sys/stat.h>
+#include "platform/os.h"
 
 #include <mutex>
 #include <utility>
@@ -13,25 +13,18 @@ std::vector<TFileStamp> gRecorded;
 
 }  // namespace
 
-TFileStamp StampFile(const std::string& path) {
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0) {
-    TFileStamp missing;
-    missing.Path = path;
-    return missing;
-  }
-  return StampFromStat(path, st);
-}
+TFileStamp StampFile(const std::string& path) { return StampFromInfo(path, OsFileInfo(path)); }
 
-TFileStamp StampFromStat(const std::string& path, const struct stat& st) {
+TFileStamp StampFromInfo(const std::string& path, const TFileInfo& info) {
   TFileStamp stamp;
   stamp.Path = path;
+  if (info.Kind == TFileKind::Missing) return stamp;
   stamp.Exists = true;
-  stamp.Device = static_cast<uint64_t>(st.st_dev);
-  stamp.Inode = static_cast<uint64_t>(st.st_ino);
-  stamp.Size = static_cast<uint64_t>(st.st_size);
-  stamp.Modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.StatusChanged = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.Device = info.Device;
+  stamp.Inode = info.Inode;
+  stamp.Size = info.Size;
+  stamp.Modified = info.Modified;
+  stamp.StatusChanged = info.StatusChanged;
   return stamp;
 }
 

@@ -16,12 +16,12 @@ struct TFileStamp {
   bool operator==(const TFileStamp&) const = default;
 };
 
-struct stat;
+struct TFileInfo;
 
 // The file as it is now.
 TFileStamp StampFile(const std::string& path);
-// The file as a stat of it saw it.
-TFileStamp StampFromStat(const std::string& path, const struct stat& st);
+// The file as a look at it (or at its open handle) saw it.
+TFileStamp StampFromInfo(const std::string& path, const TFileInfo& info);
 
 // Every data file opened, or looked for and not found, is recorded with what
 // the open saw. Safe from any thread.

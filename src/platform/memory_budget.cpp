@@ -2,12 +2,11 @@
 // atomic so that a charge from anywhere is never lost.
 #include "platform/memory_budget.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 
 #include "platform/errors.h"
+#include "platform/os.h"
 
 namespace {
 
@@ -21,10 +20,8 @@ std::atomic<uint64_t> gCharged{0};
 
 uint64_t DefaultMemoryBudget() {
   static const uint64_t budget = [] {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return kMaxBudget;
-    return std::min(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4, kMaxBudget);
+    const uint64_t memory = OsPhysicalMemory();
+    return memory == 0 ? kMaxBudget : std::min(memory / 4, kMaxBudget);
   }();
   return budget;
 }

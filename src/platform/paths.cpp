@@ -2,24 +2,18 @@
 // case-sensitive names in UTF-8.
 #include "platform/paths.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <optional>
 #include <vector>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
+#include "platform/os.h"
 
 namespace {
 
 std::string gExeDir;
 
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return stat(path.empty() ? "." : path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path) { return OsExists(path.empty() ? "." : path); }
 
 std::string Join(const std::string& dir, const std::string& part) {
   if (dir.empty()) return part;
@@ -64,21 +58,17 @@ std::u32string FoldHostName(std::string_view name) {
 // The entry of dir whose name equals part ignoring case, part read as
 // Windows-1252 first and, failing that, as UTF-8; or nullopt.
 std::optional<std::string> MatchIgnoringCase(const std::string& dir, const std::string& part) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
+  const auto names = OsListFolder(dir.empty() ? "." : dir);
+  if (!names) return std::nullopt;
   const std::u32string asWindows = FoldWindows1252(part);
   const std::optional<std::u32string> asUtf8 = FoldUtf8(part);
-  std::optional<std::string> found, foundAsUtf8;
-  while (const dirent* e = readdir(d)) {
-    const std::u32string entry = FoldHostName(e->d_name);
-    if (entry == asWindows) {
-      found = e->d_name;
-      break;
-    }
-    if (!foundAsUtf8 && asUtf8 && entry == *asUtf8) foundAsUtf8 = e->d_name;
+  std::optional<std::string> foundAsUtf8;
+  for (const std::string& name : *names) {
+    const std::u32string entry = FoldHostName(name);
+    if (entry == asWindows) return name;
+    if (!foundAsUtf8 && asUtf8 && entry == *asUtf8) foundAsUtf8 = name;
   }
-  closedir(d);
-  return found ? found : foundAsUtf8;
+  return foundAsUtf8;
 }
 
 // The host name of one part below path: the part as Windows-1252 converted
@@ -113,7 +103,7 @@ std::vector<std::string> SplitParts(std::string_view name) {
 std::string MapDataPath(std::string_view name, const std::string& base) {
   // A host absolute path that exists (a folder given on the command line,
   // say) is taken as it stands.
-  if (!name.empty() && name[0] == '/' && Exists(std::string(name))) return std::string(name);
+  if (OsIsAbsolutePath(std::string(name)) && Exists(std::string(name))) return std::string(name);
   std::string path = base;
   bool found = true;
   for (const auto& part : SplitParts(name)) {
@@ -138,10 +128,19 @@ void SetExeDir(std::string dir) { gExeDir = std::move(dir); }
 std::string ExeDirPath(std::string_view name) { return MapDataPath(name, ExeDir()); }
 
 std::string BinaryDir() {
-  std::vector<char> buffer(4096);
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return ".";
-  std::string path(buffer.data(), static_cast<size_t>(n));
+  const std::string path = OsExecutablePath();
   const auto slash = path.rfind('/');
+  if (path.empty() || slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsUrl(std::string_view name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name.substr(0, colon)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
+  }
+  return true;
 }

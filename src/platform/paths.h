@@ -24,3 +24,7 @@ std::string ExeDirPath(std::string_view name);
 
 // The directory of the running binary.
 std::string BinaryDir();
+
+// Whether a name given to the shell is a URL: a scheme of two or more
+// characters before a colon, so that "C:\x.pdf" is a file name.
+bool IsUrl(std::string_view name);

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/errors.h"
 #include "platform/pad_repeat.h"
 #include "platform/sdl_keys.h"

@@ -1,7 +1,7 @@
 // The seams' headless stand-ins and the two ways messages reach the user.
 #include "platform/seams.h"
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 #include <chrono>
 #include <cstdio>

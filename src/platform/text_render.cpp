@@ -1,13 +1,14 @@
 // Caption drawing. Menus were laid out against Windows text output, so the
 // metrics (Windows ascent and descent from the OS/2 table), the lack of
 // kerning and the wrapping rules follow what those layouts were made with;
-// only the glyph shapes come from whatever fontconfig has installed.
+// only the glyph shapes come from whatever fonts the system has (font_lookup).
 #include "platform/text_render.h"
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
+#include "platform/font_lookup.h"
 #include "platform/memory_budget.h"
+#include "platform/os.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -49,11 +50,6 @@ int EmHeight(int requested) {
   return static_cast<int>(std::min<int64_t>(magnitude, kMaxPixelHeight));
 }
 
-struct TPatternFree {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using TPatternHandle = std::unique_ptr<FcPattern, TPatternFree>;
-
 struct TFaceClose {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
@@ -75,89 +71,10 @@ private:
   FT_Library Library = nullptr;
 };
 
-// What fontconfig chose for a face name: the file, and whether its strokes
-// are bold already or bold has to be made up.
-struct TFaceFile {
-  std::string Path;
-  int Index = 0;
-  bool IsBold = false;
-};
-
-// The usual configuration rewrites a light face's weight to the one asked
-// for and says so through FC_EMBOLDEN; without that rule the weight tells.
-bool HasRealBold(FcPattern* match) {
-  FcBool embolden = FcFalse;
-  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) return false;
-  int weight = FC_WEIGHT_REGULAR;
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-  return weight >= FC_WEIGHT_BOLD;
-}
-
-// The font fontconfig picks for a face name and weight, asked as captions
-// ask it: the family after the configuration's substitutions (aliases, then
-// generic fallbacks), which are returned too.
-struct TFaceMatch {
-  TPatternHandle Pattern;  // the request after substitution
-  TPatternHandle Font;
-};
-
-std::optional<TFaceMatch> MatchPattern(const std::string& faceName, bool bold) {
-  if (!FcInit()) return std::nullopt;
-  TPatternHandle pattern(FcPatternCreate());
-  if (!pattern) return std::nullopt;
-  if (!faceName.empty()) {
-    const std::string family = Windows1252ToUtf8(faceName);  // fontconfig speaks UTF-8
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  }
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  // Ranks above the family, so a bitmap-only family loses to an outline
-  // one: captions come in any size.
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  TPatternHandle match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (!match) return std::nullopt;
-  return TFaceMatch{std::move(pattern), std::move(match)};
-}
-
-std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
-  const std::optional<TFaceMatch> match = MatchPattern(faceName, bold);
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match->Font.get(), FC_FILE, 0, &file) != FcResultMatch)
-    return std::nullopt;
-  TFaceFile found{reinterpret_cast<const char*>(file)};
-  FcPatternGetInteger(match->Font.get(), FC_INDEX, 0, &found.Index);
-  found.IsBold = HasRealBold(match->Font.get());
-  return found;
-}
-
-// Whether a family fontconfig matched stands for the face asked for: the
-// face itself, or an alias the configuration binds as the same family (the
-// metric-compatible ones: Arial and Liberation Sans), which takes the face's
-// strong binding. Generic fallbacks are bound weakly.
-bool MatchesFaceOrAlias(const TFaceMatch& match, const FcChar8* asked) {
-  std::vector<const FcChar8*> accepted{asked};
-  FcValue value;
-  FcValueBinding binding;
-  for (int i = 0; FcPatternGetWithBinding(match.Pattern.get(), FC_FAMILY, i, &value, &binding) ==
-                  FcResultMatch;
-       ++i) {
-    if (value.type == FcTypeString && binding != FcValueBindingWeak) accepted.push_back(value.u.s);
-  }
-  FcChar8* family = nullptr;
-  for (int i = 0; FcPatternGetString(match.Font.get(), FC_FAMILY, i, &family) == FcResultMatch;
-       ++i) {
-    for (const FcChar8* name : accepted) {
-      if (FcStrCmpIgnoreCase(family, name) == 0) return true;
-    }
-  }
-  return false;
-}
-
 // One face file, open for the life of the process. It remembers the size set
 // last, since setting a size makes FreeType rescale and rerun hinting setup.
 struct TOpenFace {
+  std::shared_ptr<const std::string> Bytes;  // the file, alive as long as the face
   TFaceHandle Face;
   int PixelHeight = 0;
 
@@ -323,12 +240,32 @@ private:
     if (!FreeType.Get()) return nullptr;
     std::unique_ptr<TOpenFace>& open = Faces[{file.Path, file.Index}];
     if (open) return open.get();
+    // FreeType is handed the bytes, not the name: its own file calls cannot
+    // open every name a system may give (non-ASCII names on Windows).
+    auto bytes = file.Bytes ? file.Bytes : ReadFontFile(file.Path);
+    if (!bytes || bytes->empty()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(FreeType.Get(), file.Path.c_str(), file.Index, &face) != 0) return nullptr;
+    if (FT_New_Memory_Face(FreeType.Get(), reinterpret_cast<const FT_Byte*>(bytes->data()),
+                           static_cast<FT_Long>(bytes->size()), file.Index, &face) != 0)
+      return nullptr;
     // FreeType picks Unicode by itself; a symbol font may have nothing else.
     if (!face->charmap && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
-    open = std::make_unique<TOpenFace>(TOpenFace{TFaceHandle(face)});
+    open = std::make_unique<TOpenFace>(TOpenFace{std::move(bytes), TFaceHandle(face)});
     return open.get();
+  }
+
+  static std::shared_ptr<const std::string> ReadFontFile(const std::string& path) {
+    TOsFile in(path);
+    if (!in.IsOpen() || in.Info().Kind != TFileKind::Regular) return nullptr;
+    auto bytes = std::make_shared<std::string>(static_cast<size_t>(in.Info().Size), '\0');
+    size_t got = 0;
+    while (got < bytes->size()) {
+      const int64_t n = in.Read(bytes->data() + got, bytes->size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes->resize(got);
+    return bytes;
   }
 
   // Declared first so that it is released after every face opened with it.
@@ -456,28 +393,10 @@ void TCaptionPainter::Blit(const TGlyph& glyph, int left, int top) {
 
 }  // namespace
 
-// fontconfig 2.14 loses a few bytes while parsing its configuration, the
-// first time it is used; without this every leak-checked build that draws a
-// caption would fail at exit. Weak, so a program-wide list can replace it.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption) {
   if (bmp.Width <= 0 || bmp.Height <= 0 || caption.empty()) return;
   TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
   if (font) TCaptionPainter(bmp, *font, style.Color).Paint(caption);
-}
-
-std::string FaceStandIn(const std::string& faceName) {
-  if (faceName.empty()) return "";
-  const std::optional<TFaceMatch> match = MatchPattern(faceName, false);
-  if (!match) return "(no font)";
-  const std::string asked = Windows1252ToUtf8(faceName);
-  if (MatchesFaceOrAlias(*match, reinterpret_cast<const FcChar8*>(asked.c_str()))) return "";
-  FcChar8* family = nullptr;
-  if (FcPatternGetString(match->Font.get(), FC_FAMILY, 0, &family) != FcResultMatch) return "(no font)";
-  return reinterpret_cast<const char*>(family);
 }
 
 void ReleaseFonts() { FontCacheSlot().reset(); }

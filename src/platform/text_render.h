@@ -1,4 +1,5 @@
-// Draws captions with real fonts: fontconfig finds the face, FreeType draws
+// Draws captions with real fonts: the system's font list finds the face
+// (font_lookup.h), FreeType draws
 // grayscale-antialiased glyphs, and the layout (explicit breaks, word wrap,
 // left and top alignment) is our own.
 #pragma once
@@ -6,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 struct TTextStyle {
   std::string FaceName;   // as written in the data, e.g. "Arial"
@@ -23,8 +24,8 @@ struct TTextStyle {
 // ReleaseFonts, are charged to the memory budget (EMemoryBudget past it).
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);
 
-// Empty when fontconfig has the face's family, or an alias it binds as the
-// same family (the metric-compatible ones: Arial finds Liberation Sans);
+// Empty when the system has the face's family (with fontconfig, also an
+// alias it binds as the same family: Arial finds Liberation Sans);
 // else the family (UTF-8) that DrawCaption draws the face with instead. An
 // empty face name asks for nothing and gives "".
 std::string FaceStandIn(const std::string& faceName);

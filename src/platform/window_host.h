@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 // An arrow of the keyboard, a pad's D-pad or its stick.
 enum class TNavigation { Left, Right, Up, Down };

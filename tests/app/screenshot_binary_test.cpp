@@ -14,7 +14,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "platform/image_reader.h"
+#include "formats/image_reader.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
 #include "support/run_binary.h"

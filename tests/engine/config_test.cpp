@@ -18,7 +18,7 @@
 
 #include "engine/config.h"
 #include "platform/errors.h"
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 

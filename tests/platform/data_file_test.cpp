@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 #include "platform/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"

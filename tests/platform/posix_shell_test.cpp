@@ -2,7 +2,7 @@
 // a script that writes its arguments to a log, programs of the menu set write
 // a marker, and a Perl probe reports the state a started process begins with.
 // Every started process must be gone (reaped) before its results are read.
-#include "platform/posix_shell.h"
+#include "platform/os_posix_shell.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 #include "support/recorders.h"
 
 namespace {

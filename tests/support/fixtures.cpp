@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 
 namespace fs = std::filesystem;
 

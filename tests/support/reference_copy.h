@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 void ReferenceCopy(TBitmap& dst, int64_t dx, int64_t dy, const TBitmap& src, int64_t sx,
                    int64_t sy, int64_t w, int64_t h);

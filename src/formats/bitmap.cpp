@@ -1,5 +1,5 @@
 // Pixel storage and the clipped rectangle copies that every drawing step uses.
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 #include <algorithm>
 #include <cstring>

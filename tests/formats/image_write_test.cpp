@@ -1,7 +1,7 @@
 // The one image writer: what it writes reads back through the program's own
 // decoders pixel for pixel, and a file it cannot write is an error with the
 // path and the reason, never half a file.
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/image_reader.h"
+#include "formats/image_reader.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // computed in 64 bits, and the image's dimensions are capped, its rows checked
 // against the bytes present and its pixels charged to the memory budget before
 // anything is allocated.
-#include "platform/bmp_reader.h"
+#include "formats/bmp_reader.h"
 
 #include <algorithm>
 #include <array>

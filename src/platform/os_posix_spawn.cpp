@@ -3,7 +3,7 @@
 // Each child is collected by a waiter of its own: only our pids, never
 // waitpid(-1), so parts of the program that wait for their own children
 // keep their exit statuses.
-#include "platform/spawn.h"
+#include "platform/os_posix_spawn.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 // SDL2_image's own surfaces (8-bit indexed, 24-bit RGB, 32-bit with alpha,
 // raw CMYK) are converted here into our 0xAARRGGBB pixels; transparency comes
 // from our reading of the tRNS chunk, not from the decoder's colour key.
-#include "platform/image_reader.h"
+#include "formats/image_reader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/bmp_reader.h"
+#include "formats/bmp_reader.h"
 #include "platform/errors.h"
-#include "platform/image_header.h"
+#include "formats/image_header.h"
 #include "platform/memory_budget.h"
 
 namespace {

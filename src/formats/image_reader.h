@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 enum class TImageKind { Bmp, Png, Jpeg };
 

@@ -1,6 +1,6 @@
 // Bitmap decoding: every file here is assembled byte by byte in the test, so
 // each fixture shows exactly which header field or pixel layout is at stake.
-#include "platform/bmp_reader.h"
+#include "formats/bmp_reader.h"
 
 #include <gtest/gtest.h>
 

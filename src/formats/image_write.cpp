@@ -2,12 +2,10 @@
 // a surface in the exact layout it writes (RGB or RGBA bytes), so that it
 // converts nothing, and writing into memory through a stream of our own, so
 // that its output is complete before the file is touched. Needs no SDL_Init.
-#include "platform/image_write.h"
+#include "formats/image_write.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/os.h"
 
 namespace {
 
@@ -68,24 +67,8 @@ std::string EncodeSurface(SDL_Surface* surface) {
 }
 
 void WriteImageFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp-" + std::to_string(getpid());
-  const auto fail = [&](int error) {
-    unlink(temp.c_str());
-    throw EError("Cannot write " + path + ": " + std::strerror(error));
-  };
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(errno);
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      close(fd);
-      fail(error);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+  if (const int error = OsReplaceFile(path, bytes); error != 0)
+    throw EError("Cannot write " + path + ": " + OsErrorText(error));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 // Throws EError("Bitmap image is not valid") for anything that is not a
 // well-formed bitmap; never reads outside [data, data + size). The decoded

@@ -2,7 +2,7 @@
 // command interpreter, so text in a menu file cannot add commands of its own.
 // Only files that really are programs run directly: on FAT, exFAT and NTFS
 // sticks every file carries the execute bit.
-#include "platform/posix_shell.h"
+#include "platform/os_posix_shell.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
-#include "platform/spawn.h"
+#include "platform/os_posix_spawn.h"
 
 namespace {
 
@@ -90,17 +90,6 @@ pid_t Spawn(const std::string& file, const std::string& program,
 }
 
 }  // namespace
-
-bool IsUrl(std::string_view name) {
-  const size_t colon = name.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-  for (char c : name.substr(0, colon)) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-      return false;
-  }
-  return true;
-}
 
 TPosixShell::TPosixShell(std::string opener) : opener_(std::move(opener)) {}
 

@@ -1,6 +1,6 @@
 // The integer rule shared by configuration values, text-widget lines,
 // colours and command arguments.
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 
 #include "platform/errors.h"
 

@@ -1,12 +1,12 @@
 // The colour names that data files may use and the classic desktop scheme
 // that stands for the system colours.
-#include "platform/colors.h"
+#include "formats/colors.h"
 
 #include <array>
 #include <cctype>
 #include <string_view>
 
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The integer rule and the colour rule, as tables.
 #include <gtest/gtest.h>
 
-#include "platform/colors.h"
+#include "formats/colors.h"
 #include "platform/errors.h"
-#include "platform/int_text.h"
+#include "formats/int_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Windows-1252 text reaching the window system and the terminal as UTF-8,
 // and typed characters coming back as code page bytes.
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Windows-1252 puts typographic characters where Latin-1 has C1 controls.
-#include "platform/codepage.h"
+#include "formats/codepage.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 // "Bitmap image is not valid" like a bad BMP, a false size in a header is
 // stopped by the memory budget before the decoder allocates, and none of it
 // needs SDL to be initialised or a display.
-#include "platform/image_reader.h"
+#include "formats/image_reader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -17,8 +17,8 @@
 
 #include "platform/data_file.h"
 #include "platform/errors.h"
-#include "platform/image_header.h"
-#include "platform/image_write.h"
+#include "formats/image_header.h"
+#include "formats/image_write.h"
 #include "platform/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 
 // An uncompressed 24-bit BMP with a 40-byte header and bottom-up rows, each
 // padded to four bytes; alpha is dropped. Throws EError for an empty image or

@@ -1,11 +1,11 @@
 // PNG chunks and JPEG markers walked with bounds-checked reads; sizes are
 // computed in 64 bits and the image's sides capped as for bitmaps.
-#include "platform/image_header.h"
+#include "formats/image_header.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 #include "platform/errors.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // plain per-pixel reference over the whole destination and against a pixel
 // count worked out by hand; the blend clips as the copy does and rounds as
 // exact arithmetic does.
-#include "platform/bitmap.h"
+#include "formats/bitmap.h"
 #include "support/reference_copy.h"
 
 #include <gtest/gtest.h>

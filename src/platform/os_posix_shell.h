@@ -10,10 +10,6 @@
 
 #include "platform/seams.h"
 
-// Whether a name given to the shell is a URL: a scheme of two or more
-// characters before a colon, so that "C:\x.pdf" is a file name.
-bool IsUrl(std::string_view name);
-
 class TPosixShell final : public TShell {
 public:
   // opener: the program handed documents and URLs as its one argument. When

@@ -1,0 +1,21 @@
+// Which font file draws a face name: fontconfig on Linux, the registry's
+// font list and GDI on Windows. FreeType then draws from the bytes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The font a face name and weight resolve to, and whether its strokes are
+// bold already or bold has to be made up. Bytes, when set, is the font
+// itself (a font the system hands over without a file); otherwise Path names
+// the file.
+struct TFaceFile {
+  std::string Path;
+  int Index = 0;
+  bool IsBold = false;
+  std::shared_ptr<const std::string> Bytes;
+};
+
+// faceName is Windows-1252 as written in the data; "" asks for the default.
+std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold);
