@@ -3,10 +3,12 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD     ?= build-fuzz
+WINDOWS_BUILD  ?= $(CURDIR)/build-windows
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps build run test install package test-sanitize fuzz bench measure measure-start clean
+.PHONY: deps build run test install package test-sanitize fuzz bench measure measure-start clean \
+        windows test-windows
 
 deps:
 	./scripts/install-deps
@@ -66,5 +68,15 @@ measure-start: deps
 	cmake --build $(BUILD) -j $(JOBS) --target menushell demo bare_present
 	BUILD=$(BUILD) ./scripts/measure-start
 
+# menushell.exe for 64-bit Windows, cross-built with MinGW-w64, and a zip of it
+# with the demo beside it, in $(WINDOWS_BUILD); the libraries are built once
+# into MENUSHELL_WIN_DEPS (default /var/cache/menushell/win-deps).
+windows:
+	BUILD_WINDOWS=$(WINDOWS_BUILD) JOBS=2 ./scripts/build-windows
+
+# The Windows build's unit tests and the demo end to end, under Wine.
+test-windows:
+	BUILD_WINDOWS=$(WINDOWS_BUILD) JOBS=2 ./scripts/test-windows
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -1,7 +1,5 @@
 #include "support/fixtures.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "formats/image_write.h"
+#include "platform/os.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +28,18 @@ void Put32(std::string& out, uint32_t v) {
 
 TTempDir::TTempDir() {
   previous_ = fs::current_path().string();
-  std::string pattern = (fs::temp_directory_path() / "menushell-test-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary folder");
-  path_ = buffer.data();
+  // A name no other test process picks: ours by process id, then a counter.
+  static int serial = 0;
+  for (int tries = 0;; ++tries) {
+    const fs::path candidate = fs::temp_directory_path() /
+        ("menushell-test-" + std::to_string(OsProcessId()) + "-" + std::to_string(serial++));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      break;
+    }
+    if (tries > 1000) throw std::runtime_error("cannot create a temporary folder");
+  }
   fs::current_path(path_);
 }
 

@@ -1,7 +1,9 @@
 #include "support/load_guards.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -17,6 +19,8 @@ TMemoryBudgetScope::~TMemoryBudgetScope() {
   ClearMemoryCharges();
 }
 
+// A child process of our own is a fork; the tests that need it are POSIX-only.
+#ifndef _WIN32
 std::string RunInChild(const std::function<std::string()>& body, unsigned seconds) {
   int fds[2];
   if (pipe(fds) != 0) return "(no pipe)";
@@ -51,3 +55,4 @@ std::string RunInChild(const std::function<std::string()>& body, unsigned second
   if (WEXITSTATUS(status) != 0) return "(exit status " + std::to_string(WEXITSTATUS(status)) + ")";
   return result;
 }
+#endif
