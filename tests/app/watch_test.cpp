@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
+#include "platform/file_stamps.h"
 #include "platform/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
@@ -27,6 +28,7 @@ protected:
     TSeamsTest::SetUp();
     WriteBmp24("a.bmp", 40, 30, 0x0000FFu);
     WriteScript("a.bmp", "Exit");
+    TakeFileStamps();  // what earlier tests' loads opened is not this set's
     LoadMenus();
     RunState = 2;
     watch_.Start();

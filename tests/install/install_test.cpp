@@ -48,7 +48,7 @@ protected:
 TEST_F(InstallTest, EveryFileLandsBelowThePrefix) {
   EXPECT_EQ(fs::status(Binary()).permissions() & fs::perms::others_exec, fs::perms::others_exec);
   for (const char* name : {"share/menushell/demo/config.cfg", "share/menushell/demo/menus.dat",
-                           "share/man/man1/menushell.1", "share/applications/menushell.desktop",
+                           "share/man/man1/menushell.1.gz", "share/applications/menushell.desktop",
                            "share/icons/hicolor/scalable/apps/menushell.svg"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(fs::is_regular_file(Installed(name)));

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/image_reader.h"
 #include "window/menu_set.h"
 #include "window/x_session.h"
 
@@ -24,6 +26,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace window_test;
+
+TBitmap ReadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 constexpr TRgb kBlack = 0x000000;  // the bare root window
 constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00;
@@ -348,6 +356,39 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   set.menus[1].background = kRed;
   WriteMenuSet(folder_, set);
   EXPECT_TRUE(server_->WaitForScene(solid(kRed), window));
+}
+
+// What --screenshot writes is what the window shows: the tool is the
+// reference an author can trust, also for captions drawn from a font.
+TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
+  StartServer(800, 600);
+  const TMenuSet set = InputSet();
+  WriteMenuSet(folder_, set);
+  {
+    fs::create_directories(folder_ + "/data");
+    std::ofstream caption(folder_ + "/data/MainMenu.mn", std::ios::binary);
+    caption << "button\r\n150\r\n120\r\n200\r\n40\r\nTransparent\r\nArial\r\n18\r\n"
+               "$00FFFFFF\r\nStart\r\nClicked\r\n0\r\n\r\n";
+  }
+  const std::string png = dir_ + "/reference.png";
+  {
+    TApp shot(*server_, folder_, dir_, {"--screenshot", png});
+    int status = -1;
+    ASSERT_TRUE(shot.WaitForExit(status));
+    ASSERT_EQ(status, 0) << shot.ErrorOutput();
+  }
+  const TBitmap reference = ReadPng(png);
+  ASSERT_EQ(reference.Width, 400);
+  ASSERT_EQ(reference.Height, 300);
+  // The caption is there: white text inside its box.
+  bool white = false;
+  for (int y = 120; y < 160; ++y)
+    for (int x = 150; x < 350; ++x) white = white || (reference.At(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+  ASSERT_TRUE(white) << "the reference shows no caption";
+  ASSERT_TRUE(StartApp());
+  server_->MoveTo(kRestX, kRestY);
+  const TPicture picture = [&](int x, int y) { return reference.At(x, y) & 0xFFFFFFu; };
+  EXPECT_TRUE(server_->WaitForScene(Placed(picture, 400, 300, kLeft, kTop, 1, kBlack)));
 }
 
 TEST_F(WindowTest, TimedWaitMovesOnToTheNextMenuByItself) {
