@@ -199,6 +199,7 @@ int OsReplaceFile(const std::string& path, const std::string& bytes,
   const std::string target = ReplaceTarget(path);
   struct stat old{};
   const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return EISDIR;
   if (exists && !Replaceable(target, old)) return EACCES;
 
   const std::string temp = TemporaryName(target, getpid());

@@ -248,9 +248,8 @@ std::string OsErrorText(int error) { return std::strerror(error); }
 int OsReplaceFile(const std::string& path, const std::string& bytes,
                   void (*beforeReplace)(const std::string& tempPath)) {
   const DWORD attributes = GetFileAttributesW(HostPath(path).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-    return EACCES;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return EACCES;
   const std::string temp = TemporaryName(path);
   const std::wstring wideTemp = Wide(temp);
   HANDLE out = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

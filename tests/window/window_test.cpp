@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_reader.h"
+#include "formats/image_reader.h"
 #include "window/menu_set.h"
 #include "window/x_session.h"
 
