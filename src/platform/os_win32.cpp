@@ -46,11 +46,12 @@ std::wstring HostPath(const std::string& path) { return Wide(path.empty() ? "." 
 
 int ErrnoOf(DWORD error) {
   switch (error) {
+    // A folder of the path that is missing is ENOENT, as on POSIX systems.
     case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
       return ENOENT;
-    case ERROR_PATH_NOT_FOUND:
     case ERROR_DIRECTORY:
       return ENOTDIR;
     case ERROR_ACCESS_DENIED:

@@ -319,7 +319,7 @@ TEST_F(FormTest, FailedConfigWriteIsReportedAndShutdownGoesOn) {
   form.OnTick();
   ASSERT_EQ(dialogs_.errors.size(), 1u);
   EXPECT_EQ(dialogs_.errors[0],
-            "Unable to write to " + (fs::path(dir_.Path()) / "config.cfg").string() + ".");
+            "Unable to write to " + dir_.Path() + "/config.cfg.");
   EXPECT_EQ(BackBuffer.Bitmap, nullptr);
   EXPECT_TRUE(Menus.empty());
   EXPECT_GE(host_.closes, 1);

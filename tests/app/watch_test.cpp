@@ -43,9 +43,13 @@ protected:
     WriteFile("menus.dat", "2\r\nMainMenu\r\na.bmp\r\n\r\n\r\n\r\n0\r\n" + secondName + "\r\n" +
                                background + "\r\n\r\n\r\n" + secondEntry + "\r\n0\r\n");
   }
-  // A change the poll cannot miss, however coarse the file times.
+  // A change the poll cannot miss, however coarse the file times: past the
+  // file's time and every time set before, since a rewrite of the same size
+  // within one tick of the clock changes nothing else Windows stamps.
   static void Later(const std::string& name) {
-    fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(2));
+    static fs::file_time_type latest{};
+    latest = std::max(fs::last_write_time(name), latest) + std::chrono::seconds(2);
+    fs::last_write_time(name, latest);
   }
 
   TTempDir dir_;

@@ -14,6 +14,15 @@
 
 namespace {
 
+// The window's resize in a full-screen switch comes as events on Linux; on
+// Windows SDL leaves it to the window system's own messages, which the
+// headless video driver never sends, so there the window stays as it was.
+#ifdef _WIN32
+constexpr bool kSwitchResizesByEvents = false;
+#else
+constexpr bool kSwitchResizesByEvents = true;
+#endif
+
 TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
   TSdlHost host;
   TBitmap image(64, 48, 0x102030u);
@@ -44,7 +53,7 @@ TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
       {"settled", [] {}, false},
       {"the window colour changed", [&] { host.SetColor(0xFF0000u); }, true},
       {"a display mode switch", [&] { host.SetDisplayMode(640, 480); }, true},
-      {"settled after the switch", [&] { host.ProcessMessages(); }, true},
+      {"settled after the switch", [&] { host.ProcessMessages(); }, kSwitchResizesByEvents},
       {"settled at last", [] {}, false},
       {"maximised", [&] { host.SetState(TWindowState::Maximized); }, true},
   };

@@ -26,10 +26,13 @@ TEST(SdlMediaProbeTest, FacesAreFoundByFamilyOrMetricCompatibleAlias) {
   TSdlMediaProbe probe;
   EXPECT_EQ(probe.FaceStandIn("Liberation Sans"), "");
   EXPECT_EQ(probe.FaceStandIn("DejaVu Sans"), "");
-  // Aliases fontconfig keeps for faces with the same metrics.
+#ifndef _WIN32
+  // Aliases fontconfig keeps for faces with the same metrics (Windows has
+  // no such aliases: there a face is installed or it is not).
   EXPECT_EQ(probe.FaceStandIn("Arial"), "");
   EXPECT_EQ(probe.FaceStandIn("Times New Roman"), "");
   EXPECT_EQ(probe.FaceStandIn("arial"), "");
+#endif
   EXPECT_EQ(probe.FaceStandIn(""), "");
   // A face nothing stands in for is drawn in a generic fallback.
   EXPECT_NE(probe.FaceStandIn("Menushell No Such Face"), "");

@@ -24,10 +24,22 @@ void Put32(std::string& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
+// Host paths are UTF-8 with "/" separators on every system, as the program
+// takes and gives them; std::filesystem reads a narrow name in the system's
+// code page on Windows, so names cross over as UTF-8 explicitly.
+fs::path FsPath(const std::string& name) {
+  return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string HostPath(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 TTempDir::TTempDir() {
-  previous_ = fs::current_path().string();
+  previous_ = HostPath(fs::current_path());
   // A name no other test process picks: ours by process id, then a counter.
   static int serial = 0;
   for (int tries = 0;; ++tries) {
@@ -35,22 +47,22 @@ TTempDir::TTempDir() {
         ("menushell-test-" + std::to_string(OsProcessId()) + "-" + std::to_string(serial++));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
-      path_ = candidate.string();
+      path_ = HostPath(candidate);
       break;
     }
     if (tries > 1000) throw std::runtime_error("cannot create a temporary folder");
   }
-  fs::current_path(path_);
+  fs::current_path(FsPath(path_));
 }
 
 TTempDir::~TTempDir() {
   std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  fs::remove_all(path_, ignored);
+  fs::current_path(FsPath(previous_), ignored);
+  fs::remove_all(FsPath(path_), ignored);
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
-  const fs::path path(name);
+  const fs::path path = FsPath(name);
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -61,7 +73,7 @@ void WriteBmp24(const std::string& name, int w, int h, const TPixelFn& pixel) {
   TBitmap image(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image.Row(y)[x] = pixel(x, y);
-  const fs::path path(name);
+  const fs::path path = FsPath(name);
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   WriteBmp(name, image);
 }
