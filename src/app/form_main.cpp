@@ -235,14 +235,7 @@ void TfrmMain::OnMouseUp(int, int, int) { RunReportingErrors([&] { FormMouseUp()
 void TfrmMain::OnKeyPress(uint8_t key) { RunReportingErrors([&] { FormKeyPress(key); }); }
 
 void TfrmMain::OnNavigate(TNavigation direction) {
-  RunReportingErrors([&] {
-    switch (direction) {
-      case TNavigation::Left: MoveFocus(TDirection::Left); break;
-      case TNavigation::Right: MoveFocus(TDirection::Right); break;
-      case TNavigation::Up: MoveFocus(TDirection::Up); break;
-      case TNavigation::Down: MoveFocus(TDirection::Down); break;
-    }
-  });
+  RunReportingErrors([&] { MoveFocus(direction); });
 }
 
 void TfrmMain::OnActivate(uint8_t key) {

@@ -13,6 +13,17 @@
 #include "platform/memory_budget.h"
 #include "platform/seams.h"
 
+namespace {
+
+// As the checker writes them: one "file:line: severity: text" per line, so
+// that an editor can jump to each.
+void WriteDiagnostics(const TDiagnosticList& problems) {
+  for (const TDiagnostic& d : problems.Items) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
 void TMenuWatch::Start() {
   files_.Reset(TakeFileStamps());
   ticks_ = 0;
@@ -56,8 +67,7 @@ bool TMenuWatch::Reload() {
     ChargeMemory(before);
     files_.Reset(watched);
     if (!problems.HasErrors()) problems.Report({set.ScriptFile, 0, TSeverity::Error, NoMenuMessage(set.ScriptFile)});
-    for (const TDiagnostic& d : problems.Items) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
-    std::fflush(stderr);
+    WriteDiagnostics(problems);
     WriteStderrLine("the menus were not reloaded: the last good ones stay on screen");
     return false;
   }
@@ -77,7 +87,7 @@ bool TMenuWatch::Reload() {
   }
   LastMenu = CurrentMenu;
   FocusedWidget = -1;
-  for (const TDiagnostic& d : problems.Items) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+  WriteDiagnostics(problems);
   WriteStderrLine("menus reloaded");
   return true;
 }

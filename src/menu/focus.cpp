@@ -32,7 +32,7 @@ TMenuWidget* Focused() {
 
 }  // namespace
 
-int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TDirection direction) {
+int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNavigation direction) {
   int32_t best = -1;
   int64_t bestScore = std::numeric_limits<int64_t>::max();
   const bool start = from < 0 || static_cast<size_t>(from) >= widgets.size();
@@ -47,10 +47,10 @@ int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TDirect
       const int64_t dx = CentreX2(w) - CentreX2(f), dy = CentreY2(w) - CentreY2(f);
       int64_t along = 0, across = 0;
       switch (direction) {
-        case TDirection::Left: along = -dx, across = dy; break;
-        case TDirection::Right: along = dx, across = dy; break;
-        case TDirection::Up: along = -dy, across = dx; break;
-        case TDirection::Down: along = dy, across = dx; break;
+        case TNavigation::Left: along = -dx, across = dy; break;
+        case TNavigation::Right: along = dx, across = dy; break;
+        case TNavigation::Up: along = -dy, across = dx; break;
+        case TNavigation::Down: along = dy, across = dx; break;
       }
       if (along <= 0) continue;
       score = along + 2 * (across < 0 ? -across : across);
@@ -63,13 +63,13 @@ int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TDirect
   return best;
 }
 
-void MoveFocus(TDirection direction) {
+void MoveFocus(TNavigation direction) {
   if (RunState != 2) return;
   if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return;
   TMenuWidget* focused = Focused();
   if (focused && focused->Kind == "scrollbar" &&
-      (direction == TDirection::Left || direction == TDirection::Right)) {
-    const int value = focused->Tag + (direction == TDirection::Left ? -kScrollStep : kScrollStep);
+      (direction == TNavigation::Left || direction == TNavigation::Right)) {
+    const int value = focused->Tag + (direction == TNavigation::Left ? -kScrollStep : kScrollStep);
     focused->Tag = static_cast<uint8_t>(std::clamp(value, 0, 255));
     return;
   }

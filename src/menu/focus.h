@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "menu/model.h"
-
-enum class TDirection { Left, Right, Up, Down };
+#include "platform/window_host.h"
 
 // The focused widget of the current menu, -1 for none. Entering a menu and
 // a real pointer move clear it.
@@ -20,12 +19,12 @@ extern int32_t FocusedWidget;
 // has the smallest x + y. Otherwise the nearest focusable widget whose
 // centre lies strictly that way, by the distance along the direction plus
 // twice the distance across it; ties go to the lower index; no wrap-around.
-int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TDirection direction);
+int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNavigation direction);
 
 // An arrow, while the menu takes input: left and right on a focused
 // scrollbar change its value by 16 within 0 to 255; any other arrow moves
 // the focus.
-void MoveFocus(TDirection direction);
+void MoveFocus(TNavigation direction);
 
 // Runs the focused button's or checkbox's command as a click does (a focused
 // scrollbar does nothing). Returns false when nothing is focused, so the

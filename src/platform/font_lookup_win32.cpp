@@ -12,28 +12,11 @@
 
 #include "formats/codepage.h"
 #include "platform/text_render.h"
+#include "platform/win32_text.h"
 
 namespace {
 
 constexpr const wchar_t* kFontsKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return L"";
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return "";
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
 
 bool SameText(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -140,32 +123,32 @@ std::optional<TGdiFont> AskGdi(const std::wstring& family, bool bold, bool wantB
 }  // namespace
 
 std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
-  const std::wstring family = Wide(Windows1252ToUtf8(faceName));
+  const std::wstring family = Utf8ToWide(Windows1252ToUtf8(faceName));
   if (!family.empty()) {
     if (bold) {
       const std::wstring file = FindInRegistry(ValueNames(family, L" Bold"));
-      if (!file.empty()) return TFaceFile{Narrow(file), 0, true, nullptr};
+      if (!file.empty()) return TFaceFile{WideToUtf8(file), 0, true, nullptr};
     }
     std::vector<std::wstring> names = ValueNames(family, L"");
     for (const std::wstring& name : ValueNames(family, L" Regular")) names.push_back(name);
     const std::wstring file = FindInRegistry(names);
-    if (!file.empty()) return TFaceFile{Narrow(file), 0, false, nullptr};
+    if (!file.empty()) return TFaceFile{WideToUtf8(file), 0, false, nullptr};
   }
   const std::optional<TGdiFont> gdi = AskGdi(family, bold, true);
   if (!gdi) return std::nullopt;
   // Faces told apart by the name GDI chose, so that one font is opened once.
-  return TFaceFile{"gdi:" + Narrow(gdi->Face) + (gdi->IsBold ? ":bold" : ""), 0, gdi->IsBold,
+  return TFaceFile{"gdi:" + WideToUtf8(gdi->Face) + (gdi->IsBold ? ":bold" : ""), 0, gdi->IsBold,
                    gdi->Bytes};
 }
 
 std::string FaceStandIn(const std::string& faceName) {
   if (faceName.empty()) return "";
-  const std::wstring family = Wide(Windows1252ToUtf8(faceName));
+  const std::wstring family = Utf8ToWide(Windows1252ToUtf8(faceName));
   std::vector<std::wstring> names = ValueNames(family, L"");
   for (const std::wstring& name : ValueNames(family, L" Regular")) names.push_back(name);
   if (!FindInRegistry(names).empty()) return "";
   const std::optional<TGdiFont> gdi = AskGdi(family, false, false);
   if (!gdi || gdi->Face.empty()) return "(no font)";
   if (SameText(gdi->Face, family)) return "";
-  return Narrow(gdi->Face);
+  return WideToUtf8(gdi->Face);
 }

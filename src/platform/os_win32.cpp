@@ -14,10 +14,9 @@
 
 #include "platform/paths.h"
 #include "platform/seams.h"
+#include "platform/win32_text.h"
 
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
+std::wstring Utf8ToWide(const std::string& utf8) {
   if (utf8.empty()) return L"";
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
@@ -25,7 +24,7 @@ std::wstring Wide(const std::string& utf8) {
   return out;
 }
 
-std::string Narrow(const wchar_t* text, size_t length) {
+std::string WideToUtf8(const wchar_t* text, size_t length) {
   if (length == 0) return "";
   const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
                                     nullptr, nullptr);
@@ -33,6 +32,8 @@ std::string Narrow(const wchar_t* text, size_t length) {
   WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr, nullptr);
   return out;
 }
+
+namespace {
 
 // The rest of the program separates with "/", which Windows takes too.
 std::string ForwardSlashes(std::string path) {
@@ -42,7 +43,7 @@ std::string ForwardSlashes(std::string path) {
   return path;
 }
 
-std::wstring HostPath(const std::string& path) { return Wide(path.empty() ? "." : path); }
+std::wstring HostPath(const std::string& path) { return Utf8ToWide(path.empty() ? "." : path); }
 
 int ErrnoOf(DWORD error) {
   switch (error) {
@@ -161,7 +162,7 @@ public:
       }
     }
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(nullptr, L"open", Utf8ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return;
     WriteStderrLine("cannot open '" + target + "': " + ShellErrorText(result));
   }
@@ -199,14 +200,14 @@ TFileInfo OsFileInfo(const std::string& path) {
 
 std::optional<std::vector<std::string>> OsListFolder(const std::string& dir) {
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(Wide((dir.empty() ? std::string(".") : dir) + "/*").c_str(), &entry);
+  HANDLE find = FindFirstFileW(Utf8ToWide((dir.empty() ? std::string(".") : dir) + "/*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
     return std::nullopt;
   }
   std::vector<std::string> names;
   do {
-    const std::string name = Narrow(entry.cFileName, wcslen(entry.cFileName));
+    const std::string name = WideToUtf8(entry.cFileName, wcslen(entry.cFileName));
     if (name != "." && name != "..") names.push_back(name);
   } while (FindNextFileW(find, &entry));
   FindClose(find);
@@ -252,7 +253,7 @@ int OsReplaceFile(const std::string& path, const std::string& bytes,
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return EACCES;
   const std::string temp = TemporaryName(path);
-  const std::wstring wideTemp = Wide(temp);
+  const std::wstring wideTemp = Utf8ToWide(temp);
   HANDLE out = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
@@ -283,7 +284,7 @@ void OsRemoveStaleTemporaries(const std::string& path) {
     const DWORD pid = TemporaryOwner(name, base);
     if (pid == 0 || ProcessRuns(pid)) continue;
     const std::string temp = dir + "/" + name;
-    if (OsIsRegularFile(temp)) DeleteFileW(Wide(temp).c_str());
+    if (OsIsRegularFile(temp)) DeleteFileW(Utf8ToWide(temp).c_str());
   }
 }
 
@@ -292,7 +293,7 @@ std::string OsExecutablePath() {
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return "";
-    if (n < buffer.size()) return ForwardSlashes(Narrow(buffer.data(), n));
+    if (n < buffer.size()) return ForwardSlashes(WideToUtf8(buffer.data(), n));
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -303,7 +304,7 @@ std::string OsCurrentFolder() {
   std::wstring buffer(size, L'\0');
   const DWORD n = GetCurrentDirectoryW(size, buffer.data());
   if (n == 0 || n >= size) return "";
-  return ForwardSlashes(Narrow(buffer.data(), n));
+  return ForwardSlashes(WideToUtf8(buffer.data(), n));
 }
 
 bool OsSetCurrentFolder(const std::string& path) {

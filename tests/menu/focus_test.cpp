@@ -39,19 +39,19 @@ protected:
 TEST_F(FocusTest, ArrowsReachTheNearestWidgetThatWay) {
   struct Case {
     int32_t from;
-    TDirection direction;
+    TNavigation direction;
     int32_t to;
   } cases[] = {
       // The first arrow, whichever: the smallest x + y of a centre.
-      {-1, TDirection::Left, 0}, {-1, TDirection::Down, 0},
-      {0, TDirection::Right, 1}, {0, TDirection::Down, 2},
+      {-1, TNavigation::Left, 0}, {-1, TNavigation::Down, 0},
+      {0, TNavigation::Right, 1}, {0, TNavigation::Down, 2},
       // No wrap-around; the picture in between is never focused.
-      {0, TDirection::Left, -1}, {0, TDirection::Up, -1}, {1, TDirection::Right, -1},
-      {1, TDirection::Down, 3}, {3, TDirection::Left, 2}, {2, TDirection::Right, 3},
+      {0, TNavigation::Left, -1}, {0, TNavigation::Up, -1}, {1, TNavigation::Right, -1},
+      {1, TNavigation::Down, 3}, {3, TNavigation::Left, 2}, {2, TNavigation::Right, 3},
       // Across counts twice. From 5 (centre 90,210) up: 3 scores 78 + 2 * 40,
       // 2 scores 80 + 2 * 60. From 2 (30,130) down: 5 scores 80 + 2 * 60 and
       // beats 3, only 2 px lower but 100 across (2 + 2 * 100).
-      {5, TDirection::Up, 3}, {2, TDirection::Down, 5}, {5, TDirection::Down, -1},
+      {5, TNavigation::Up, 3}, {2, TNavigation::Down, 5}, {5, TNavigation::Down, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " way " << static_cast<int>(c.direction));
@@ -65,21 +65,21 @@ TEST_F(FocusTest, TiesGoToTheLowerIndexAndOnlyStrictlyThatWayCounts) {
   AddWidget(0, "button", 150, 120, 20, 20);  // 1: right, 20 below
   AddWidget(0, "button", 150, 80, 20, 20);   // 2: right, 20 above: a tie with 1
   AddWidget(0, "button", 100, 300, 20, 20);  // 3: straight below, not right
-  EXPECT_EQ(NextFocus(Widgets(), 0, TDirection::Right), 1);
-  EXPECT_EQ(NextFocus(Widgets(), 1, TDirection::Left), 0);   // 3 is as far left, but far below
-  EXPECT_EQ(NextFocus(Widgets(), 3, TDirection::Right), 1);  // 1 is nearer than 2
+  EXPECT_EQ(NextFocus(Widgets(), 0, TNavigation::Right), 1);
+  EXPECT_EQ(NextFocus(Widgets(), 1, TNavigation::Left), 0);   // 3 is as far left, but far below
+  EXPECT_EQ(NextFocus(Widgets(), 3, TNavigation::Right), 1);  // 1 is nearer than 2
   // 3 is straight below 0, not to its left.
-  EXPECT_EQ(NextFocus(Widgets(), 0, TDirection::Left), -1);
+  EXPECT_EQ(NextFocus(Widgets(), 0, TNavigation::Left), -1);
 }
 
 TEST_F(FocusTest, LeftAndRightChangeAFocusedScrollbarBySixteenWithinRange) {
   struct Case {
     uint8_t before;
-    TDirection direction;
+    TNavigation direction;
     uint8_t after;
   } cases[] = {
-      {100, TDirection::Right, 116}, {100, TDirection::Left, 84},
-      {250, TDirection::Right, 255}, {5, TDirection::Left, 0},
+      {100, TNavigation::Right, 116}, {100, TNavigation::Left, 84},
+      {250, TNavigation::Right, 255}, {5, TNavigation::Left, 0},
   };
   for (const Case& c : cases) {
     FocusedWidget = 5;
@@ -88,7 +88,7 @@ TEST_F(FocusTest, LeftAndRightChangeAFocusedScrollbarBySixteenWithinRange) {
     EXPECT_EQ(Widget(0, 5).Tag, c.after);
     EXPECT_EQ(FocusedWidget, 5);
   }
-  MoveFocus(TDirection::Up);  // up and down still move on
+  MoveFocus(TNavigation::Up);  // up and down still move on
   EXPECT_EQ(FocusedWidget, 3);
 }
 
@@ -96,7 +96,7 @@ TEST_F(FocusTest, ArrowsAndActivationActOnlyWhileTheMenuTakesInput) {
   for (const uint8_t state : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
     RunState = state;
     FocusedWidget = -1;
-    MoveFocus(TDirection::Down);
+    MoveFocus(TNavigation::Down);
     EXPECT_EQ(FocusedWidget, -1);
     FocusedWidget = 0;
     EXPECT_TRUE(ActivateFocus());  // taken, but nothing runs
