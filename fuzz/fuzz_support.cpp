@@ -49,9 +49,14 @@ std::string TinyBmp() {
   return EncodeBmp(image);
 }
 
+const std::string& DemoFolder() {
+  static const std::string folder = MENUSHELL_DEMO_DIR;
+  return folder;
+}
+
 void WriteDemoImageStandIns(const std::string& folder) {
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(MENUSHELL_DEMO_DIR, error)) {
+  for (const auto& entry : fs::directory_iterator(DemoFolder(), error)) {
     if (entry.path().extension() == ".bmp")
       WriteBytes(folder + "/" + entry.path().filename().string(), TinyBmp());
   }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The demo menu set of the build, whose files seed several targets.
+const std::string& DemoFolder();
+
 // A fresh folder under $TMPDIR (or /tmp), removed when the process exits.
 const std::string& ScratchFolder();
 

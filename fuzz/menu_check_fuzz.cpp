@@ -35,7 +35,7 @@ public:
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteDemoImageStandIns(ScratchFolder());
   std::error_code ignored;
-  std::filesystem::copy(std::string(MENUSHELL_DEMO_DIR) + "/data", ScratchFolder() + "/data",
+  std::filesystem::copy(DemoFolder() + "/data", ScratchFolder() + "/data",
                         ignored);
   if (chdir(ScratchFolder().c_str()) != 0) std::abort();
   return 0;
