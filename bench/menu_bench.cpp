@@ -14,10 +14,10 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "platform/os.h"
-#include "formats/image_write.h"
-#include "platform/paths.h"
-#include "platform/sdl_probes.h"
+#include "os/os.h"
+#include "os/image_file.h"
+#include "os/paths.h"
+#include "sdl/sdl_probes.h"
 #include "threads/threads.h"
 
 namespace {

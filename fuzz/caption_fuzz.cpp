@@ -11,8 +11,8 @@
 
 #include "fuzz_support.h"
 #include "formats/bitmap.h"
-#include "platform/errors.h"
-#include "platform/text_render.h"
+#include "base/errors.h"
+#include "text/text_render.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Scratch folder and stand-in images for the fuzz targets.
 #include "fuzz_support.h"
 
-#include "formats/image_write.h"
-#include "platform/memory_budget.h"
+#include "os/image_file.h"
+#include "base/memory_budget.h"
 
 #include <cstdlib>
 #include <filesystem>

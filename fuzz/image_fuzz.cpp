@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "formats/image_reader.h"
 
 namespace {

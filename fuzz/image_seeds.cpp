@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-#include "formats/image_write.h"
+#include "os/image_file.h"
 #include "support/png_builder.h"
 
 namespace {

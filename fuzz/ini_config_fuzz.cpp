@@ -6,8 +6,8 @@
 
 #include "engine/config.h"
 #include "fuzz_support.h"
-#include "platform/errors.h"
-#include "platform/paths.h"
+#include "base/errors.h"
+#include "os/paths.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetExeDir(ScratchFolder());

@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "menu/check.h"
 #include "menu/loaders.h"
-#include "platform/memory_budget.h"
+#include "base/memory_budget.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteDemoImageStandIns(ScratchFolder());

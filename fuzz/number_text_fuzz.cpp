@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "formats/colors.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "formats/int_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include "menu/line_reader.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BeginInput();

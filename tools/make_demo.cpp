@@ -14,7 +14,7 @@
 
 #include "demo_canvas.h"
 #include "demo_files.h"
-#include "formats/image_write.h"
+#include "os/image_file.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/ini_file.h"
-#include "platform/os.h"
-#include "platform/paths.h"
+#include "engine/ini_file.h"
+#include "os/os.h"
+#include "os/paths.h"
 
 namespace fs = std::filesystem;
 

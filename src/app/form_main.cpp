@@ -19,8 +19,8 @@
 #include "menu/model.h"
 #include "menu/renderer.h"
 #include "formats/colors.h"
-#include "platform/errors.h"
-#include "platform/seams.h"
+#include "base/errors.h"
+#include "seams/seams.h"
 #include "threads/threads.h"
 
 int32_t SavedWidth = 0;

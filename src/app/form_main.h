@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window_host.h"
+#include "seams/window_host.h"
 
 class TEarlyLoad;
 class TMenuWatch;

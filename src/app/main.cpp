@@ -15,12 +15,12 @@
 #include "app/watch.h"
 #include "engine/config.h"
 #include "menu/check.h"
-#include "platform/errors.h"
-#include "platform/paths.h"
-#include "platform/os.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_host.h"
-#include "platform/sdl_probes.h"
+#include "base/errors.h"
+#include "os/paths.h"
+#include "os/os.h"
+#include "sdl/sdl_audio.h"
+#include "sdl/sdl_host.h"
+#include "sdl/sdl_probes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "platform/errors.h"
-#include "formats/image_write.h"
-#include "platform/seams.h"
+#include "base/errors.h"
+#include "os/image_file.h"
+#include "seams/seams.h"
 #include "threads/threads.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "menu/focus.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/memory_budget.h"
-#include "platform/seams.h"
+#include "base/memory_budget.h"
+#include "seams/seams.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/file_stamps.h"
+#include "os/file_stamps.h"
 
 class TMenuWatch {
 public:

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 TBackBuffer BackBuffer;
 

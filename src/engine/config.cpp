@@ -4,9 +4,9 @@
 // nothing in it is lost to the defaults.
 #include "engine/config.h"
 
-#include "formats/ini_file.h"
-#include "platform/paths.h"
-#include "platform/seams.h"
+#include "engine/ini_file.h"
+#include "os/paths.h"
+#include "seams/seams.h"
 
 TConfig Config;
 

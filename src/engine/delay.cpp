@@ -5,7 +5,7 @@
 #include "engine/delay.h"
 
 #include "engine/engine.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 void Delay(int32_t milliseconds) {
   TClock& clock = *Platform().Clock;

@@ -2,9 +2,9 @@
 // fail without effect, so only creation and resuming report anything.
 #include "engine/music.h"
 
-#include "platform/os.h"
-#include "platform/paths.h"
-#include "platform/seams.h"
+#include "os/os.h"
+#include "os/paths.h"
+#include "seams/seams.h"
 
 uint32_t Stream = 0;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "formats/bitmap.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

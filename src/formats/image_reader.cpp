@@ -15,9 +15,9 @@
 #include <string>
 
 #include "formats/bmp_reader.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "formats/image_header.h"
-#include "platform/memory_budget.h"
+#include "base/memory_budget.h"
 
 namespace {
 

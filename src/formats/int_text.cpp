@@ -2,7 +2,7 @@
 // colours and command arguments.
 #include "formats/int_text.h"
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

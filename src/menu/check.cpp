@@ -20,9 +20,9 @@
 #include "formats/codepage.h"
 #include "formats/colors.h"
 #include "formats/int_text.h"
-#include "platform/memory_budget.h"
-#include "platform/os.h"
-#include "platform/paths.h"
+#include "base/memory_budget.h"
+#include "os/os.h"
+#include "os/paths.h"
 
 namespace {
 

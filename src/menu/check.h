@@ -10,7 +10,7 @@
 
 #include "menu/diagnostics.h"
 #include "menu/model.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 // Checks the menu set of the current directory, config.cfg read from
 // ExeDir(). Diagnostics come ordered by file (config.cfg, the script, the

@@ -9,7 +9,7 @@
 #include "menu/interaction.h"
 #include "menu/model.h"
 #include "formats/int_text.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace {
 

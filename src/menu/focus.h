@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "menu/model.h"
-#include "platform/window_host.h"
+#include "seams/window_host.h"
 
 // The focused widget of the current menu, -1 for none. Entering a menu and
 // a real pointer move clear it.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 // A read that began past the end of the file while the reader is strict
 // about it: a record of the file is cut short.

@@ -9,7 +9,7 @@
 #include "menu/diagnostics.h"
 #include "menu/line_reader.h"
 #include "menu/model.h"
-#include "platform/memory_budget.h"
+#include "base/memory_budget.h"
 
 // Reads the script named by Config.MenuFileName into the model. A load that
 // fails leaves in the model what was read up to the failure.

@@ -7,11 +7,11 @@
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/data_file.h"
-#include "platform/errors.h"
-#include "platform/memory_budget.h"
-#include "platform/paths.h"
-#include "platform/text_render.h"
+#include "os/data_file.h"
+#include "base/errors.h"
+#include "base/memory_budget.h"
+#include "os/paths.h"
+#include "text/text_render.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/music.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 #include "threads/threads.h"
 
 void Shutdown() {

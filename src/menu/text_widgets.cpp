@@ -8,12 +8,12 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "formats/colors.h"
-#include "platform/data_file.h"
-#include "platform/errors.h"
+#include "os/data_file.h"
+#include "base/errors.h"
 #include "formats/int_text.h"
-#include "platform/memory_budget.h"
-#include "platform/paths.h"
-#include "platform/text_render.h"
+#include "base/memory_budget.h"
+#include "os/paths.h"
+#include "text/text_render.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "menu/model.h"
 #include "menu/renderer.h"
 #include "formats/image_reader.h"
-#include "platform/paths.h"
+#include "os/paths.h"
 #include "support/fixtures.h"
 #include "support/run_binary.h"
 #include "support/shared_state.h"

@@ -13,8 +13,8 @@
 #include "engine/engine.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/file_stamps.h"
-#include "platform/memory_budget.h"
+#include "os/file_stamps.h"
+#include "base/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
 

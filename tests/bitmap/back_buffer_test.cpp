@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bitmap/back_buffer.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "engine/config.h"
-#include "platform/errors.h"
-#include "formats/ini_file.h"
-#include "platform/paths.h"
-#include "platform/seams.h"
+#include "base/errors.h"
+#include "engine/ini_file.h"
+#include "os/paths.h"
+#include "seams/seams.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "menu/interaction.h"
 #include "menu/model.h"
-#include "platform/paths.h"
+#include "os/paths.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/memory_budget.h"
+#include "base/errors.h"
+#include "base/memory_budget.h"
 #include "support/load_guards.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/data_file.h"
-#include "platform/errors.h"
+#include "os/data_file.h"
+#include "base/errors.h"
 #include "formats/image_header.h"
-#include "formats/image_write.h"
-#include "platform/memory_budget.h"
+#include "os/image_file.h"
+#include "base/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"
 #include "support/png_builder.h"

@@ -1,7 +1,7 @@
 // The one image writer: what it writes reads back through the program's own
 // decoders pixel for pixel, and a file it cannot write is an error with the
 // path and the reason, never half a file.
-#include "formats/image_write.h"
+#include "os/image_file.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "formats/image_reader.h"
 #include "support/fixtures.h"
 

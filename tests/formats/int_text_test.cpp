@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/colors.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "formats/int_text.h"
 
 namespace {

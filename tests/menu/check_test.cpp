@@ -16,7 +16,7 @@
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/paths.h"
+#include "os/paths.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
 #include "support/shared_state.h"

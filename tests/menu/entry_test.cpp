@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "support/recorders.h"
 
 namespace {

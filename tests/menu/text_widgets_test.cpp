@@ -16,7 +16,7 @@
 #include "menu/line_reader.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"
 #include "support/shared_state.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "formats/image_write.h"
-#include "platform/os.h"
+#include "os/image_file.h"
+#include "os/os.h"
 
 namespace fs = std::filesystem;
 

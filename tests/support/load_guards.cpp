@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/memory_budget.h"
+#include "base/memory_budget.h"
 
 TMemoryBudgetScope::TMemoryBudgetScope(uint64_t bytes) {
   SetMemoryBudget(bytes);

@@ -18,8 +18,8 @@
 #include "engine/engine.h"
 #include "engine/music.h"
 #include "menu/model.h"
-#include "platform/seams.h"
-#include "platform/window_host.h"
+#include "seams/seams.h"
+#include "seams/window_host.h"
 #include "support/shared_state.h"
 
 // Audio that logs every call and keeps track of which handles are live, so

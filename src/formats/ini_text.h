@@ -1,0 +1,38 @@
+// INI text as the configuration uses it: reads fall back to a default when
+// the section or key is missing; a write replaces one key in place or adds it
+// (and its section), leaving every other line as it was. Parsed from bytes;
+// the file on disk is the business of engine/ini_file.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniText {
+public:
+  // Lines end at CR LF, LF or CR; a write-back uses LF only when the text
+  // had LF and no CR LF, and CR LF otherwise.
+  explicit TIniText(std::string_view bytes = {});
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& fallback) const;
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t fallback) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
+
+  // A value that would not read back as itself (blanks at either end, a pair
+  // of surrounding quotes) is written inside double quotes.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+  // The text with every line ended as read.
+  std::string Bytes() const;
+
+private:
+  std::vector<std::string> lines_;
+  std::string eol_ = "\r\n";
+
+  int FindSection(const std::string& section) const;
+  int FindKey(int sectionLine, const std::string& key) const;
+};

@@ -1,0 +1,129 @@
+// The argument reaches the new process as one argv entry, never through a
+// command interpreter, so text in a menu file cannot add commands of its own.
+// Only files that really are programs run directly: on FAT, exFAT and NTFS
+// sticks every file carries the execute bit.
+#include "os/os_posix_shell.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "formats/codepage.h"
+#include "os/paths.h"
+#include "seams/seams.h"
+#include "os/os_posix_spawn.h"
+
+namespace {
+
+#if defined(__APPLE__)
+constexpr const char* kDesktopOpener = "open";
+#else
+constexpr const char* kDesktopOpener = "xdg-open";
+#endif
+
+std::string Quoted(const std::string& name) { return "'" + Windows1252ToUtf8(name) + "'"; }
+
+bool IsRegularFile(const std::string& path, struct stat& st) {
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// An ELF binary or a "#!" script. A file we may run but not read is left to
+// the kernel to judge.
+bool IsProgram(const std::string& path) {
+  if (!IsExecutable(path)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;
+  char head[4] = {};
+  const ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
+  return n >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd) return path;
+  std::string dir(cwd);
+  std::free(cwd);
+  if (path == ".") return dir;
+  return (dir == "/" ? dir : dir + "/") + (path.starts_with("./") ? path.substr(2) : path);
+}
+
+bool HasSeparator(std::string_view name) {
+  return name.find_first_of("/\\") != std::string_view::npos;
+}
+
+// The Windows shell finds a bare program name on the search path.
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    // An empty entry would mean the current directory, which is the menu
+    // set and was looked at already.
+    if (!dir.empty()) {
+      const std::string candidate = Absolute(std::string(dir) + "/" + name);
+      struct stat st{};
+      if (IsRegularFile(candidate, st) && IsExecutable(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) return "";
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+pid_t Spawn(const std::string& file, const std::string& program,
+            const std::vector<std::string>& args, bool searchPath) {
+  const TSpawnResult r = SpawnDetached(program, args, searchPath);
+  if (r.Pid == 0)
+    WriteStderrLine("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
+  return r.Pid;
+}
+
+}  // namespace
+
+TPosixShell::TPosixShell(std::string opener) : opener_(std::move(opener)) {}
+
+std::string TPosixShell::Opener() const {
+  if (!opener_.empty()) return opener_;
+  const char* fromEnvironment = std::getenv("MENUSHELL_OPENER");
+  return fromEnvironment && *fromEnvironment ? fromEnvironment : kDesktopOpener;
+}
+
+void TPosixShell::Open(const std::string& file) { Start(file); }
+
+pid_t TPosixShell::Start(const std::string& file) {
+  if (file.empty()) {
+    WriteStderrLine("nothing to open: the command names no file");
+    return 0;
+  }
+  const auto openWith = [&](const std::string& target) {
+    const std::string opener = Opener();
+    return Spawn(file, opener, {opener, target}, true);
+  };
+
+  const std::string mapped = MapDataPath(file);
+  struct stat st{};
+  if (IsRegularFile(mapped, st)) {
+    const std::string path = Absolute(mapped);
+    return IsProgram(path) ? Spawn(file, path, {path}, false) : openWith(path);
+  }
+  // A folder opens in the file manager, as the Windows shell does.
+  if (stat(mapped.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return openWith(Absolute(mapped));
+  if (!HasSeparator(file)) {
+    const std::string program = FindOnPath(file);
+    if (!program.empty()) return Spawn(file, program, {program}, false);
+  }
+  if (IsUrl(file)) return openWith(file);
+  WriteStderrLine("cannot open " + Quoted(file) + ": no such file or program");
+  return 0;
+}

@@ -1,0 +1,146 @@
+// Windows-style data names on a host file system without drive letters, with
+// case-sensitive names in UTF-8.
+#include "os/paths.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "formats/codepage.h"
+#include "os/os.h"
+
+namespace {
+
+std::string gExeDir;
+
+bool Exists(const std::string& path) { return OsExists(path.empty() ? "." : path); }
+
+std::string Join(const std::string& dir, const std::string& part) {
+  if (dir.empty()) return part;
+  if (dir.back() == '/') return dir + part;
+  return dir + "/" + part;
+}
+
+uint32_t FoldCase(uint32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  switch (c) {
+    case 0x0160: return 0x0161;  // S with caron
+    case 0x0152: return 0x0153;  // OE
+    case 0x017D: return 0x017E;  // Z with caron
+    case 0x0178: return 0x00FF;  // Y with diaeresis
+    default: return c;
+  }
+}
+
+std::u32string FoldWindows1252(std::string_view name) {
+  std::u32string out;
+  out.reserve(name.size());
+  for (char c : name) out += FoldCase(Windows1252ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+// The folded code points of a UTF-8 name; nullopt when it is not UTF-8.
+std::optional<std::u32string> FoldUtf8(std::string_view name) {
+  std::optional<std::u32string> out = Utf8ToCodePoints(name);
+  if (out) {
+    for (char32_t& c : *out) c = FoldCase(c);
+  }
+  return out;
+}
+
+// A name on disk is taken as UTF-8, or as Windows-1252 bytes where it is not
+// valid UTF-8 (copied over from a disk without conversion).
+std::u32string FoldHostName(std::string_view name) {
+  if (auto folded = FoldUtf8(name)) return *std::move(folded);
+  return FoldWindows1252(name);
+}
+
+// The entry of dir whose name equals part ignoring case, part read as
+// Windows-1252 first and, failing that, as UTF-8; or nullopt.
+std::optional<std::string> MatchIgnoringCase(const std::string& dir, const std::string& part) {
+  const auto names = OsListFolder(dir.empty() ? "." : dir);
+  if (!names) return std::nullopt;
+  const std::u32string asWindows = FoldWindows1252(part);
+  const std::optional<std::u32string> asUtf8 = FoldUtf8(part);
+  std::optional<std::string> foundAsUtf8;
+  for (const std::string& name : *names) {
+    const std::u32string entry = FoldHostName(name);
+    if (entry == asWindows) return name;
+    if (!foundAsUtf8 && asUtf8 && entry == *asUtf8) foundAsUtf8 = name;
+  }
+  return foundAsUtf8;
+}
+
+// The host name of one part below path: the part as Windows-1252 converted
+// to UTF-8, the raw bytes, then any case; nullopt when none exists.
+std::optional<std::string> FindPart(const std::string& path, const std::string& part,
+                                    const std::string& utf8) {
+  if (part == "." || part == "..") return part;
+  if (Exists(Join(path, utf8))) return utf8;
+  if (utf8 != part && Exists(Join(path, part))) return part;
+  return MatchIgnoringCase(path, part);
+}
+
+std::vector<std::string> SplitParts(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    name.remove_prefix(2);
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+}  // namespace
+
+std::string MapDataPath(std::string_view name, const std::string& base) {
+  // A host absolute path that exists (a folder given on the command line,
+  // say) is taken as it stands.
+  if (OsIsAbsolutePath(std::string(name)) && Exists(std::string(name))) return std::string(name);
+  std::string path = base;
+  bool found = true;
+  for (const auto& part : SplitParts(name)) {
+    // A name that matches nothing takes its UTF-8 form, so that a file
+    // created under it carries a name the host can show.
+    const std::string utf8 = Windows1252ToUtf8(part);
+    std::optional<std::string> host;
+    if (found) host = FindPart(path, part, utf8);
+    found = host.has_value();
+    path = Join(path, host ? *host : utf8);
+  }
+  return path.empty() ? (base.empty() ? std::string(".") : base) : path;
+}
+
+const std::string& ExeDir() {
+  if (gExeDir.empty()) gExeDir = BinaryDir();
+  return gExeDir;
+}
+
+void SetExeDir(std::string dir) { gExeDir = std::move(dir); }
+
+std::string ExeDirPath(std::string_view name) { return MapDataPath(name, ExeDir()); }
+
+std::string BinaryDir() {
+  const std::string path = OsExecutablePath();
+  const auto slash = path.rfind('/');
+  if (path.empty() || slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsUrl(std::string_view name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name.substr(0, colon)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
+  }
+  return true;
+}

@@ -1,0 +1,464 @@
+// SDL2 under the main window. The 30 ms tick is a deadline kept by the GUI
+// thread itself: the message loop and the waits sleep until the next event
+// or the deadline, whichever comes first, so an idle menu costs one wake-up
+// per tick and no other thread. A late tick is not made up for, so a slow
+// tick or a long wait never makes ticks pile up.
+#include "sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#define MENUSHELL_X11 1
+#endif
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "formats/codepage.h"
+#include "base/errors.h"
+#include "sdl/pad_repeat.h"
+#include "sdl/sdl_keys.h"
+
+namespace {
+
+constexpr Uint64 kTickInterval = 30;
+
+// The window's picture so far becomes its background, which the X server
+// paints as part of mapping it: the window never appears without its
+// picture, not even for the moment until the first frame is sent. Elsewhere
+// the first frame follows the window's appearance at once.
+void PaintBeforeMap(SDL_Window* window) {
+#ifdef MENUSHELL_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, xwindow, &attributes)) return;
+  XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                               ZPixmap, 0, static_cast<char*>(surface->pixels),
+                               static_cast<unsigned>(surface->w), static_cast<unsigned>(surface->h),
+                               32, surface->pitch);
+  if (!image) return;
+  const Pixmap pixmap = XCreatePixmap(display, xwindow, static_cast<unsigned>(surface->w),
+                                      static_cast<unsigned>(surface->h),
+                                      static_cast<unsigned>(attributes.depth));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(surface->w),
+            static_cast<unsigned>(surface->h));
+  XSetWindowBackgroundPixmap(display, xwindow, pixmap);
+  XFreeGC(display, gc);
+  XFreePixmap(display, pixmap);  // the window keeps it while it uses it
+  image->data = nullptr;         // the surface's pixels stay SDL's
+  XDestroyImage(image);
+#else
+  (void)window;
+#endif
+}
+
+// Once mapped, the window goes back to no background: a later exposure
+// keeps what it shows until the next frame is sent, never an old picture.
+void ClearBackground(SDL_Window* window) {
+#ifdef MENUSHELL_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetWindowBackgroundPixmap(info.info.x11.display, info.info.x11.window, None);
+  XFlush(info.info.x11.display);
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
+
+struct TSdlHost::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  // Where and how the last frame was sent, so that an unchanged picture is
+  // not sent again. Anything that can change what the window shows besides
+  // our own frames (showing it, any window event, a display mode switch, a
+  // new drawing surface size) makes the next frame go out.
+  const TBitmap* shownImage = nullptr;
+  SDL_Rect shownRect{};
+  uint32_t shownColor = 0;
+  int shownOutputW = 0, shownOutputH = 0;
+  bool stale = true;
+  long framesSent = 0;
+  std::chrono::steady_clock::time_point firstFrameSentAt;
+  uint16_t keyMod = 0;  // modifiers of the last key press, for its text
+  Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
+  TWindowEvents* events = nullptr;
+  bool quit = false;
+  bool maximised = false;
+  bool shown = false;
+  bool switched = false;   // the full-screen mode is in use
+  bool exclusive = false;  // ... with the display switched to the asked size
+  uint32_t color = 0;
+
+  void Dispatch(const SDL_Event& e);
+
+  // Pads: open controllers by instance, what their D-pads and left sticks
+  // hold, and the repeat of the direction held.
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  bool dpad[4] = {false, false, false, false};  // left, right, up, down
+  int stickX = 0, stickY = 0;
+  TNavRepeat padRepeat;
+
+  // The direction the pads hold now: the D-pad first, then the stick.
+  std::optional<TNavigation> PadDirection() const {
+    constexpr TNavigation kDpad[4] = {TNavigation::Left, TNavigation::Right, TNavigation::Up,
+                                      TNavigation::Down};
+    for (int i = 0; i < 4; ++i) {
+      if (dpad[i]) return kDpad[i];
+    }
+    return StickDirection(stickX, stickY);
+  }
+  void PadMoved() {
+    if (const auto move = padRepeat.Hold(PadDirection(), SDL_GetTicks64()); move && events)
+      events->OnNavigate(*move);
+  }
+
+  // Draws the last frame sent into the window.
+  void Draw() {
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(shownColor >> 16),
+                           static_cast<Uint8>(shownColor >> 8), static_cast<Uint8>(shownColor), 255);
+    SDL_RenderClear(renderer);
+    if (shownRect.w > 0 && shownRect.h > 0) SDL_RenderCopy(renderer, texture, nullptr, &shownRect);
+    SDL_RenderPresent(renderer);
+  }
+
+  // Milliseconds until the next tick is due (0: due now).
+  int UntilTick() const {
+    const Uint64 now = SDL_GetTicks64();
+    return now >= nextTick ? 0 : static_cast<int>(nextTick - now);
+  }
+  // The next tick takes the exit path; it is due at once rather than at the
+  // end of the period, so a close ends the run without waiting for it.
+  void CloseRequested() {
+    events->OnCloseRequest();
+    nextTick = std::min(nextTick, SDL_GetTicks64());
+  }
+  void RunDueTick() {
+    const Uint64 now = SDL_GetTicks64();
+    if (const auto move = padRepeat.Due(now); move && events) events->OnNavigate(*move);
+    if (now < nextTick) return;
+    nextTick += kTickInterval;
+    if (nextTick <= now) nextTick = now + kTickInterval;
+    // The deadline moves on first: a tick that waits runs the next ones
+    // nested in its wait.
+    if (events) events->OnTick();
+  }
+
+  // A box over a window that was never shown would be placed as if over
+  // nothing; it is centred on the screen instead.
+  SDL_Window* BoxParent() const { return shown ? window : nullptr; }
+
+  // The window covers the screen by its geometry, which every X server
+  // honours, also where no window manager runs; only a real display mode
+  // switch takes SDL's full-screen state.
+  void CoverScreen() {
+    SDL_Rect bounds{};
+    stale = true;
+    if (exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
+};
+
+TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The picture is drawn by SDL's software renderer straight into the
+  // window system's own image of the window. A GL drawable may keep the size
+  // it had before a resize for a frame the renderer believes it drew at the
+  // new size; with a frame that is then never sent again (it equals the one
+  // on screen) the window would keep a cut, shifted picture. SDL's own window
+  // surface follows every size change at once.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL's own mapping database names the buttons of known pads; pads are
+  // opened as they are plugged in (those present come as events too).
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+    throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
+  impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
+                                   424, SDL_WINDOW_HIDDEN);
+  if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl_->renderer) throw EError(std::string("Unable to draw in the window: ") + SDL_GetError());
+  SDL_StartTextInput();
+}
+
+TSdlHost::~TSdlHost() {
+  for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SDL_Quit();
+}
+
+void TSdlHost::SetEvents(TWindowEvents* events) { impl_->events = events; }
+
+bool TSdlHost::HasDisplay() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
+void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
+  // Exposed, resized, moved, restored: the next frame goes out again.
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) stale = true;
+  if (!events) return;
+  switch (e.type) {
+    case SDL_QUIT: CloseRequested(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
+      break;
+    case SDL_MOUSEMOTION: events->OnMouseMove(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+      // While the left button is held, moves and its release are reported
+      // even outside the window.
+      if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_TRUE);
+      events->OnMouseDown(e.button.button, e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
+      events->OnMouseUp(e.button.button, e.button.x, e.button.y);
+      break;
+    case SDL_TEXTINPUT:
+      // A key's text follows its press; with Ctrl held the press gave the
+      // character already, or none.
+      if (TextSuppressed(keyMod)) break;
+      if (const auto text = Utf8ToCodePoints(e.text.text)) {
+        for (const char32_t cp : *text) {
+          if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
+        }
+      }
+      break;
+    case SDL_KEYDOWN: {
+      keyMod = e.key.keysym.mod;
+      if (const auto arrow = ArrowOf(e.key.keysym.sym, e.key.keysym.mod)) {
+        events->OnNavigate(*arrow);
+        break;
+      }
+      const uint8_t key = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod);
+      if (key == 13) {
+        events->OnActivate(key);  // Return and keypad Enter
+      } else if (key != 0) {
+        events->OnKeyPress(key);
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        pads.emplace(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)), pad);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (const auto pad = pads.find(e.cdevice.which); pad != pads.end()) {
+        SDL_GameControllerClose(pad->second);
+        pads.erase(pad);
+      }
+      PadMoved();
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad[0] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad[1] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad[2] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad[3] = down; PadMoved(); break;
+        case SDL_CONTROLLER_BUTTON_A: if (down) events->OnActivate(0); break;
+        case SDL_CONTROLLER_BUTTON_START: if (down) events->OnActivate(13); break;
+        case SDL_CONTROLLER_BUTTON_B: if (down) events->OnKeyPress(27); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX = e.caxis.value;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY = e.caxis.value;
+      PadMoved();
+      break;
+    default: break;
+  }
+}
+
+void TSdlHost::RunMessageLoop() {
+  while (!impl_->quit) {
+    SDL_Event event;
+    const int wait = impl_->UntilTick();
+    if (wait > 0 ? SDL_WaitEventTimeout(&event, wait) : SDL_PollEvent(&event)) impl_->Dispatch(event);
+    if (!impl_->quit) impl_->RunDueTick();
+  }
+}
+
+void TSdlHost::ProcessMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) impl_->Dispatch(event);
+  impl_->RunDueTick();
+}
+
+void TSdlHost::WaitMessage(uint32_t timeoutMs) {
+  // Input or a signal wakes the wait at once; a due tick ends it too.
+  const int wait = std::min(impl_->UntilTick(), static_cast<int>(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF)));
+  if (wait > 0) SDL_WaitEventTimeout(nullptr, wait);
+}
+
+void TSdlHost::SetClientSize(int width, int height) { SDL_SetWindowSize(impl_->window, width, height); }
+
+void TSdlHost::SetColor(uint32_t pixel) { impl_->color = pixel; }
+
+void TSdlHost::SetBorderless(bool borderless) {
+  SDL_SetWindowBordered(impl_->window, borderless ? SDL_FALSE : SDL_TRUE);
+}
+
+void TSdlHost::SetState(TWindowState state) {
+  // A borderless maximised window covers the whole screen; SDL's desktop-sized
+  // full-screen window does the same, also where no window manager runs.
+  // Applied when the window is shown, so that maximising and at once
+  // restoring leaves the window as it was.
+  impl_->maximised = state == TWindowState::Maximized;
+  if (impl_->shown && impl_->maximised) impl_->CoverScreen();
+}
+
+void TSdlHost::GetWindowSize(int& width, int& height) {
+  if (impl_->maximised) {
+    width = ScreenWidth();
+    height = ScreenHeight();
+    return;
+  }
+  SDL_GetWindowSize(impl_->window, &width, &height);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(impl_->window, &top, &left, &bottom, &right) == 0) {
+    width += left + right;
+    height += top + bottom;
+  }
+}
+
+void TSdlHost::SetPosition(int left, int top) { SDL_SetWindowPosition(impl_->window, left, top); }
+
+void TSdlHost::SetCaption(const std::string& caption) {
+  SDL_SetWindowTitle(impl_->window, Windows1252ToUtf8(caption).c_str());
+}
+
+void TSdlHost::Show() {
+  Impl& s = *impl_;
+  // The window takes its size before it appears, except where the display
+  // mode itself switches, which SDL applies as it shows the window.
+  const bool coverFirst = (s.maximised || s.switched) && !s.exclusive;
+  if (coverFirst) s.CoverScreen();
+  const bool painted = s.shownImage && s.texture && !s.exclusive;
+  if (painted) {
+    s.Draw();
+    PaintBeforeMap(s.window);
+  }
+  SDL_ShowWindow(s.window);
+  if (painted) {
+    ClearBackground(s.window);
+    if (s.framesSent > 0) s.firstFrameSentAt = std::chrono::steady_clock::now();
+  }
+  s.shown = true;
+  s.stale = true;
+  if ((s.maximised || s.switched) && !coverFirst) s.CoverScreen();
+  SDL_RaiseWindow(s.window);
+}
+
+void TSdlHost::Close() {
+  impl_->quit = true;
+  SDL_HideWindow(impl_->window);
+}
+
+void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h, bool changed) {
+  Impl& s = *impl_;
+  if (image.Width <= 0 || image.Height <= 0) return;
+  if (!s.texture || s.textureWidth != image.Width || s.textureHeight != image.Height) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  image.Width, image.Height);
+    if (!s.texture) return;
+    s.textureWidth = image.Width;
+    s.textureHeight = image.Height;
+    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+  }
+  const SDL_Rect dst{x, y, w, h};
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(s.renderer, &outputW, &outputH);
+  const bool same = !changed && !s.stale && s.shownImage == &image && s.shownColor == s.color &&
+                    SDL_RectEquals(&dst, &s.shownRect) && outputW == s.shownOutputW &&
+                    outputH == s.shownOutputH;
+  if (same) return;
+  s.shownImage = &image;
+  s.shownRect = dst;
+  s.shownColor = s.color;
+  s.shownOutputW = outputW;
+  s.shownOutputH = outputH;
+  // A hidden window shows nothing; its frame is painted as it appears and
+  // goes out again once it is shown.
+  s.stale = !s.shown;
+  if (++s.framesSent == 1) s.firstFrameSentAt = std::chrono::steady_clock::now();
+  SDL_UpdateTexture(s.texture, nullptr, image.Pixels.data(), image.Width * 4);
+  s.Draw();
+}
+
+int TSdlHost::ScreenWidth() {
+  SDL_DisplayMode mode{};
+  return SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.w : 0;
+}
+
+int TSdlHost::ScreenHeight() {
+  SDL_DisplayMode mode{};
+  return SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.h : 0;
+}
+
+void TSdlHost::SetDisplayMode(int width, int height) {
+  // The first request switches to the closest mode the display offers, in
+  // a full-screen window; a request for the desktop's own size restores it.
+  Impl& s = *impl_;
+  if (width <= 0 || height <= 0) return;
+  SDL_DisplayMode desktop{};
+  SDL_GetDesktopDisplayMode(0, &desktop);
+  if (s.switched && width == desktop.w && height == desktop.h) {
+    SDL_SetWindowFullscreen(s.window, 0);
+    s.switched = s.exclusive = false;
+    s.stale = true;
+    return;
+  }
+  SDL_DisplayMode wanted{0, width, height, 0, nullptr}, closest{};
+  s.exclusive = SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width &&
+                closest.h == height && SDL_SetWindowDisplayMode(s.window, &closest) == 0;
+  // A size the display does not offer leaves its resolution; the window
+  // still covers the screen and shows the picture at its origin.
+  s.switched = true;
+  s.stale = true;
+  if (s.shown) s.CoverScreen();
+}
+
+void TSdlHost::ShowMessage(const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Windows1252ToUtf8(ApplicationTitle()).c_str(),
+                           Windows1252ToUtf8(text).c_str(), impl_->BoxParent());
+}
+
+void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Windows1252ToUtf8(caption).c_str(),
+                           Windows1252ToUtf8(text).c_str(), impl_->BoxParent());
+}
+
+uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
+
+long TSdlHost::FramesSent() const { return impl_->framesSent; }
+
+std::chrono::steady_clock::time_point TSdlHost::FirstFrameSentAt() const {
+  return impl_->firstFrameSentAt;
+}

@@ -1,0 +1,67 @@
+// The SDL side of the platform layer: the main window and its presentation,
+// the 30 ms timer, the message loop, message boxes and the display. SDL's
+// own headers stay inside sdl_host.cpp.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "seams/seams.h"
+#include "seams/window_host.h"
+
+class TSdlHost final : public TWindowHost,
+                       public TMessagePump,
+                       public TDisplay,
+                       public TDialogs,
+                       public TClock {
+public:
+  // Initialises SDL's video, timer and events and creates the hidden window.
+  // Throws EError when SDL cannot start.
+  TSdlHost();
+  ~TSdlHost() override;
+
+  void SetEvents(TWindowEvents* events);
+  // False under the headless video drivers, where no box can be shown.
+  bool HasDisplay() const;
+  // Dispatches events until Close() was called.
+  void RunMessageLoop();
+
+  // TWindowHost
+  void SetClientSize(int width, int height) override;
+  void SetColor(uint32_t pixel) override;
+  void SetBorderless(bool borderless) override;
+  void SetState(TWindowState state) override;
+  void GetWindowSize(int& width, int& height) override;
+  void SetPosition(int left, int top) override;
+  void SetCaption(const std::string& caption) override;
+  void Show() override;
+  void Close() override;
+  void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) override;
+
+  // TMessagePump
+  void ProcessMessages() override;
+  void WaitMessage(uint32_t timeoutMs) override;
+
+  // TDisplay
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  void SetDisplayMode(int width, int height) override;
+
+  // TDialogs
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& caption, const std::string& text) override;
+
+  // TClock
+  uint32_t GetTickCount() override;
+
+  // How many frames reached the window (a frame equal to the one shown is
+  // not sent again).
+  long FramesSent() const;
+  // When the first frame reached the window (the epoch before that).
+  std::chrono::steady_clock::time_point FirstFrameSentAt() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

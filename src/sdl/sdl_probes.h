@@ -1,0 +1,23 @@
+// The media probe of a menu set check: SDL_mixer's own decoders on the dummy
+// audio driver (no sound card, no window), and fontconfig's choice of font.
+#pragma once
+
+#include <string>
+
+#include "seams/seams.h"
+
+class TSdlMediaProbe final : public TMediaProbe {
+public:
+  TSdlMediaProbe() = default;
+  ~TSdlMediaProbe() override;
+  TSdlMediaProbe(const TSdlMediaProbe&) = delete;
+  TSdlMediaProbe& operator=(const TSdlMediaProbe&) = delete;
+
+  std::string MusicProblem(const std::string& path) override;
+  std::string FaceStandIn(const std::string& faceName) override;
+
+private:
+  bool tried_ = false;
+  bool open_ = false;
+  std::string openError_;
+};

@@ -1,0 +1,110 @@
+// Font lookup through fontconfig: the family after the configuration's
+// substitutions, so that Arial finds a metric-compatible stand-in.
+#include "text/font_lookup.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <vector>
+
+#include "formats/codepage.h"
+#include "text/text_render.h"
+
+namespace {
+
+struct TPatternFree {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using TPatternHandle = std::unique_ptr<FcPattern, TPatternFree>;
+
+// The usual configuration rewrites a light face's weight to the one asked
+// for and says so through FC_EMBOLDEN; without that rule the weight tells.
+bool HasRealBold(FcPattern* match) {
+  FcBool embolden = FcFalse;
+  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) return false;
+  int weight = FC_WEIGHT_REGULAR;
+  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+  return weight >= FC_WEIGHT_BOLD;
+}
+
+// The font fontconfig picks for a face name and weight, asked as captions
+// ask it: the family after the configuration's substitutions (aliases, then
+// generic fallbacks), which are returned too.
+struct TFaceMatch {
+  TPatternHandle Pattern;  // the request after substitution
+  TPatternHandle Font;
+};
+
+std::optional<TFaceMatch> MatchPattern(const std::string& faceName, bool bold) {
+  if (!FcInit()) return std::nullopt;
+  TPatternHandle pattern(FcPatternCreate());
+  if (!pattern) return std::nullopt;
+  if (!faceName.empty()) {
+    const std::string family = Windows1252ToUtf8(faceName);  // fontconfig speaks UTF-8
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  }
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  // Ranks above the family, so a bitmap-only family loses to an outline
+  // one: captions come in any size.
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  TPatternHandle match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return std::nullopt;
+  return TFaceMatch{std::move(pattern), std::move(match)};
+}
+
+// Whether a family fontconfig matched stands for the face asked for: the
+// face itself, or an alias the configuration binds as the same family (the
+// metric-compatible ones: Arial and Liberation Sans), which takes the face's
+// strong binding. Generic fallbacks are bound weakly.
+bool MatchesFaceOrAlias(const TFaceMatch& match, const FcChar8* asked) {
+  std::vector<const FcChar8*> accepted{asked};
+  FcValue value;
+  FcValueBinding binding;
+  for (int i = 0; FcPatternGetWithBinding(match.Pattern.get(), FC_FAMILY, i, &value, &binding) ==
+                  FcResultMatch;
+       ++i) {
+    if (value.type == FcTypeString && binding != FcValueBindingWeak) accepted.push_back(value.u.s);
+  }
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(match.Font.get(), FC_FAMILY, i, &family) == FcResultMatch;
+       ++i) {
+    for (const FcChar8* name : accepted) {
+      if (FcStrCmpIgnoreCase(family, name) == 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// fontconfig 2.14 loses a few bytes while parsing its configuration, the
+// first time it is used; without this every leak-checked build that draws a
+// caption would fail at exit. Weak, so a program-wide list can replace it.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
+  const std::optional<TFaceMatch> match = MatchPattern(faceName, bold);
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match->Font.get(), FC_FILE, 0, &file) != FcResultMatch)
+    return std::nullopt;
+  TFaceFile found;
+  found.Path = reinterpret_cast<const char*>(file);
+  FcPatternGetInteger(match->Font.get(), FC_INDEX, 0, &found.Index);
+  found.IsBold = HasRealBold(match->Font.get());
+  return found;
+}
+
+std::string FaceStandIn(const std::string& faceName) {
+  if (faceName.empty()) return "";
+  const std::optional<TFaceMatch> match = MatchPattern(faceName, false);
+  if (!match) return "(no font)";
+  const std::string asked = Windows1252ToUtf8(faceName);
+  if (MatchesFaceOrAlias(*match, reinterpret_cast<const FcChar8*>(asked.c_str()))) return "";
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(match->Font.get(), FC_FAMILY, 0, &family) != FcResultMatch) return "(no font)";
+  return reinterpret_cast<const char*>(family);
+}

@@ -1,0 +1,292 @@
+// Starting programs and opening documents with real processes: the opener is
+// a script that writes its arguments to a log, programs of the menu set write
+// a marker, and a Perl probe reports the state a started process begins with.
+// Every started process must be gone (reaped) before its results are read.
+#include "os/os_posix_shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Polls until the process is gone: a zombie left unreaped keeps its entry.
+bool WaitGone(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const std::string entry = "/proc/" + std::to_string(pid);
+  while (fs::exists(entry)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteMode(const std::string& name, const std::string& bytes, mode_t mode) {
+  WriteFile(name, bytes);
+  ASSERT_EQ(chmod(name.c_str(), mode), 0) << name;
+}
+
+size_t CountLines(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+class PosixShellTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WriteMode("opener.sh",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + At("opener.log") +
+                  "'; done\n",
+              0755);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    setenv("PATH", (At("bin") + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+
+  std::string At(const std::string& name) const { return dir_.Path() + "/" + name; }
+  std::string Marker() const { return "#!/bin/sh\necho ran > '" + At("ran.txt") + "'\n"; }
+
+  // Starts name; returns what the shell told on stderr. The started process
+  // must end and be reaped.
+  std::string StartAndWait(const std::string& name, pid_t& pid) {
+    testing::internal::CaptureStderr();
+    pid = shell_.Start(name);
+    std::string told = testing::internal::GetCapturedStderr();
+    if (pid > 0) {
+      EXPECT_TRUE(WaitGone(pid)) << "process " << pid << " of '" << name << "'";
+    }
+    return told;
+  }
+
+  // Runs the probe in menu set's folder and returns its report.
+  std::string RunProbe(pid_t& pid) {
+    WriteMode("probe.pl",
+              "#!/usr/bin/perl\n"
+              "open my $out, '>', '" + At("probe.tmp") + "' or die;\n"
+              "open my $st, '<', '/proc/self/status' or die;\n"
+              "print $out grep { /^Sig(Blk|Ign):/ } <$st>;\n"
+              "printf $out \"false %d\\n\", system('/bin/false') >> 8;\n"
+              "open my $stat, '<', '/proc/self/stat' or die;\n"
+              "my @f = split ' ', (split /\\) /, scalar <$stat>)[1];\n"
+              "print $out \"pid $$ session $f[3]\\n\";\n"
+              "for (glob '/proc/self/fd/*') { my $t = readlink $_; print $out \"fd $t\\n\" if defined $t }\n"
+              "close $out; rename '" + At("probe.tmp") + "', '" + At("probe.txt") + "';\n",
+              0755);
+    StartAndWait("probe.pl", pid);
+    return ReadAll(At("probe.txt"));
+  }
+
+  TTempDir dir_;
+  TPosixShell shell_{dir_.Path() + "/opener.sh"};
+  std::string oldPath_;
+};
+
+struct TOpenCase {
+  const char* What;
+  const char* Name;       // as the data writes it
+  bool Started;           // whether a process was started
+  const char* OpenerLog;  // the opener's arguments, "$" standing for the menu set folder
+  bool Ran;               // whether a program of ours ran (wrote its marker)
+  const char* Told;       // the stderr line without "menushell: ", "" for none
+};
+
+TEST_F(PosixShellTest, OpensEachKindOfName) {
+  WriteMode("tools/setup.sh", Marker(), 0755);
+  WriteMode("manual.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", 0755);  // as on a FAT stick
+  WriteMode("Docs/Manual.PDF", "%PDF-1.4\n", 0644);
+  WriteMode("-rf", "not an option\n", 0644);
+  WriteMode("notes.sh", Marker(), 0644);
+  WriteMode("bin/mytool", Marker(), 0755);
+  WriteMode("broken.bin", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'), 0755);
+  WriteMode("nointerp.sh", "#!/nonexistent/interpreter\n", 0755);
+  fs::copy_file("/bin/true", "true.bin");
+
+  const std::vector<TOpenCase> cases = {
+      {"a #! script with the execute bit runs", "tools\\Setup.sh", true, "", true, ""},
+      {"an ELF program runs", "true.bin", true, "", false, ""},
+      {"a document with the execute bit goes to the opener", "manual.pdf", true,
+       "$/manual.pdf\n", false, ""},
+      {"a Windows-style document name is mapped", "docs\\manual.pdf", true,
+       "$/Docs/Manual.PDF\n", false, ""},
+      {"a script without the execute bit is a document", "notes.sh", true, "$/notes.sh\n",
+       false, ""},
+      {"a name like an option goes as an absolute path", "-rf", true, "$/-rf\n", false, ""},
+      {"a folder goes to the opener", "DOCS", true, "$/Docs\n", false, ""},
+      {"a program on PATH runs", "mytool", true, "", true, ""},
+      {"a URL goes to the opener unchanged", "https://example.org/x", true,
+       "https://example.org/x\n", false, ""},
+      {"a URL without slashes", "mailto:someone@example.org", true,
+       "mailto:someone@example.org\n", false, ""},
+      {"a drive letter is not a URL scheme", "C:\\missing.pdf", false, "", false,
+       "cannot open 'C:\\missing.pdf': no such file or program"},
+      {"a missing program", "nosuchprogram", false, "", false,
+       "cannot open 'nosuchprogram': no such file or program"},
+      {"a missing file in a folder is not looked up on PATH", "tools\\mytool", false, "", false,
+       "cannot open 'tools\\mytool': no such file or program"},
+      {"an empty name starts nothing", "", false, "", false,
+       "nothing to open: the command names no file"},
+      {"an ELF file that cannot run is told, not opened", "broken.bin", false, "", false,
+       "cannot start 'broken.bin'"},
+      {"a script whose interpreter is missing is told", "nointerp.sh", false, "", false,
+       "cannot start 'nointerp.sh'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(At("opener.log"));
+    fs::remove(At("ran.txt"));
+    pid_t pid = 0;
+    const std::string told = StartAndWait(c.Name, pid);
+    EXPECT_EQ(pid > 0, c.Started);
+
+    std::string expectedLog = c.OpenerLog;
+    for (size_t at; (at = expectedLog.find('$')) != std::string::npos;)
+      expectedLog.replace(at, 1, dir_.Path());
+    EXPECT_EQ(ReadAll(At("opener.log")), *c.OpenerLog ? expectedLog : "<missing>");
+    EXPECT_EQ(ReadAll(At("ran.txt")), c.Ran ? "ran\n" : "<missing>");
+    if (*c.Told) {
+      EXPECT_EQ(told.rfind(std::string("menushell: ") + c.Told, 0), 0u) << told;
+      EXPECT_EQ(CountLines(told), 1u) << told;
+    } else {
+      EXPECT_EQ(told, "");
+    }
+  }
+}
+
+TEST_F(PosixShellTest, AMissingOpenerIsTold) {
+  TPosixShell shell("/nonexistent/opener");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shell.Start("https://example.org/x"), 0);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("menushell: cannot start 'https://example.org/x'"), std::string::npos)
+      << told;
+  EXPECT_EQ(CountLines(told), 1u) << told;
+}
+
+TEST_F(PosixShellTest, TheEnvironmentNamesTheOpenerWhenNoneIsGiven) {
+  setenv("MENUSHELL_OPENER", At("opener.sh").c_str(), 1);
+  TPosixShell shell;
+  const pid_t pid = shell.Start("https://example.org/y");
+  unsetenv("MENUSHELL_OPENER");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitGone(pid));
+  EXPECT_EQ(ReadAll(At("opener.log")), "https://example.org/y\n");
+}
+
+// The mask of a "Sig...:" line of /proc/<pid>/status in a probe report.
+uint64_t SignalMask(const std::string& report, const std::string& field) {
+  const size_t at = report.find(field + ":\t");
+  if (at == std::string::npos) return ~uint64_t{0};
+  return std::stoull(report.substr(at + field.size() + 2, 16), nullptr, 16);
+}
+
+uint64_t Bit(int signal) { return uint64_t{1} << (signal - 1); }
+
+// We ignore and block signals while starting; the child must inherit none of
+// it (a Python program saw /bin/false succeed through system()). Perl ignores
+// SIGFPE of its own accord, so only the signals we set are looked at.
+TEST_F(PosixShellTest, AStartedProgramHasDefaultSignalsAndAnEmptyMask) {
+  const int ignored[] = {SIGCHLD, SIGPIPE, SIGHUP, SIGINT};
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous[std::size(ignored)]{};
+  for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &ignore, &previous[i]);
+  sigset_t blocked;
+  sigset_t oldMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
+  pid_t pid = 0;
+  const std::string report = RunProbe(pid);
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  for (size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &previous[i], nullptr);
+
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(SignalMask(report, "SigBlk"), 0u) << report;
+  for (int signal : ignored) {
+    EXPECT_EQ(SignalMask(report, "SigIgn") & Bit(signal), 0u) << "signal " << signal << "\n" << report;
+  }
+  EXPECT_NE(report.find("false 1\n"), std::string::npos) << report;
+}
+
+TEST_F(PosixShellTest, AStartedProgramGetsNoDescriptorOfOurs) {
+  // Like the playing music file: open without close-on-exec.
+  WriteFile("music.ogg", "OggS");
+  const int music = open(At("music.ogg").c_str(), O_RDONLY);
+  ASSERT_GE(music, 3);
+  pid_t pid = 0;
+  const std::string report = RunProbe(pid);
+  close(music);
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(report.find("fd /proc/"), std::string::npos) << report;  // the probe listed
+  EXPECT_EQ(report.find("music.ogg"), std::string::npos) << report;
+}
+
+TEST_F(PosixShellTest, AStartedProgramRunsInASessionOfItsOwn) {
+  pid_t pid = 0;
+  const std::string report = RunProbe(pid);
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(report.find("pid " + std::to_string(pid) + " session " + std::to_string(pid) + "\n"),
+            std::string::npos)
+      << report << "our session " << getsid(0);
+}
+
+TEST_F(PosixShellTest, StartingLeavesOurChildSignalAlone) {
+  struct sigaction before{};
+  sigaction(SIGCHLD, nullptr, &before);
+  ASSERT_EQ(before.sa_handler, SIG_DFL);
+  const pid_t pid = shell_.Start("https://example.org/z");
+  ASSERT_GT(pid, 0);
+  struct sigaction after{};
+  sigaction(SIGCHLD, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+  EXPECT_TRUE(WaitGone(pid));
+}
+
+// Several children ending while nobody calls the shell: none stays a zombie,
+// and a child we started ourselves keeps its exit status for our own wait.
+TEST_F(PosixShellTest, FinishedProgramsAreReapedWithoutTouchingOtherChildren) {
+  WriteMode("quick.sh", "#!/bin/sh\nexit 0\n", 0755);
+  const pid_t own = fork();
+  ASSERT_GE(own, 0);
+  if (own == 0) _exit(7);
+  std::vector<pid_t> started;
+  for (int i = 0; i < 4; ++i) started.push_back(shell_.Start("quick.sh"));
+  for (pid_t pid : started) {
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitGone(pid)) << "process " << pid << " left behind";
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(own, &status, 0), own);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The real SDL window host under the headless video driver: an unchanged
+// picture is not sent again, but everything that can change what the window
+// shows besides our own frames makes the next one go out.
+#include "sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "formats/bitmap.h"
+#include "support/recorders.h"
+
+namespace {
+
+// The window's resize in a full-screen switch comes as events on Linux; on
+// Windows SDL leaves it to the window system's own messages, which the
+// headless video driver never sends, so there the window stays as it was.
+#ifdef _WIN32
+constexpr bool kSwitchResizesByEvents = false;
+#else
+constexpr bool kSwitchResizesByEvents = true;
+#endif
+
+TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
+  TSdlHost host;
+  TBitmap image(64, 48, 0x102030u);
+  bool changed = false;
+  const auto present = [&] { host.Present(image, 0, 0, image.Width, image.Height, changed); };
+  const auto windowEvent = [&](SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&e);
+    host.ProcessMessages();
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool sent;
+  } steps[] = {
+      {"a frame drawn while hidden", [] {}, true},
+      {"the window is shown", [&] { host.Show(); }, true},
+      {"nothing changed", [] {}, false},
+      {"the picture changed", [&] { changed = true; }, true},
+      {"nothing changed again", [&] { changed = false; }, false},
+      {"exposed", [&] { windowEvent(SDL_WINDOWEVENT_EXPOSED); }, true},
+      {"moved", [&] { windowEvent(SDL_WINDOWEVENT_MOVED); }, true},
+      {"restored", [&] { windowEvent(SDL_WINDOWEVENT_RESTORED); }, true},
+      {"resized, before its event is handled", [&] { host.SetClientSize(320, 200); }, true},
+      {"its events handled", [&] { host.ProcessMessages(); }, true},
+      {"settled", [] {}, false},
+      {"the window colour changed", [&] { host.SetColor(0xFF0000u); }, true},
+      {"a display mode switch", [&] { host.SetDisplayMode(640, 480); }, true},
+      {"settled after the switch", [&] { host.ProcessMessages(); }, kSwitchResizesByEvents},
+      {"settled at last", [] {}, false},
+      {"maximised", [&] { host.SetState(TWindowState::Maximized); }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const long before = host.FramesSent();
+    present();
+    changed = false;
+    EXPECT_EQ(host.FramesSent() - before, step.sent ? 1 : 0);
+  }
+}
+
+TEST(SdlHostTest, AnotherPlaceSizeOrImageIsSent) {
+  TSdlHost host;
+  host.Show();
+  TBitmap image(32, 32, 0x00FF00u);
+  TBitmap other(32, 32, 0x00FF00u);
+  host.Present(image, 0, 0, 32, 32, true);
+  const long before = host.FramesSent();
+  host.Present(image, 0, 0, 32, 32, false);
+  host.Present(image, 5, 0, 32, 32, false);
+  host.Present(image, 5, 0, 64, 64, false);
+  host.Present(other, 5, 0, 64, 64, false);
+  EXPECT_EQ(host.FramesSent() - before, 3);
+}
+
+// The tick is a deadline the message handling keeps: it runs when due,
+// once, however long nobody handled messages, and a wait for messages ends
+// when it is due.
+TEST(SdlHostTest, TicksComeWhenDueAndNeverPileUp) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 1);  // the first one is due at once
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 1);  // the next one is a period away
+  SDL_Delay(200);              // several periods without handling messages
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 2);
+  host.WaitMessage(5000);  // ends when the next tick is due
+  host.ProcessMessages();
+  EXPECT_EQ(events.ticks, 3);
+  host.SetEvents(nullptr);
+}
+
+TEST(SdlHostTest, ACloseRequestMakesTheNextTickDueAtOnce) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  host.ProcessMessages();
+  ASSERT_EQ(events.ticks, 1);  // the next one is a period away
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host.ProcessMessages();
+  EXPECT_EQ(events.closeRequests, 1);
+  EXPECT_EQ(events.ticks, 2);  // without waiting for the period
+  host.SetEvents(nullptr);
+}
+
+TEST(SdlHostTest, ArrowsReturnAndPadButtonsReachTheFormAsArrowsActivationsAndKeys) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  const auto key = [&](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  const auto button = [&](SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(b);
+    SDL_PushEvent(&e);
+  };
+  const auto stick = [&](SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    SDL_PushEvent(&e);
+  };
+  key(SDLK_LEFT, KMOD_NONE);
+  key(SDLK_DOWN, KMOD_LCTRL);  // not an arrow with Ctrl
+  key(SDLK_KP_8, KMOD_NONE);   // keypad arrows without Num Lock
+  key(SDLK_KP_8, KMOD_NUM);
+  key(SDLK_RETURN, KMOD_NONE);
+  key(SDLK_KP_ENTER, KMOD_NONE);
+  key(SDLK_RETURN, KMOD_LCTRL);  // Ctrl+Enter keeps its own code
+  button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  button(SDL_CONTROLLER_BUTTON_A, true);
+  button(SDL_CONTROLLER_BUTTON_START, true);
+  button(SDL_CONTROLLER_BUTTON_B, true);
+  button(SDL_CONTROLLER_BUTTON_B, false);
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 8000);   // inside the dead zone
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 30000);  // right
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 32000);  // still right: no new move
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  stick(SDL_CONTROLLER_AXIS_LEFTY, -30000);  // up
+  stick(SDL_CONTROLLER_AXIS_RIGHTX, 30000);  // the right stick does nothing
+  host.ProcessMessages();
+  EXPECT_EQ(events.moves, "LURRU");
+  EXPECT_EQ(events.activations, (std::vector<uint8_t>{13, 13, 0, 13}));
+  EXPECT_EQ(events.keys, (std::vector<uint8_t>{10, 27}));
+  host.SetEvents(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The media probe of the menu set check against the real libraries: SDL_mixer
+// on the dummy driver and the fonts this machine has installed (the set-up
+// installs Liberation and DejaVu).
+#include "sdl/sdl_probes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fixtures.h"
+
+namespace {
+
+TEST(SdlMediaProbeTest, MusicOpensOnlyWhenTheMixerCanDecodeIt) {
+  TTempDir dir;
+  WriteSilentWav("tune.wav");
+  WriteFile("noise.ogg", "these bytes are no music at all");
+  TSdlMediaProbe probe;
+  EXPECT_EQ(probe.MusicProblem(dir.Path() + "/tune.wav"), "");
+  EXPECT_NE(probe.MusicProblem(dir.Path() + "/noise.ogg"), "");
+  // The mixer stays open between questions.
+  EXPECT_EQ(probe.MusicProblem(dir.Path() + "/tune.wav"), "");
+}
+
+TEST(SdlMediaProbeTest, FacesAreFoundByFamilyOrMetricCompatibleAlias) {
+  TSdlMediaProbe probe;
+  EXPECT_EQ(probe.FaceStandIn("Liberation Sans"), "");
+  EXPECT_EQ(probe.FaceStandIn("DejaVu Sans"), "");
+#ifndef _WIN32
+  // Aliases fontconfig keeps for faces with the same metrics (Windows has
+  // no such aliases: there a face is installed or it is not).
+  EXPECT_EQ(probe.FaceStandIn("Arial"), "");
+  EXPECT_EQ(probe.FaceStandIn("Times New Roman"), "");
+  EXPECT_EQ(probe.FaceStandIn("arial"), "");
+#endif
+  EXPECT_EQ(probe.FaceStandIn(""), "");
+  // A face nothing stands in for is drawn in a generic fallback.
+  EXPECT_NE(probe.FaceStandIn("Menushell No Such Face"), "");
+}
+
+}  // namespace
