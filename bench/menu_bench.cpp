@@ -57,7 +57,7 @@ void BuildDemoLikeMenu() {
   menu.Widgets.push_back(Widget("picture", 270, 30, 100, 100, 12));
   for (int i = 0; i < 6; ++i) menu.Widgets.push_back(Widget("picture", 230, 160 + i * 40, 180, 24, 1));
   CurrentMenu = 0;
-  RunState = 2;
+  RunState = kRunMenu;
 }
 
 void BuildLargeMenu() {
@@ -70,7 +70,7 @@ void BuildLargeMenu() {
                                   90, 64, 8));
   }
   CurrentMenu = 0;
-  RunState = 2;
+  RunState = kRunMenu;
 }
 
 void RunRender(benchmark::State& state) {

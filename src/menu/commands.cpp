@@ -66,11 +66,11 @@ void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
 
   if (RunMusicCommand(command)) return;
   switch (command.Kind) {
-    case TCommandKind::Exit: RunState = 3; break;
-    case TCommandKind::BackToGame: RunState = 1; break;
+    case TCommandKind::Exit: RunState = kRunExit; break;
+    case TCommandKind::BackToGame: RunState = kRunBackToGame; break;
     case TCommandKind::ExecAndClose:
       Platform().Shell->Open(command.Argument);
-      RunState = 3;
+      RunState = kRunExit;
       break;
     case TCommandKind::Exec: Platform().Shell->Open(command.Argument); break;
     case TCommandKind::SetMyTag: w.Tag = static_cast<uint8_t>(StrToInt(command.Argument)); break;

@@ -64,7 +64,7 @@ int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNaviga
 }
 
 void MoveFocus(TNavigation direction) {
-  if (RunState != 2) return;
+  if (RunState != kRunMenu) return;
   if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return;
   TMenuWidget* focused = Focused();
   if (focused && focused->Kind == "scrollbar" &&
@@ -81,6 +81,6 @@ void MoveFocus(TNavigation direction) {
 bool ActivateFocus() {
   const TMenuWidget* focused = Focused();
   if (!focused) return false;
-  if (RunState == 2 && focused->Kind != "scrollbar") RunWidgetCommand(CurrentMenu, FocusedWidget);
+  if (RunState == kRunMenu && focused->Kind != "scrollbar") RunWidgetCommand(CurrentMenu, FocusedWidget);
   return true;
 }

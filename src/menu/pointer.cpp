@@ -47,7 +47,7 @@ void TrackPointer(int32_t x, int32_t y) {
   if (hit < 0 || !MouseDown) return;
   RunWidgetCommand(m, hit);
   MouseDown = false;
-  if (RunState == 3) return;
+  if (RunState == kRunExit) return;
   // The command may have released the model (a nested shutdown) or not.
   if (static_cast<size_t>(m) >= Menus.size()) return;
   auto& after = Menus[static_cast<size_t>(m)].Widgets;

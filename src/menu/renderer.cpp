@@ -165,7 +165,7 @@ bool Remember(TMenuWidget& w, const TBitmap* strip) {
 }
 
 bool Compose(int32_t menuIndex, bool advance) {
-  if (RunState == 3 || !BackBuffer.Bitmap) return false;
+  if (RunState == kRunExit || !BackBuffer.Bitmap) return false;
   if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
   TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
