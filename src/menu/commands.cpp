@@ -61,8 +61,8 @@ void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
   if (static_cast<size_t>(widgetIndex) >= widgets.size()) return;
   TMenuWidget& w = widgets[static_cast<size_t>(widgetIndex)];
   const TCommand command = ParseWidgetCommand(w.Command);
-  if (w.Kind == "checkbox") w.Checked = !w.Checked;
-  else if (w.Kind != "button") return;
+  if (w.Kind == TWidgetKind::Checkbox) w.Checked = !w.Checked;
+  else if (w.Kind != TWidgetKind::Button) return;
 
   if (RunMusicCommand(command)) return;
   switch (command.Kind) {

@@ -45,7 +45,7 @@ protected:
     menu.Background = std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0xFF0000u);
     if (!command.empty()) {
       TMenuWidget& w = menu.Widgets.emplace_back();
-      w.Kind = "button";
+      w.Kind = TWidgetKind::Button;
       w.X = 10;
       w.Y = 10;
       w.Width = 20;

@@ -64,7 +64,7 @@ TBitmapPtr WithAlpha(const TBitmapPtr& sheet) {
 TMenuWidget Widget(const std::string& kind, int32_t x, int32_t y, int32_t w, int32_t h,
                    TBitmapPtr normal, TBitmapPtr hover = nullptr) {
   TMenuWidget wd;
-  wd.Kind = kind;
+  wd.Kind = KindOf(kind);
   wd.X = x;
   wd.Y = y;
   wd.Width = w;
@@ -265,7 +265,7 @@ TEST_P(RenderHoverTest, UsesTheStripInUse) {
 
   EXPECT_EQ(w.Frame, c.WantFrame);
   ReferenceCopy(want, 20, 9, c.FromHover ? *w.Hover : *w.Normal, c.WantFrame * 5, 0, 5, 4);
-  if (w.Kind == "checkbox") ReferenceCopy(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
+  if (w.Kind == TWidgetKind::Checkbox) ReferenceCopy(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
   EXPECT_EQ(Diff(want, Buffer()), "");
 }
 
