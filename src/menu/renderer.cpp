@@ -86,8 +86,11 @@ void DrawScrollbar(const TDraw& blit, const TMenuWidget& w, const TBitmap& strip
   blit(strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
 }
 
-// Steps 4 to 6 of a widget: the delay, the advance and the wrap. Returns the
-// strip in use, or null when nothing can be drawn from it.
+// A widget's animation, before it is drawn: a FrameDelay of 0 is stored as 1;
+// on a tick that advances, the frame moves on whenever FrameCount is a
+// multiple of FrameDelay; a frame past the last one of the strip in use
+// (Hover while hovered) starts again at 0. Returns the strip in use, or null
+// when nothing can be drawn from it.
 const TBitmap* Animate(TMenuWidget& w, bool advance) {
   if (w.FrameDelay == 0) w.FrameDelay = 1;
   if (advance && FrameCount % w.FrameDelay == 0) w.Frame += 1;
