@@ -28,7 +28,7 @@ TBitmapPtr Strip(int frameWidth, int height, int frames, uint32_t color) {
 
 TMenuWidget Widget(const char* kind, int x, int y, int w, int h, int frames) {
   TMenuWidget widget;
-  widget.Kind = kind;
+  widget.Kind = KindOf(kind);
   widget.X = x;
   widget.Y = y;
   widget.Width = w;
@@ -57,7 +57,7 @@ void BuildDemoLikeMenu() {
   menu.Widgets.push_back(Widget("picture", 270, 30, 100, 100, 12));
   for (int i = 0; i < 6; ++i) menu.Widgets.push_back(Widget("picture", 230, 160 + i * 40, 180, 24, 1));
   CurrentMenu = 0;
-  RunState = 2;
+  RunState = kRunMenu;
 }
 
 void BuildLargeMenu() {
@@ -70,7 +70,7 @@ void BuildLargeMenu() {
                                   90, 64, 8));
   }
   CurrentMenu = 0;
-  RunState = 2;
+  RunState = kRunMenu;
 }
 
 void RunRender(benchmark::State& state) {
@@ -94,7 +94,7 @@ BENCHMARK(BM_RenderMenu_Demo640x480);
 void BM_RenderMenu_Demo640x480_AlphaButtons(benchmark::State& state) {
   BuildDemoLikeMenu();
   for (TMenuWidget& w : Menus[0].Widgets) {
-    if (w.Kind != "button") continue;
+    if (w.Kind != TWidgetKind::Button) continue;
     for (TBitmapPtr* strip : {&w.Normal, &w.Hover}) {
       auto glass = std::make_shared<TBitmap>(**strip);
       glass->Alpha = true;

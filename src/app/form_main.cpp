@@ -108,17 +108,17 @@ void TfrmMain::FormShow() {
   EnterMenu(start);
   // An exit asked for by the main menu's entry command (or a close during
   // its wait) must not be lost.
-  if (RunState != 3) RunState = 2;
+  if (RunState != kRunExit) RunState = kRunMenu;
   // The menu is on screen as soon as it is entered, not one tick later (a
   // wait in its entry command has had ticks of its own).
-  if (RunState != 3) Present(DrawMenu(CurrentMenu));
+  if (RunState != kRunExit) Present(DrawMenu(CurrentMenu));
 }
 
 void TfrmMain::TimerTimer() {
   if (watch_) watch_->Tick();
   TrackPointer(MouseX, MouseY);
   SettlePress();
-  if (RunState == 3) {
+  if (RunState == kRunExit) {
     if (Timer.Enabled) {
       Timer.Enabled = false;
       Shutdown();
@@ -130,7 +130,7 @@ void TfrmMain::TimerTimer() {
   ++FrameCount;
   // As the window manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnCloseRequest();
-  if (RunState == 2) MouseDown = false;
+  if (RunState == kRunMenu) MouseDown = false;
   if (FrameCount == kFrameCountWrap) FrameCount = 0;
 }
 
@@ -149,7 +149,7 @@ void TfrmMain::Present(bool changed) {
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose) {
-  RunState = 3;
+  RunState = kRunExit;
   (void)canClose;  // every close is granted
 }
 
@@ -212,7 +212,7 @@ void TfrmMain::SettlePress() {
 }
 
 void TfrmMain::FormKeyPress(uint8_t key) {
-  if (RunState != 2) return;
+  if (RunState != kRunMenu) return;
   const auto& widgets = Menus[static_cast<size_t>(CurrentMenu)].Widgets;
   for (size_t i = 0; i < widgets.size(); ++i) {
     if (widgets[i].HotKey == key) {

@@ -28,7 +28,7 @@ int RunScreenshot(const std::string& pngPath, const std::string& menuName, long 
     LoadMenus();
     if (Menus.empty()) throw EError("The menu script " + Config.MenuFileName + " holds no menu");
     CurrentMenu = StartMenuIndex(menuName);
-    RunState = 2;
+    RunState = kRunMenu;
     // Each tick composes and moves the animation on, as the window's do.
     for (long tick = 0; tick < ticks; ++tick) {
       RenderMenu();

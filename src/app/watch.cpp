@@ -37,7 +37,7 @@ bool TMenuWatch::Tick() {
 
 bool TMenuWatch::PollNow() {
   // Never inside a wait, nor once the run is ending.
-  if (RunState != 2 || !files_.Changed()) return false;
+  if (RunState != kRunMenu || !files_.Changed()) return false;
   return Reload();
 }
 

@@ -12,9 +12,9 @@ void Delay(int32_t milliseconds) {
   const uint32_t start = clock.GetTickCount();
   for (;;) {
     const int64_t elapsed = clock.GetTickCount() - start;
-    if (elapsed >= milliseconds || RunState == 3) return;
+    if (elapsed >= milliseconds || RunState == kRunExit) return;
     Platform().Pump->ProcessMessages();
-    if (RunState == 3) return;
+    if (RunState == kRunExit) return;
     // A nested wait run by those messages may have used up this one's time.
     const int64_t left = milliseconds - static_cast<int64_t>(clock.GetTickCount() - start);
     if (left <= 0) return;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-uint8_t RunState = 0;
+uint8_t RunState = kRunEntryWaiting;
 int32_t MouseX = 0;
 int32_t MouseY = 0;
 bool MouseDown = false;

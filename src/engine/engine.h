@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-// 0 = an entry command is waiting, 1 = back to game, 2 = menu running,
-// 3 = exit requested.
+// One of the four values below; a byte, as the rest of the system reads it.
 extern uint8_t RunState;
+constexpr uint8_t kRunEntryWaiting = 0;  // an entry command is waiting
+constexpr uint8_t kRunBackToGame = 1;    // a command asked to go back to the game
+constexpr uint8_t kRunMenu = 2;          // a menu is running and takes input
+constexpr uint8_t kRunExit = 3;          // exit requested; nothing more is drawn or run
 
 // Pointer position relative to the presented image, in window pixels.
 extern int32_t MouseX;

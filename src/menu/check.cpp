@@ -69,17 +69,18 @@ int64_t PixelsPerFrame(const TMenus& menu, const TMenuWidget& w, int64_t sw, int
   const int64_t x = w.X, y = w.Y, width = w.Width;
   const int64_t h = std::min<int64_t>(w.Height, strip->Height);
   int64_t pixels = 0;
-  if (w.Kind == "button" || w.Kind == "checkbox" || w.Kind == "picture") {
+  if (w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox ||
+      w.Kind == TWidgetKind::Picture) {
     pixels += CopiedPixels(x, y, std::min<int64_t>(width, strip->Width), h, sw, sh);
   }
-  if (w.Kind == "checkbox") {
+  if (w.Kind == TWidgetKind::Checkbox) {
     int64_t mark = 0;
     for (const TBitmapPtr& m : {menu.CheckOn, menu.CheckOff}) {
       if (m) mark = std::max(mark, CopiedPixels(x + width + 1, y, m->Width, m->Height, sw, sh));
     }
     pixels += mark;
   }
-  if (w.Kind == "scrollbar") {
+  if (w.Kind == TWidgetKind::Scrollbar) {
     const int64_t tile = int64_t{strip->Width} - kTrackSource;
     if (tile > 0 && (width - 30) / tile >= 0) {
       pixels += CopiedPixels(x + kCapWidth, y, ((width - 30) / tile + 1) * tile, h, sw, sh);
@@ -151,7 +152,7 @@ private:
       const std::string& file = FileOf(source, ws);
       CheckRectangle(w, ws, file);
       CheckStrips(w, ws, file);
-      if (w.Kind == "checkbox" && !checkboxSeen) {
+      if (w.Kind == TWidgetKind::Checkbox && !checkboxSeen) {
         checkboxSeen = true;
         CheckMarks(menu, ws, file);
       }
@@ -165,7 +166,8 @@ private:
                    std::to_string(other.HotKeyLine) + ": only that one fires");
         }
       }
-      if (w.Kind == "button" || w.Kind == "checkbox") CheckWidgetCommand(index, w, ws, file);
+      if (w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox)
+        CheckWidgetCommand(index, w, ws, file);
       if (ws.InTextFile) CheckFace(ws, file);
       if (sw_ > 0) pixels += PixelsPerFrame(menu, w, sw_, sh_);
     }
@@ -193,8 +195,9 @@ private:
   }
 
   void CheckStrips(const TMenuWidget& w, const TWidgetSource& ws, const std::string& file) {
-    const bool strip = w.Kind == "button" || w.Kind == "checkbox" || w.Kind == "picture";
-    const bool sheet = w.Kind == "scrollbar";
+    const bool strip = w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox ||
+                       w.Kind == TWidgetKind::Picture;
+    const bool sheet = w.Kind == TWidgetKind::Scrollbar;
     if (ws.InTextFile || (!strip && !sheet)) return;
     const std::pair<const TBitmapPtr*, std::pair<const char*, int32_t>> images[] = {
         {&w.Normal, {"Normal", ws.NormalLine}}, {&w.Hover, {"Hover", ws.HoverLine}}};

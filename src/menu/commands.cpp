@@ -61,16 +61,16 @@ void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
   if (static_cast<size_t>(widgetIndex) >= widgets.size()) return;
   TMenuWidget& w = widgets[static_cast<size_t>(widgetIndex)];
   const TCommand command = ParseWidgetCommand(w.Command);
-  if (w.Kind == "checkbox") w.Checked = !w.Checked;
-  else if (w.Kind != "button") return;
+  if (w.Kind == TWidgetKind::Checkbox) w.Checked = !w.Checked;
+  else if (w.Kind != TWidgetKind::Button) return;
 
   if (RunMusicCommand(command)) return;
   switch (command.Kind) {
-    case TCommandKind::Exit: RunState = 3; break;
-    case TCommandKind::BackToGame: RunState = 1; break;
+    case TCommandKind::Exit: RunState = kRunExit; break;
+    case TCommandKind::BackToGame: RunState = kRunBackToGame; break;
     case TCommandKind::ExecAndClose:
       Platform().Shell->Open(command.Argument);
-      RunState = 3;
+      RunState = kRunExit;
       break;
     case TCommandKind::Exec: Platform().Shell->Open(command.Argument); break;
     case TCommandKind::SetMyTag: w.Tag = static_cast<uint8_t>(StrToInt(command.Argument)); break;

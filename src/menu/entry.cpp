@@ -28,15 +28,15 @@ bool RunChain(int32_t menuIndex) {
       // A bad time is reported before the menu counts as waiting, and an
       // exit already asked for is kept.
       const int32_t wait = StrToInt(command.Argument);
-      if (RunState != 3) RunState = 0;
+      if (RunState != kRunExit) RunState = kRunEntryWaiting;
       Delay(wait);
-      if (RunState == 3) return false;
+      if (RunState == kRunExit) return false;
       // The last menu has no next one: the chain stays on it.
       if (static_cast<size_t>(CurrentMenu) + 1 >= Menus.size()) break;
       next = CurrentMenu + 1;
       continue;
     }
-    if (command.Kind == TCommandKind::Exit) RunState = 3;
+    if (command.Kind == TCommandKind::Exit) RunState = kRunExit;
     break;
   }
   return true;
@@ -51,8 +51,8 @@ void EnterMenu(int32_t menuIndex) {
     if (!RunChain(menuIndex)) return;
   } catch (...) {
     // A chain that fails after an earlier wait leaves the menu usable.
-    if (RunState == 0) RunState = 2;
+    if (RunState == kRunEntryWaiting) RunState = kRunMenu;
     throw;
   }
-  if (RunState == 0) RunState = 2;
+  if (RunState == kRunEntryWaiting) RunState = kRunMenu;
 }

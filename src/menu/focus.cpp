@@ -15,7 +15,8 @@ namespace {
 constexpr int kScrollStep = 16;
 
 bool Focusable(const TMenuWidget& w) {
-  return w.Kind == "button" || w.Kind == "checkbox" || w.Kind == "scrollbar";
+  return w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox ||
+         w.Kind == TWidgetKind::Scrollbar;
 }
 
 int64_t CentreX2(const TMenuWidget& w) { return 2 * int64_t{w.X} + w.Width; }
@@ -64,10 +65,10 @@ int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNaviga
 }
 
 void MoveFocus(TNavigation direction) {
-  if (RunState != 2) return;
+  if (RunState != kRunMenu) return;
   if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return;
   TMenuWidget* focused = Focused();
-  if (focused && focused->Kind == "scrollbar" &&
+  if (focused && focused->Kind == TWidgetKind::Scrollbar &&
       (direction == TNavigation::Left || direction == TNavigation::Right)) {
     const int value = focused->Tag + (direction == TNavigation::Left ? -kScrollStep : kScrollStep);
     focused->Tag = static_cast<uint8_t>(std::clamp(value, 0, 255));
@@ -81,6 +82,7 @@ void MoveFocus(TNavigation direction) {
 bool ActivateFocus() {
   const TMenuWidget* focused = Focused();
   if (!focused) return false;
-  if (RunState == 2 && focused->Kind != "scrollbar") RunWidgetCommand(CurrentMenu, FocusedWidget);
+  if (RunState == kRunMenu && focused->Kind != TWidgetKind::Scrollbar)
+    RunWidgetCommand(CurrentMenu, FocusedWidget);
   return true;
 }

@@ -9,6 +9,14 @@ int32_t CurrentMenu = 0;
 int32_t MainMenuIndex = 0;
 int32_t LastMenu = 0;
 
+TWidgetKind KindOf(std::string_view text) {
+  if (text == "button") return TWidgetKind::Button;
+  if (text == "checkbox") return TWidgetKind::Checkbox;
+  if (text == "picture") return TWidgetKind::Picture;
+  if (text == "scrollbar") return TWidgetKind::Scrollbar;
+  return TWidgetKind::Unknown;
+}
+
 void FreeMenus() {
   Menus.clear();
   Menus.shrink_to_fit();

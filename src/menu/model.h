@@ -4,10 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/bitmap.h"
+
+// What a widget is, from the kind line of its record. A kind the data names
+// that is none of these is Unknown, and the widget is still loaded: it reads
+// no hotkey line, a text widget gets a bold hover image as a button does, it
+// animates and takes the hover, a click on it is used up but runs nothing,
+// it never takes the focus and draws nothing. The check still looks at its
+// rectangle and its font, but not at its images or its command, and counts
+// none of its pixels.
+enum class TWidgetKind : uint8_t { Unknown, Button, Checkbox, Picture, Scrollbar };
+
+// The kind a kind line names: "button", "checkbox", "picture" or "scrollbar",
+// exactly so, case and spaces included; anything else is Unknown.
+TWidgetKind KindOf(std::string_view text);
 
 // What the renderer last drew of a widget: everything its drawing depends
 // on besides the bitmaps' pixels, which never change once loaded.
@@ -18,13 +33,14 @@ struct TDrawnWidget {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   uint8_t Tag = 0;
   bool Checked = false;
-  int Kind = -1;
+  std::optional<TWidgetKind> Kind;  // none until the first drawing
 
   bool operator==(const TDrawnWidget&) const = default;
 };
 
 struct TMenuWidget {
-  std::string Kind;  // "button", "checkbox", "picture", "scrollbar" or anything else
+  TWidgetKind Kind = TWidgetKind::Unknown;
+  std::string KindText;  // the kind line as the data wrote it
   int32_t X = 0;
   int32_t Y = 0;
   int32_t Width = 0;   // also the width of one animation frame

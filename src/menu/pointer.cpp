@@ -47,11 +47,12 @@ void TrackPointer(int32_t x, int32_t y) {
   if (hit < 0 || !MouseDown) return;
   RunWidgetCommand(m, hit);
   MouseDown = false;
-  if (RunState == 3) return;
+  if (RunState == kRunExit) return;
   // The command may have released the model (a nested shutdown) or not.
   if (static_cast<size_t>(m) >= Menus.size()) return;
   auto& after = Menus[static_cast<size_t>(m)].Widgets;
-  if (static_cast<size_t>(hit) >= after.size() || after[static_cast<size_t>(hit)].Kind != "scrollbar")
+  if (static_cast<size_t>(hit) >= after.size() ||
+      after[static_cast<size_t>(hit)].Kind != TWidgetKind::Scrollbar)
     return;
   SetScrollbarValue(after[static_cast<size_t>(hit)], x);
 }

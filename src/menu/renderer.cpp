@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "bitmap/back_buffer.h"
 #include "engine/engine.h"
@@ -87,8 +86,11 @@ void DrawScrollbar(const TDraw& blit, const TMenuWidget& w, const TBitmap& strip
   blit(strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
 }
 
-// Steps 4 to 6 of a widget: the delay, the advance and the wrap. Returns the
-// strip in use, or null when nothing can be drawn from it.
+// A widget's animation, before it is drawn: a FrameDelay of 0 is stored as 1;
+// on a tick that advances, the frame moves on whenever FrameCount is a
+// multiple of FrameDelay; a frame past the last one of the strip in use
+// (Hover while hovered) starts again at 0. Returns the strip in use, or null
+// when nothing can be drawn from it.
 const TBitmap* Animate(TMenuWidget& w, bool advance) {
   if (w.FrameDelay == 0) w.FrameDelay = 1;
   if (advance && FrameCount % w.FrameDelay == 0) w.Frame += 1;
@@ -103,14 +105,14 @@ template <typename TDraw>
 void DrawWidget(const TDraw& blit, const TMenus& menu, const TMenuWidget& w, const TBitmap* strip) {
   if (!strip) return;
   const int64_t sourceX = int64_t{RoundHalfEven(w.Frame)} * w.Width;
-  if (w.Kind == "button" || w.Kind == "checkbox") {
+  if (w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox) {
     blit(*strip, w.X, w.Y, sourceX, 0, w.Width, w.Height);
-  } else if (w.Kind == "picture") {
+  } else if (w.Kind == TWidgetKind::Picture) {
     if (w.Tag == 0 && w.Normal) blit(*w.Normal, w.X, w.Y, sourceX, 0, w.Width, w.Height);
-  } else if (w.Kind == "scrollbar") {
+  } else if (w.Kind == TWidgetKind::Scrollbar) {
     DrawScrollbar(blit, w, *strip);
   }
-  if (w.Kind == "checkbox") {
+  if (w.Kind == TWidgetKind::Checkbox) {
     const TBitmap* mark = (w.Checked ? menu.CheckOn : menu.CheckOff).get();
     if (mark) blit(*mark, int64_t{w.X} + w.Width + 1, w.Y, 0, 0, mark->Width, mark->Height);
   }
@@ -122,22 +124,14 @@ bool HasAlpha(const TBitmap* b) { return b && b->Alpha; }
 // image, or a checkbox mark has alpha.
 bool MayBlend(const TMenus& menu, const TMenuWidget& w) {
   return HasAlpha(w.Drawn.Strip) || HasAlpha(w.Normal.get()) ||
-         ((HasAlpha(menu.CheckOn.get()) || HasAlpha(menu.CheckOff.get())) && w.Kind == "checkbox");
+         ((HasAlpha(menu.CheckOn.get()) || HasAlpha(menu.CheckOff.get())) &&
+          w.Kind == TWidgetKind::Checkbox);
 }
 
 void DrawBackground(TBitmap& dst, const TBitmap& background) {
   // A background with alpha is blended over black, as nothing lies beneath it.
   if (background.Alpha) FillRect(dst, 0, 0, background.Width, background.Height, 0);
   DrawRect(dst, 0, 0, background, 0, 0, background.Width, background.Height);
-}
-
-// The kinds the renderer tells apart; every other kind draws nothing.
-int KindCode(const std::string& kind) {
-  if (kind == "button") return 1;
-  if (kind == "checkbox") return 2;
-  if (kind == "picture") return 3;
-  if (kind == "scrollbar") return 4;
-  return 0;
 }
 
 // What the back buffer holds since the previous composition; the widgets'
@@ -158,14 +152,14 @@ TDrawnFrame gDrawn;
 // its previous drawing recorded.
 bool Remember(TMenuWidget& w, const TBitmap* strip) {
   const TDrawnWidget now{strip, w.Normal.get(), w.Frame, w.X, w.Y, w.Width, w.Height,
-                         w.Tag, w.Checked, KindCode(w.Kind)};
+                         w.Tag, w.Checked, w.Kind};
   if (w.Drawn == now) return false;
   w.Drawn = now;
   return true;
 }
 
 bool Compose(int32_t menuIndex, bool advance) {
-  if (RunState == 3 || !BackBuffer.Bitmap) return false;
+  if (RunState == kRunExit || !BackBuffer.Bitmap) return false;
   if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
   TMenus& menu = Menus[static_cast<size_t>(menuIndex)];

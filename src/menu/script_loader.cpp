@@ -57,7 +57,8 @@ int32_t ReadCount(TLineReader& reader) {
 
 void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   TLineReader& reader = load.Reader;
-  w.Kind = reader.ReadTextLine();
+  w.KindText = reader.ReadTextLine();
+  w.Kind = KindOf(w.KindText);
   const int32_t kindLine = reader.LastLine();
   w.X = reader.ReadNumberLine();
   const int32_t rectLine = reader.LastLine();
@@ -72,7 +73,7 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   w.Command = reader.ReadTextLine();
   const int32_t commandLine = reader.LastLine();
   w.Tag = static_cast<uint8_t>(reader.ReadNumberLine());
-  if (w.Kind == "button") w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  if (w.Kind == TWidgetKind::Button) w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
   w.Hovered = false;
   w.Frame = 0;
   if (source) {
@@ -81,7 +82,7 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
     source->NormalLine = normalLine;
     source->HoverLine = hoverLine;
     source->CommandLine = commandLine;
-    if (w.Kind == "button") source->HotKeyLine = reader.LastLine();
+    if (w.Kind == TWidgetKind::Button) source->HotKeyLine = reader.LastLine();
   }
 }
 

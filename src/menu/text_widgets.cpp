@@ -94,7 +94,8 @@ void RenderCaption(TBitmap& image, const TMenuWidget& w, const TMenus& menu,
 void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   // Appended first: a record that fails stays with what was set before.
   TMenuWidget& w = menu.Widgets.emplace_back();
-  w.Kind = reader.ReadTextLine();
+  w.KindText = reader.ReadTextLine();
+  w.Kind = KindOf(w.KindText);
   const int32_t kindLine = reader.LastLine();
   const int32_t x = StrToInt(reader.ReadWholeLine());
   const int32_t rectLine = reader.LastLine();
@@ -113,8 +114,8 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
   const std::string command = reader.ReadWholeLine();
   const int32_t commandLine = reader.LastLine();
-  if (w.Kind == "button") w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
-  const int32_t hotKeyLine = w.Kind == "button" ? reader.LastLine() : 0;
+  if (w.Kind == TWidgetKind::Button) w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  const int32_t hotKeyLine = w.Kind == TWidgetKind::Button ? reader.LastLine() : 0;
 
   w.X = x;
   w.Y = y;
@@ -123,7 +124,7 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   w.Tag = 0;
   w.Normal = OnLine(rectLine, [&] { return NewCaptionBitmap(w); });
   RenderCaption(*w.Normal, w, menu, lines, false);
-  if (w.Kind == "picture") {
+  if (w.Kind == TWidgetKind::Picture) {
     w.Hover = w.Normal;
   } else {
     w.Hover = NewCaptionBitmap(w);

@@ -1,4 +1,5 @@
-// Background workers: none yet, only the shared frame counter.
+// The shared frame counter, and a stop routine with nothing to stop (see
+// threads.h).
 #include "threads/threads.h"
 
 int32_t FrameCount = 0;

@@ -45,7 +45,7 @@ protected:
     menu.Background = std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0xFF0000u);
     if (!command.empty()) {
       TMenuWidget& w = menu.Widgets.emplace_back();
-      w.Kind = "button";
+      w.Kind = TWidgetKind::Button;
       w.X = 10;
       w.Y = 10;
       w.Width = 20;
@@ -95,7 +95,7 @@ TEST_P(FormShowTest, SetsUpThePresentationMode) {
   EXPECT_EQ(StretchRect.Bottom, c.rect.Bottom);
   EXPECT_TRUE(form.Timer.Enabled);
   EXPECT_TRUE(host_.shown);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,7 +290,7 @@ TEST_F(FormTest, ACloseDuringTheMainMenusWaitEndsItAtOnce) {
   };
   form.FormShow();
   EXPECT_EQ(time_.pumps, 3);
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(CurrentMenu, 0);
   form.OnTick();
   EXPECT_EQ(audio_.Count("Free"), 1);
@@ -304,7 +304,7 @@ TEST_F(FormTest, ABadWaitTimeOfTheMainMenuLeavesTheMenuRunning) {
   AddTarget("Next");
   TfrmMain form(host_);
   EXPECT_THROW(form.FormShow(), EError);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_TRUE(form.Timer.Enabled);
   form.FormKeyPress('n');  // keys work
   EXPECT_EQ(CurrentMenu, 1);
@@ -330,7 +330,7 @@ TEST_F(FormTest, ExitEntryCommandOfTheMainMenuIsNotLost) {
   Menus[0].EnterCommand = "Exit";
   TfrmMain form(host_);
   form.FormShow();
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   form.OnTick();
   EXPECT_EQ(audio_.Count("Free"), 1);
   // Only the picture the window appeared with; nothing once the exit is asked.
@@ -341,7 +341,7 @@ TEST_F(FormTest, ExitEntryCommandOfTheMainMenuIsNotLost) {
 TEST_F(FormTest, CloseRequestWithoutTimerClosesAtOnce) {
   TfrmMain form(host_);
   form.OnCloseRequest();
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(host_.closes, 1);
 }
 
@@ -354,14 +354,17 @@ TEST_F(FormTest, APressReachesTheNextTickEvenWhenReleasedBeforeIt) {
     bool overButton, released;
     bool fires, pendingAfter;
   } cases[] = {
-      {"quick click on a button", 2, true, true, true, false},
-      {"held click on a button", 2, true, false, true, false},
-      {"quick click on the background", 2, false, true, false, false},
-      {"held on the background: dropped while the menu runs", 2, false, false, false, false},
-      {"quick click on the background during a wait: dropped", 0, false, true, false, false},
-      {"held on the background during a wait: stays pending", 0, false, false, false, true},
-      {"quick click on a button after BackToGame", 1, true, true, true, false},
-      {"quick click on the background after BackToGame: dropped", 1, false, true, false, false},
+      {"quick click on a button", kRunMenu, true, true, true, false},
+      {"held click on a button", kRunMenu, true, false, true, false},
+      {"quick click on the background", kRunMenu, false, true, false, false},
+      {"held on the background: dropped while the menu runs", kRunMenu, false, false, false, false},
+      {"quick click on the background during a wait: dropped", kRunEntryWaiting, false, true,
+       false, false},
+      {"held on the background during a wait: stays pending", kRunEntryWaiting, false, false,
+       false, true},
+      {"quick click on a button after BackToGame", kRunBackToGame, true, true, true, false},
+      {"quick click on the background after BackToGame: dropped", kRunBackToGame, false, true,
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,7 +392,7 @@ TEST_F(FormTest, AReleaseAfterATickSawThePressClearsIt) {
   OneMenu("SetMyTag:1");
   TfrmMain form(host_);
   form.FormShow();
-  RunState = 0;  // a wait: a held press stays pending across ticks
+  RunState = kRunEntryWaiting;  // a wait: a held press stays pending across ticks
   form.FormMouseDown(300, 300);
   form.OnTick();
   EXPECT_TRUE(MouseDown);

@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(HotkeyTest, KeysWorkOnlyWhileTheMenuRuns) {
-  for (const uint8_t state : std::initializer_list<uint8_t>{0, 1, 3, 2}) {
+  for (const uint8_t state : {kRunEntryWaiting, kRunBackToGame, kRunExit, kRunMenu}) {
     SCOPED_TRACE(int{state});
     FreeMenus();
     CurrentMenu = AddMenu("Home");
@@ -37,11 +37,11 @@ TEST_F(HotkeyTest, KeysWorkOnlyWhileTheMenuRuns) {
     RunState = state;
     TfrmMain form(host_);
     form.FormKeyPress('a');
-    EXPECT_EQ(Widget(0, 0).Tag, state == 2 ? 9 : 0);
+    EXPECT_EQ(Widget(0, 0).Tag, state == kRunMenu ? 9 : 0);
     // Nothing is remembered for later.
-    RunState = 2;
+    RunState = kRunMenu;
     form.FormKeyPress('z');
-    EXPECT_EQ(Widget(0, 0).Tag, state == 2 ? 9 : 0);
+    EXPECT_EQ(Widget(0, 0).Tag, state == kRunMenu ? 9 : 0);
   }
 }
 
@@ -68,7 +68,7 @@ TEST_F(HotkeyTest, TheFirstMatchingWidgetFiresWhateverItsKind) {
     Key(0, "button", 'b', 4);
     Key(0, "checkbox", 0, 5);
     Key(0, "button", 0, 6);
-    RunState = 2;
+    RunState = kRunMenu;
     TfrmMain form(host_);
     form.FormKeyPress(c.key);
     EXPECT_EQ(Tags(0), c.tags);
@@ -80,7 +80,7 @@ TEST_F(HotkeyTest, OnlyTheCurrentMenuIsScanned) {
   AddMenu("Other");
   Key(0, "button", 'k', 7);
   CurrentMenu = AddMenu("Home");
-  RunState = 2;
+  RunState = kRunMenu;
   TfrmMain form(host_);
   form.FormKeyPress('k');  // a menu without widgets
   EXPECT_EQ(Widget(0, 0).Tag, 0);
@@ -91,24 +91,24 @@ TEST_F(HotkeyTest, AKeyRunsTheCommandLikeAClick) {
   AddWidget(0, "button", 0, 0, 10, 10, "Second").HotKey = 's';
   AddMenu("Second", "WaitAndGoToNext:30");
   AddMenu("Third");
-  RunState = 2;
+  RunState = kRunMenu;
   MouseDown = true;
   TfrmMain form(host_);
   form.FormKeyPress('s');
   EXPECT_FALSE(MouseDown);
   EXPECT_EQ(CurrentMenu, 2);
   EXPECT_EQ(LastMenu, 0);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
 }
 
 TEST_F(HotkeyTest, AConversionErrorIsReportedByTheKeyEvent) {
   CurrentMenu = AddMenu("Home");
   AddWidget(0, "button", 0, 0, 10, 10, "OnTag:a").HotKey = 'e';
-  RunState = 2;
+  RunState = kRunMenu;
   TfrmMain form(host_);
   form.OnKeyPress('e');
   EXPECT_EQ(dialogs_.errors, std::vector<std::string>{"'a' is not a valid integer value."});
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
 }
 
 }  // namespace

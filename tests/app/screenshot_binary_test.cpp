@@ -63,7 +63,7 @@ protected:
     fs::current_path(previous);
     for (size_t i = 0; i < Menus.size(); ++i)
       if (Menus[i].Name == menu) CurrentMenu = static_cast<int32_t>(i);
-    RunState = 2;
+    RunState = kRunMenu;
     for (int t = 0; t < ticks; ++t) {
       RenderMenu();
       ++FrameCount;

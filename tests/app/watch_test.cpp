@@ -30,7 +30,7 @@ protected:
     WriteScript("a.bmp", "Exit");
     TakeFileStamps();  // what earlier tests' loads opened is not this set's
     LoadMenus();
-    RunState = 2;
+    RunState = kRunMenu;
     watch_.Start();
   }
   void TearDown() override {
@@ -65,7 +65,7 @@ TEST_F(WatchTest, AChangedImageReloadsOnTheSameMenuWithoutItsEntryCommand) {
   Later("menus.dat");
   ASSERT_TRUE(watch_.PollNow());
   EXPECT_EQ(CurrentMenu, 1);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   ASSERT_NE(Menus[1].Background, nullptr);
   EXPECT_EQ(Menus[1].Background->At(0, 0), 0xFF0000u);
   EXPECT_FALSE(watch_.PollNow());  // the new state is the one watched now
@@ -86,11 +86,11 @@ TEST_F(WatchTest, AMenuThatIsGoneLandsOnTheMainMenu) {
 
 TEST_F(WatchTest, NoReloadInsideAWaitOrAfterTheExitWasAsked) {
   Later("a.bmp");
-  for (uint8_t state : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
+  for (uint8_t state : {kRunEntryWaiting, kRunBackToGame, kRunExit}) {
     RunState = state;
     EXPECT_FALSE(watch_.PollNow());
   }
-  RunState = 2;
+  RunState = kRunMenu;
   EXPECT_TRUE(watch_.PollNow());
 }
 

@@ -69,7 +69,7 @@ TEST_F(DelayTest, ZeroOrNegativeReturnsWithoutPumping) {
 
 TEST_F(DelayTest, AnExitRequestedDuringTheWaitEndsItAtOnce) {
   time_.onPump = [&] {
-    if (time_.pumps == 3) RunState = 3;
+    if (time_.pumps == 3) RunState = kRunExit;
   };
   Delay(100000);
   EXPECT_EQ(time_.pumps, 3);
@@ -77,7 +77,7 @@ TEST_F(DelayTest, AnExitRequestedDuringTheWaitEndsItAtOnce) {
 }
 
 TEST_F(DelayTest, AnExitAlreadyRequestedWaitsNotAtAll) {
-  RunState = 3;
+  RunState = kRunExit;
   Delay(100);
   EXPECT_EQ(time_.pumps, 0);
   EXPECT_TRUE(time_.waits.empty());

@@ -30,17 +30,17 @@ TEST_F(WidgetCommandTest, KeywordsMatchWholeOrAsPrefixElseNameAMenu) {
     uint8_t runState;
     const char* current;  // name of the menu current afterwards
   } cases[] = {
-      {"Exit", 3, "Home"},
-      {"exit", 2, "exit"},
-      {"Exit ", 2, "Exit "},
-      {"ExitNow", 2, "ExitNow"},
-      {"BackToGame", 1, "Home"},
-      {"BackToGame ", 2, "BackToGame "},
-      {"backtogame", 2, "backtogame"},
-      {"PreviousMenu2", 2, "PreviousMenu2"},
-      {"MusicPlay ", 2, "MusicPlay "},
-      {"Nowhere", 2, "Home"},
-      {"", 2, "Home"},
+      {"Exit", kRunExit, "Home"},
+      {"exit", kRunMenu, "exit"},
+      {"Exit ", kRunMenu, "Exit "},
+      {"ExitNow", kRunMenu, "ExitNow"},
+      {"BackToGame", kRunBackToGame, "Home"},
+      {"BackToGame ", kRunMenu, "BackToGame "},
+      {"backtogame", kRunMenu, "backtogame"},
+      {"PreviousMenu2", kRunMenu, "PreviousMenu2"},
+      {"MusicPlay ", kRunMenu, "MusicPlay "},
+      {"Nowhere", kRunMenu, "Home"},
+      {"", kRunMenu, "Home"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("command '") + c.command + "'");
@@ -51,7 +51,7 @@ TEST_F(WidgetCommandTest, KeywordsMatchWholeOrAsPrefixElseNameAMenu) {
                              "PreviousMenu2", "MusicPlay "})
       AddMenu(name);
     CurrentMenu = LastMenu = 0;
-    RunState = 2;
+    RunState = kRunMenu;
     MouseDown = true;
     RunWidgetCommand(0, 0);
     EXPECT_FALSE(MouseDown);
@@ -69,21 +69,21 @@ TEST_F(WidgetCommandTest, ExecOpensTheWholeUntrimmedArgument) {
     std::vector<std::string> opened;
     uint8_t runState;
   } cases[] = {
-      {"Exec:notepad readme.txt", {"notepad readme.txt"}, 2},
-      {"Exec: spaced ", {" spaced "}, 2},
-      {"Exec:", {""}, 2},
-      {"ExecAndClose:", {""}, 3},
-      {"ExecAndClose: setup.exe /quiet ", {" setup.exe /quiet "}, 3},
-      {"ExecAndClose:Exec:x", {"Exec:x"}, 3},
-      {"exec:notepad", {}, 2},
-      {"Exec", {}, 2},
+      {"Exec:notepad readme.txt", {"notepad readme.txt"}, kRunMenu},
+      {"Exec: spaced ", {" spaced "}, kRunMenu},
+      {"Exec:", {""}, kRunMenu},
+      {"ExecAndClose:", {""}, kRunExit},
+      {"ExecAndClose: setup.exe /quiet ", {" setup.exe /quiet "}, kRunExit},
+      {"ExecAndClose:Exec:x", {"Exec:x"}, kRunExit},
+      {"exec:notepad", {}, kRunMenu},
+      {"Exec", {}, kRunMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("command '") + c.command + "'");
     FreeMenus();
     shell_.opened.clear();
     HomeWithButton(c.command);
-    RunState = 2;
+    RunState = kRunMenu;
     RunWidgetCommand(0, 0);
     EXPECT_EQ(shell_.opened, c.opened);
     EXPECT_EQ(RunState, c.runState);
@@ -146,7 +146,7 @@ TEST_F(WidgetCommandTest, ConversionErrorsChangeNothing) {
     HomeWithButton(c.command, 3);
     AddWidget(0, "button", 0, 0, 10, 10, "", 4);
     MouseDown = true;
-    RunState = 2;
+    RunState = kRunMenu;
     try {
       RunWidgetCommand(0, 0);
       ADD_FAILURE() << "no error";
@@ -156,7 +156,7 @@ TEST_F(WidgetCommandTest, ConversionErrorsChangeNothing) {
     EXPECT_FALSE(MouseDown);
     EXPECT_EQ(Widget(0, 0).Tag, 3);
     EXPECT_EQ(Widget(0, 1).Tag, 4);
-    EXPECT_EQ(RunState, 2);
+    EXPECT_EQ(RunState, kRunMenu);
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(WidgetCommandTest, GateBlocksWhileAnyOtherTagIsSet) {
   AddWidget(0, "scrollbar", 0, 20, 100, 10, "", 100);
   AddWidget(0, "picture", 0, 40, 10, 10, "", 0);
   const int32_t target = AddMenu("Target", "MusicPause");
-  RunState = 2;
+  RunState = kRunMenu;
 
   RunWidgetCommand(0, 0);
   EXPECT_EQ(CurrentMenu, 0);
@@ -245,10 +245,10 @@ TEST_F(WidgetCommandTest, OnlyButtonsAndCheckboxesRunCommands) {
     CurrentMenu = AddMenu("Home");
     AddWidget(0, kind, 0, 0, 10, 10, "Exit");
     AddMenu("Exit");
-    RunState = 2;
+    RunState = kRunMenu;
     MouseDown = true;
     RunWidgetCommand(0, 0);
-    EXPECT_EQ(RunState, 2);
+    EXPECT_EQ(RunState, kRunMenu);
     EXPECT_EQ(CurrentMenu, 0);
     EXPECT_FALSE(Widget(0, 0).Checked);
     EXPECT_FALSE(MouseDown);
@@ -267,19 +267,19 @@ TEST_F(WidgetCommandTest, CheckboxFlipsAndRunsItsCommand) {
   EXPECT_EQ(Widget(0, 1).Tag, 0);
 
   Widget(0, 0).Command = "Exit";
-  RunState = 2;
+  RunState = kRunMenu;
   RunWidgetCommand(0, 0);
   EXPECT_TRUE(Widget(0, 0).Checked);
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
 }
 
 TEST_F(WidgetCommandTest, ANegativeWidgetIndexOnlyClearsThePress) {
   HomeWithButton("Exit");
-  RunState = 2;
+  RunState = kRunMenu;
   MouseDown = true;
   RunWidgetCommand(0, -1);
   EXPECT_FALSE(MouseDown);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
 }
 
 }  // namespace

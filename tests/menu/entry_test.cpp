@@ -31,14 +31,14 @@ TEST_F(EnterMenuTest, TimedChainShowsEachMenuForItsWaitAndStopsAtTheThird) {
   AddMenu("Intro2", "WaitAndGoToNext:2000");
   AddMenu("Intro3", "PlayMusic:missing.ogg");
   CurrentMenu = home;
-  RunState = 2;
+  RunState = kRunMenu;
   CountPumpsPerMenu();
 
   EnterMenu(1);
 
   EXPECT_EQ(CurrentMenu, 3);
   EXPECT_EQ(LastMenu, home);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 200}, {2, 200}}));
   EXPECT_EQ(audio_.calls, (std::vector<std::string>{"StreamFree 0", "Restart 0"}));
   // The stored commands are worked on as copies.
@@ -51,21 +51,21 @@ TEST_F(EnterMenuTest, EntryCommandsOutsideTheWaitRow) {
     const char* command;
     uint8_t before, after;
   } cases[] = {
-      {"Exit", 2, 3},
-      {"Exit now", 2, 3},
-      {"Exiting", 1, 3},
-      {"exit", 2, 2},
-      {" Exit", 2, 2},
-      {"", 2, 2},
-      {"", 1, 1},
-      {"", 0, 2},
-      {"MusicPause", 1, 1},
-      {"BackToGame", 2, 2},
-      {"Exec:notepad", 2, 2},
-      {"ExecAndClose:notepad", 2, 2},
-      {"OnTag:0", 2, 2},
-      {"PreviousMenu", 2, 2},
-      {"Home", 2, 2},
+      {"Exit", kRunMenu, kRunExit},
+      {"Exit now", kRunMenu, kRunExit},
+      {"Exiting", kRunBackToGame, kRunExit},
+      {"exit", kRunMenu, kRunMenu},
+      {" Exit", kRunMenu, kRunMenu},
+      {"", kRunMenu, kRunMenu},
+      {"", kRunBackToGame, kRunBackToGame},
+      {"", kRunEntryWaiting, kRunMenu},
+      {"MusicPause", kRunBackToGame, kRunBackToGame},
+      {"BackToGame", kRunMenu, kRunMenu},
+      {"Exec:notepad", kRunMenu, kRunMenu},
+      {"ExecAndClose:notepad", kRunMenu, kRunMenu},
+      {"OnTag:0", kRunMenu, kRunMenu},
+      {"PreviousMenu", kRunMenu, kRunMenu},
+      {"Home", kRunMenu, kRunMenu},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("entry command '") + c.command + "', RunState " +
@@ -91,12 +91,12 @@ TEST_F(EnterMenuTest, AWaitingEntryEndsInRunStateTwoEvenFromOne) {
   AddMenu("Home");
   AddMenu("Wait", "WaitAndGoToNext:30");
   AddMenu("Next");
-  RunState = 1;
+  RunState = kRunBackToGame;
   uint8_t during = 99;
   time_.onPump = [&] { during = RunState; };
   EnterMenu(1);
-  EXPECT_EQ(during, 0);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(during, kRunEntryWaiting);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(CurrentMenu, 2);
 }
 
@@ -106,7 +106,7 @@ TEST_F(EnterMenuTest, BackToGameDuringAWaitIsKept) {
   AddMenu("Next");
   time_.onPump = [] { RunWidgetCommand(0, 0); };
   EnterMenu(0);
-  EXPECT_EQ(RunState, 1);
+  EXPECT_EQ(RunState, kRunBackToGame);
   EXPECT_EQ(CurrentMenu, 1);
 }
 
@@ -118,7 +118,7 @@ TEST_F(EnterMenuTest, AMenuEnteredDuringAWaitIsWhereTheChainGoesOn) {
   const int32_t side = AddMenu("Side", "MusicPause");
   const int32_t afterSide = AddMenu("AfterSide");
   CurrentMenu = home;
-  RunState = 2;
+  RunState = kRunMenu;
   int pump = 0;
   uint8_t afterClick = 99;
   time_.onPump = [&] {
@@ -131,10 +131,10 @@ TEST_F(EnterMenuTest, AMenuEnteredDuringAWaitIsWhereTheChainGoesOn) {
     }
   };
   EnterMenu(wait);
-  EXPECT_EQ(afterClick, 2);  // the nested entry found 0 and completed
+  EXPECT_EQ(afterClick, kRunMenu);  // the nested entry found kRunEntryWaiting and completed
   EXPECT_EQ(CurrentMenu, afterSide);
   EXPECT_EQ(LastMenu, wait);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{wait, 3}, {side, 7}}));
   EXPECT_EQ(audio_.calls, std::vector<std::string>{"Stop 0"});
 }
@@ -145,13 +145,13 @@ TEST_F(EnterMenuTest, AnExitDuringAWaitReturnsWithoutTouchingMenus) {
   AddWidget(wait, "button", 0, 0, 10, 10, "Exit");
   AddMenu("Next", "PlayMusic:next.ogg");
   CurrentMenu = home;
-  RunState = 2;
+  RunState = kRunMenu;
   time_.onPump = [&] {
     if (time_.pumps == 1) RunWidgetCommand(wait, 0);
   };
   EnterMenu(wait);
   EXPECT_EQ(time_.pumps, 1);  // the wait ends as soon as the exit is asked for
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(CurrentMenu, wait);
   EXPECT_EQ(LastMenu, home);
   EXPECT_TRUE(audio_.calls.empty());
@@ -163,12 +163,12 @@ TEST_F(EnterMenuTest, AShutdownDuringAWaitLeavesTheReleasedModelAlone) {
   AddMenu("Next", "PlayMusic:next.ogg");
   time_.onPump = [&] {
     if (time_.pumps != 1) return;
-    RunState = 3;  // the window is closed
+    RunState = kRunExit;  // the window is closed
     FreeMenus();   // and a nested tick runs the shutdown sequence
   };
   EnterMenu(1);
   EXPECT_TRUE(Menus.empty());
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(CurrentMenu, 1);
   EXPECT_TRUE(audio_.calls.empty());
 }
@@ -178,9 +178,9 @@ TEST_F(EnterMenuTest, AnExitAlreadyAskedForIsKeptByAWaitingMenu) {
   AddMenu("Home");
   AddMenu("Wait", "WaitAndGoToNext:5000");
   AddMenu("Next", "PlayMusic:next.ogg");
-  RunState = 3;
+  RunState = kRunExit;
   EnterMenu(1);
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(time_.pumps, 0);
   EXPECT_EQ(CurrentMenu, 1);
   EXPECT_TRUE(audio_.calls.empty());
@@ -194,14 +194,14 @@ TEST_F(EnterMenuTest, ABadWaitTimeStopsTheChainBeforeWaiting) {
     AddMenu("Wait", std::string("WaitAndGoToNext:") + argument);
     AddMenu("Next", "MusicPause");
     CurrentMenu = 0;
-    RunState = 2;
+    RunState = kRunMenu;
     try {
       EnterMenu(1);
       ADD_FAILURE() << "no error";
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), std::string("'") + argument + "' is not a valid integer value");
     }
-    EXPECT_EQ(RunState, 2);  // keys keep working
+    EXPECT_EQ(RunState, kRunMenu);  // keys keep working
     EXPECT_EQ(CurrentMenu, 1);
     EXPECT_EQ(LastMenu, 0);
     EXPECT_EQ(time_.pumps, 0);
@@ -214,10 +214,10 @@ TEST_F(EnterMenuTest, ABadWaitTimeAfterAWaitLeavesTheMenuRunning) {
   AddMenu("First", "WaitAndGoToNext:20");
   AddMenu("Second", "WaitAndGoToNext:soon");
   AddMenu("Third");
-  RunState = 2;
+  RunState = kRunMenu;
   EXPECT_THROW(EnterMenu(1), EError);
   EXPECT_EQ(CurrentMenu, 2);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(time_.pumps, 2);
 }
 
@@ -227,11 +227,11 @@ TEST_F(EnterMenuTest, WaitsOfZeroOrLessGoOnWithoutPumping) {
   AddMenu("Negative", "WaitAndGoToNext:-5");
   AddMenu("Blank", "WaitAndGoToNext: -2147483648");
   AddMenu("End");
-  RunState = 1;
+  RunState = kRunBackToGame;
   EnterMenu(1);
   EXPECT_EQ(CurrentMenu, 4);
   EXPECT_EQ(LastMenu, 0);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(time_.pumps, 0);
 }
 
@@ -241,7 +241,7 @@ TEST_F(EnterMenuTest, AWaitOnTheLastMenuStaysThere) {
   CountPumpsPerMenu();
   EnterMenu(1);
   EXPECT_EQ(CurrentMenu, 1);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 5}}));
 }
 
@@ -253,7 +253,7 @@ TEST_F(EnterMenuTest, PreviousMenuAfterAChainReturnsToWhereTheChainBegan) {
   const int32_t end = AddMenu("End");
   AddWidget(end, "button", 0, 0, 10, 10, "PreviousMenu");
   CurrentMenu = home;
-  RunState = 2;
+  RunState = kRunMenu;
   RunWidgetCommand(home, 0);
   ASSERT_EQ(CurrentMenu, end);
   EXPECT_EQ(LastMenu, home);

@@ -31,7 +31,7 @@ protected:
     AddWidget(CurrentMenu, "button", 110, 112, 40, 40);
     AddWidget(CurrentMenu, "picture", 60, 60, 40, 40);
     AddWidget(CurrentMenu, "scrollbar", 10, 200, 160, 20);
-    RunState = 2;
+    RunState = kRunMenu;
   }
   const std::vector<TMenuWidget>& Widgets() { return Menus[0].Widgets; }
 };
@@ -93,7 +93,7 @@ TEST_F(FocusTest, LeftAndRightChangeAFocusedScrollbarBySixteenWithinRange) {
 }
 
 TEST_F(FocusTest, ArrowsAndActivationActOnlyWhileTheMenuTakesInput) {
-  for (const uint8_t state : {uint8_t{0}, uint8_t{1}, uint8_t{3}}) {
+  for (const uint8_t state : {kRunEntryWaiting, kRunBackToGame, kRunExit}) {
     RunState = state;
     FocusedWidget = -1;
     MoveFocus(TNavigation::Down);

@@ -79,14 +79,14 @@ TEST_F(PointerTest, HiddenPictureOnTopConsumesThePress) {
 TEST_F(PointerTest, WithoutAPressNothingRuns) {
   const int32_t menu = AddMenu("Home");
   AddWidget(menu, "button", 0, 0, 100, 100, "Exit");
-  RunState = 2;
+  RunState = kRunMenu;
   TrackPointer(50, 50);
   EXPECT_TRUE(Widget(menu, 0).Hovered);
-  EXPECT_EQ(RunState, 2);
+  EXPECT_EQ(RunState, kRunMenu);
 }
 
 TEST_F(PointerTest, APressOverNoWidgetStaysPending) {
-  // Dropping it is the tick's business, and only in RunState 2.
+  // Dropping it is the tick's business, and only in kRunMenu.
   AddMenu("Empty");
   MouseDown = true;
   TrackPointer(5, 5);
@@ -97,7 +97,7 @@ TEST_F(PointerTest, APressOverNoWidgetStaysPending) {
   AddWidget(menu, "button", 0, 0, 10, 10, "Exit");
   TrackPointer(50, 50);
   EXPECT_TRUE(MouseDown);
-  EXPECT_EQ(RunState, 0);
+  EXPECT_EQ(RunState, kRunEntryWaiting);
 }
 
 TEST_F(PointerTest, APressMadeWhileTheCommandRanIsDropped) {
@@ -123,14 +123,14 @@ TEST_F(PointerTest, AShutdownInsideTheCommandLeavesTheReleasedMenusAlone) {
     // A close during the wait, and a nested tick running the shutdown.
     if (once) return;
     once = true;
-    RunState = 3;
+    RunState = kRunExit;
     FreeMenus();
   };
   MouseDown = true;
   TrackPointer(50, 50);
   EXPECT_TRUE(Menus.empty());
   EXPECT_FALSE(MouseDown);
-  EXPECT_EQ(RunState, 3);
+  EXPECT_EQ(RunState, kRunExit);
   EXPECT_TRUE(audio_.calls.empty());
 }
 

@@ -64,7 +64,7 @@ TBitmapPtr WithAlpha(const TBitmapPtr& sheet) {
 TMenuWidget Widget(const std::string& kind, int32_t x, int32_t y, int32_t w, int32_t h,
                    TBitmapPtr normal, TBitmapPtr hover = nullptr) {
   TMenuWidget wd;
-  wd.Kind = kind;
+  wd.Kind = KindOf(kind);
   wd.X = x;
   wd.Y = y;
   wd.Width = w;
@@ -81,14 +81,14 @@ class RenderMenuTest : public ::testing::Test {
     FreeMenus();
     UseBackBuffer(64, 32);
     FrameCount = 0;
-    RunState = 2;
+    RunState = kRunMenu;
     CurrentMenu = 0;
   }
   void TearDown() override {
     FreeMenus();
     FreeBackBuffer();
     FrameCount = 0;
-    RunState = 0;
+    RunState = kRunEntryWaiting;
     CurrentMenu = 0;
   }
 
@@ -116,7 +116,7 @@ TEST_F(RenderMenuTest, ExitRequestedDrawsNothingAndMovesNoFrame) {
   TMenuWidget& w = Add(Widget("button", 2, 2, 4, 4, Strip(2, 3, 4, 4)));
   w.Frame = 1;
   w.FrameDelay = 0;
-  RunState = 3;
+  RunState = kRunExit;
   const TBitmap before = Buffer();
 
   RenderMenu();
@@ -265,7 +265,7 @@ TEST_P(RenderHoverTest, UsesTheStripInUse) {
 
   EXPECT_EQ(w.Frame, c.WantFrame);
   ReferenceCopy(want, 20, 9, c.FromHover ? *w.Hover : *w.Normal, c.WantFrame * 5, 0, 5, 4);
-  if (w.Kind == "checkbox") ReferenceCopy(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
+  if (w.Kind == TWidgetKind::Checkbox) ReferenceCopy(want, 26, 9, *Menu().CheckOn, 0, 0, 2, 2);
   EXPECT_EQ(Diff(want, Buffer()), "");
 }
 
@@ -753,7 +753,7 @@ TEST_F(RenderMenuTest, TellsWhetherThePictureMayHaveChanged) {
       {"back again", [] { CurrentMenu = 0; }, true},
       {"a new back buffer", [] { UseBackBuffer(64, 32); }, true},
       {"forgotten on request", [] { ForgetRenderedFrame(); }, true},
-      {"exit asked for: nothing drawn", [] { RunState = 3; }, false},
+      {"exit asked for: nothing drawn", [] { RunState = kRunExit; }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -159,7 +159,8 @@ TEST_P(ScriptLineEndTest, ReadsEveryField) {
   ASSERT_EQ(first.Widgets.size(), 3u);
 
   const TMenuWidget& button = first.Widgets[0];
-  EXPECT_EQ(button.Kind, "button");
+  EXPECT_EQ(button.KindText, "button");
+  EXPECT_EQ(button.Kind, TWidgetKind::Button);
   EXPECT_EQ(button.X, 10);
   EXPECT_EQ(button.Y, 20);
   EXPECT_EQ(button.Width, 12);
@@ -175,7 +176,8 @@ TEST_P(ScriptLineEndTest, ReadsEveryField) {
   EXPECT_EQ(button.HotKey, 49);
 
   const TMenuWidget& checkbox = first.Widgets[1];
-  EXPECT_EQ(checkbox.Kind, "checkbox");
+  EXPECT_EQ(checkbox.KindText, "checkbox");
+  EXPECT_EQ(checkbox.Kind, TWidgetKind::Checkbox);
   EXPECT_EQ(checkbox.X, -3);
   EXPECT_EQ(checkbox.Y, 16);
   EXPECT_EQ(checkbox.Width, 8);
@@ -187,7 +189,8 @@ TEST_P(ScriptLineEndTest, ReadsEveryField) {
   EXPECT_EQ(checkbox.HotKey, 0);
 
   const TMenuWidget& picture = first.Widgets[2];
-  EXPECT_EQ(picture.Kind, "picture");
+  EXPECT_EQ(picture.KindText, "picture");
+  EXPECT_EQ(picture.Kind, TWidgetKind::Picture);
   EXPECT_EQ(picture.Command, " padded ");
   EXPECT_EQ(picture.Tag, 1);
   EXPECT_EQ(picture.HotKey, 0);
@@ -208,7 +211,8 @@ TEST_P(ScriptLineEndTest, ReadsEveryField) {
   EXPECT_EQ(main.CheckOffFile, "");
   EXPECT_EQ(main.EnterCommand, "");
   ASSERT_EQ(main.Widgets.size(), 1u);
-  EXPECT_EQ(main.Widgets[0].Kind, "scrollbar");
+  EXPECT_EQ(main.Widgets[0].KindText, "scrollbar");
+  EXPECT_EQ(main.Widgets[0].Kind, TWidgetKind::Scrollbar);
   EXPECT_EQ(main.Widgets[0].Tag, 128);
 
   EXPECT_EQ(MainMenuIndex, 1);
@@ -314,10 +318,11 @@ TEST_F(ScriptLoaderTest, OnlyExactButtonReadsAHotKey) {
     ASSERT_EQ(Load(script), std::nullopt);
     const auto& widgets = Menus.at(0).Widgets;
     ASSERT_EQ(widgets.size(), 2u);
-    EXPECT_EQ(widgets[0].Kind, kind);
+    EXPECT_EQ(widgets[0].KindText, kind);
+    EXPECT_EQ(widgets[0].Kind, TWidgetKind::Unknown);
     EXPECT_EQ(widgets[0].HotKey, 0);
     EXPECT_EQ(widgets[0].Tag, 1);
-    EXPECT_EQ(widgets[1].Kind, "button");
+    EXPECT_EQ(widgets[1].KindText, "button");
     EXPECT_EQ(widgets[1].HotKey, 65);
   }
 }
@@ -456,7 +461,7 @@ std::vector<TFailureCase> FailureCases() {
        "Invalid numeric input",
        [] {
          const TMenuWidget& w = Menus.at(0).Widgets.at(0);
-         EXPECT_EQ(w.Kind, "button");
+         EXPECT_EQ(w.KindText, "button");
          EXPECT_EQ(w.X, 0);
          EXPECT_FALSE(w.Normal);
        }},
@@ -514,7 +519,7 @@ std::vector<TFailureCase> FailureCases() {
        "Cannot open file gone.bmp",
        [] {
          const TMenuWidget& w = Menus.at(0).Widgets.at(0);
-         EXPECT_EQ(w.Kind, "picture");
+         EXPECT_EQ(w.KindText, "picture");
          EXPECT_EQ(w.X, 5);
          EXPECT_EQ(w.Height, 9);
          EXPECT_FALSE(w.Normal);
@@ -546,7 +551,7 @@ std::vector<TFailureCase> FailureCases() {
        "Cannot open file ",
        [] {
          const TMenuWidget& w = Menus.at(0).Widgets.at(0);
-         EXPECT_EQ(w.Kind, "button");
+         EXPECT_EQ(w.KindText, "button");
          EXPECT_EQ(w.X, 30);
          EXPECT_EQ(w.Y, 0);
        }},
@@ -594,7 +599,7 @@ std::vector<TFailureCase> FailureCases() {
          const auto& widgets = Menus.at(0).Widgets;
          ASSERT_GE(widgets.size(), 2u);
          EXPECT_EQ(widgets[0].Tag, 4);
-         EXPECT_EQ(widgets[1].Kind, "");
+         EXPECT_EQ(widgets[1].KindText, "");
        }},
       // "Button" has no hotkey line, so a hotkey written anyway is the next kind.
       {"StrayHotKeyAfterCapitalButton",
@@ -606,9 +611,9 @@ std::vector<TFailureCase> FailureCases() {
        [] {
          const auto& widgets = Menus.at(0).Widgets;
          ASSERT_GE(widgets.size(), 2u);
-         EXPECT_EQ(widgets[0].Kind, "Button");
+         EXPECT_EQ(widgets[0].KindText, "Button");
          EXPECT_EQ(widgets[0].HotKey, 0);
-         EXPECT_EQ(widgets[1].Kind, "49");
+         EXPECT_EQ(widgets[1].KindText, "49");
        }},
       {"HotKeyGluedToAWord",
        [] { WriteScript(Script({{.Widgets = {{.Kind = "button", .HotKey = "49a"}}}})); },
@@ -630,7 +635,7 @@ std::vector<TFailureCase> FailureCases() {
          const auto& widgets = Menus.at(0).Widgets;
          ASSERT_EQ(widgets.size(), 2u);
          EXPECT_TRUE(widgets[0].Normal);
-         EXPECT_EQ(widgets[1].Kind, "picture");
+         EXPECT_EQ(widgets[1].KindText, "picture");
          EXPECT_EQ(MainMenuIndex, 0);
          ExpectUntouchedFrom(1);
        }},

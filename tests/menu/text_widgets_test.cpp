@@ -108,7 +108,7 @@ protected:
     Menus[0].Background = std::make_shared<TBitmap>(40, 30);
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 40; ++x) Menus[0].Background->Row(y)[x] = BackdropPixel(x, y);
-    Menus[0].Widgets.push_back(TMenuWidget{.Kind = "script", .Width = 1});
+    Menus[0].Widgets.push_back(TMenuWidget{.KindText = "script", .Width = 1});
   }
   void TearDown() override { ResetSharedState(); }
 
@@ -132,16 +132,17 @@ protected:
 TEST_F(TextWidgetsTest, OneRecordOfEachKind) {
   struct TCase {
     std::string Kind;
+    TWidgetKind ExpectKind;
     std::optional<std::string> HotKey;
     uint8_t ExpectHotKey;
     bool SharedHover;
   };
   const TCase cases[] = {
-      {"button", "49", 49, false},
-      {"checkbox", std::nullopt, 0, false},
-      {"picture", std::nullopt, 0, true},
-      {"scrollbar", std::nullopt, 0, false},
-      {"Button", std::nullopt, 0, false},  // not a button: no hotkey line
+      {"button", TWidgetKind::Button, "49", 49, false},
+      {"checkbox", TWidgetKind::Checkbox, std::nullopt, 0, false},
+      {"picture", TWidgetKind::Picture, std::nullopt, 0, true},
+      {"scrollbar", TWidgetKind::Scrollbar, std::nullopt, 0, false},
+      {"Button", TWidgetKind::Unknown, std::nullopt, 0, false},  // not a button: no hotkey line
   };
   for (const char* end : {"\r\n", "\n"}) {
     for (const auto& c : cases) {
@@ -152,9 +153,10 @@ TEST_F(TextWidgetsTest, OneRecordOfEachKind) {
                            .Closing = "end of record"};
       ASSERT_EQ(Load(Records({record}, end)), std::nullopt);
       ASSERT_EQ(TextCount(), 1u);
-      EXPECT_EQ(Menus[0].Widgets[0].Kind, "script");
+      EXPECT_EQ(Menus[0].Widgets[0].KindText, "script");
       const TMenuWidget& w = Text();
-      EXPECT_EQ(w.Kind, c.Kind);
+      EXPECT_EQ(w.KindText, c.Kind);
+      EXPECT_EQ(w.Kind, c.ExpectKind);
       EXPECT_EQ(w.X, 7);
       EXPECT_EQ(w.Y, -2);
       EXPECT_EQ(w.Width, 25);
@@ -191,12 +193,12 @@ TEST_F(TextWidgetsTest, RecordsAppendInFileOrder) {
     SetUp();
     ASSERT_EQ(Load(Records(records, end)), std::nullopt);
     ASSERT_EQ(TextCount(), 3u);
-    EXPECT_EQ(Text(0).Kind, "picture");
+    EXPECT_EQ(Text(0).KindText, "picture");
     EXPECT_EQ(Text(0).X, 1);
-    EXPECT_EQ(Text(1).Kind, "button");
+    EXPECT_EQ(Text(1).KindText, "button");
     EXPECT_EQ(Text(1).X, 2);
     EXPECT_EQ(Text(1).HotKey, 50);
-    EXPECT_EQ(Text(2).Kind, "checkbox");
+    EXPECT_EQ(Text(2).KindText, "checkbox");
     EXPECT_EQ(Text(2).X, 3);
     EXPECT_EQ(Text(2).Command, "Tag:1");
   }
@@ -239,7 +241,7 @@ TEST_F(TextWidgetsTest, EndOfFileRule) {
     ASSERT_EQ(TextCount(), c.Kinds.size());
     for (size_t i = 0; i < c.Kinds.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(Text(i).Kind, c.Kinds[i]);
+      EXPECT_EQ(Text(i).KindText, c.Kinds[i]);
       // Only a record that failed at its X line is left without images.
       const bool failed = c.Error && i + 1 == c.Kinds.size();
       EXPECT_EQ(static_cast<bool>(Text(i).Hover), !failed);
@@ -451,7 +453,7 @@ TEST_F(TextWidgetsTest, HotKeyLineSkipsEmptyLines) {
   ASSERT_EQ(Load(bytes), std::nullopt);
   ASSERT_EQ(TextCount(), 2u);
   EXPECT_EQ(Text(0).HotKey, 97);
-  EXPECT_EQ(Text(1).Kind, "picture");
+  EXPECT_EQ(Text(1).KindText, "picture");
   EXPECT_EQ(Text(1).X, 5);
 }
 
@@ -466,9 +468,9 @@ TEST_F(TextWidgetsTest, LongLines) {
   const TRecord next{.Kind = "checkbox", .X = "8"};
   ASSERT_EQ(Load(Records({record, next})), std::nullopt);
   ASSERT_EQ(TextCount(), 2u);
-  EXPECT_EQ(Text(0).Kind, kind);
+  EXPECT_EQ(Text(0).KindText, kind);
   EXPECT_EQ(Text(0).Command, command);
-  EXPECT_EQ(Text(1).Kind, "checkbox");
+  EXPECT_EQ(Text(1).KindText, "checkbox");
   EXPECT_EQ(Text(1).X, 8);
 
   SetUp();
@@ -532,7 +534,7 @@ std::vector<TFailureCase> FailureCases() {
        ExpectStoredUpToNormal},
       {"BadHotKey", {.Kind = "button", .HotKey = "4x"}, "Invalid numeric input",
        [](const TMenuWidget& w) {
-         EXPECT_EQ(w.Kind, "button");
+         EXPECT_EQ(w.KindText, "button");
          ExpectOnlyKind(w);
        }},
   };
@@ -549,7 +551,7 @@ TEST_P(TextWidgetFailureTest, StaysAppendedWithWhatWasSet) {
   ASSERT_EQ(TextCount(), 2u);
   EXPECT_EQ(Text(0).X, 30);
   EXPECT_TRUE(Text(0).Normal);
-  EXPECT_EQ(Text(1).Kind, GetParam().Record.Kind);
+  EXPECT_EQ(Text(1).KindText, GetParam().Record.Kind);
   EXPECT_EQ(Text(1).Tag, 0);
   GetParam().Check(Text(1));
 }
@@ -602,12 +604,12 @@ TEST(LoadMenusTextWidgetsTest, ScriptWidgetsThenTextWidgets) {
     ASSERT_EQ(Menus.size(), 2u);
     const auto& widgets = Menus[0].Widgets;
     ASSERT_EQ(widgets.size(), 3u);
-    EXPECT_EQ(widgets[0].Kind, "button");
+    EXPECT_EQ(widgets[0].KindText, "button");
     EXPECT_EQ(widgets[0].HotKey, 49);
     EXPECT_EQ(widgets[0].FrameDelay, 1);
-    EXPECT_EQ(widgets[1].Kind, "picture");
+    EXPECT_EQ(widgets[1].KindText, "picture");
     EXPECT_EQ(widgets[1].FrameDelay, 0);
-    EXPECT_EQ(widgets[2].Kind, "button");
+    EXPECT_EQ(widgets[2].KindText, "button");
     EXPECT_EQ(widgets[2].Command, "Exit");
     EXPECT_EQ(widgets[2].HotKey, 120);
     // The transparent picture shows the script's background at its place.

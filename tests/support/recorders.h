@@ -233,7 +233,7 @@ inline TMenuWidget& AddWidget(int32_t menu, const std::string& kind, int32_t x, 
                               int32_t width, int32_t height, const std::string& command = "",
                               uint8_t tag = 0) {
   TMenuWidget& w = Menus[static_cast<size_t>(menu)].Widgets.emplace_back();
-  w.Kind = kind;
+  w.Kind = KindOf(kind);
   w.X = x;
   w.Y = y;
   w.Width = width;

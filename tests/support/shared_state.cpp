@@ -17,7 +17,7 @@ void ResetSharedState() {
   FocusedWidget = -1;
   MainMenuIndex = 0;
   LastMenu = 0;
-  RunState = 0;
+  RunState = kRunEntryWaiting;
   FrameCount = 0;
   MouseX = MouseY = 0;
   MouseDown = false;
