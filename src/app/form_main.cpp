@@ -39,6 +39,25 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
   Platform().Display->SetDisplayMode(width, height);
 }
 
+void ResetAppState() {
+  Options = TOptions{};
+  SavedWidth = 0;
+  SavedHeight = 0;
+}
+
+std::string DescribeAppState() {
+  return "app.Options.Dialogs=" + std::to_string(Options.Dialogs) + "\n" +
+         "app.Options.Folder=" + Options.Folder + "\n" +
+         "app.Options.Menu=" + Options.Menu + "\n" +
+         "app.Options.ExitAfterFrames=" + std::to_string(Options.ExitAfterFrames) + "\n" +
+         "app.Options.Check=" + std::to_string(Options.Check) + "\n" +
+         "app.Options.Screenshot=" + Options.Screenshot + "\n" +
+         "app.Options.Ticks=" + std::to_string(Options.Ticks) + "\n" +
+         "app.Options.Watch=" + std::to_string(Options.Watch) + "\n" +
+         "app.SavedWidth=" + std::to_string(SavedWidth) + "\n" +
+         "app.SavedHeight=" + std::to_string(SavedHeight) + "\n";
+}
+
 int32_t StartMenuIndex(const std::string& name) {
   if (name.empty()) return MainMenuIndex;
   for (size_t i = 0; i < Menus.size(); ++i) {

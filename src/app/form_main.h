@@ -26,6 +26,14 @@ int32_t StartMenuIndex(const std::string& name);
 // Switches the desktop to a display mode; callers pass the low 16 bits.
 void SetDisplayMode(uint16_t width, uint16_t height);
 
+// Puts this room's shared state back as a process starts: the command line's
+// Options as if none were given, no saved desktop size. A global added to
+// this room belongs in this reset and in DescribeAppState.
+void ResetAppState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeAppState();
+
 class TfrmMain : public TWindowEvents {
 public:
   explicit TfrmMain(TWindowHost& host) : host_(host) {}

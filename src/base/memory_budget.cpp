@@ -38,6 +38,7 @@ uint64_t PhysicalMemory() {
 }  // namespace
 
 uint64_t DefaultMemoryBudget() {
+  // A fact of the machine, worked out once; no reset needs it back.
   static const uint64_t budget = [] {
     const uint64_t memory = PhysicalMemory();
     return memory == 0 ? kMaxBudget : std::min(memory / 4, kMaxBudget);
@@ -62,6 +63,16 @@ void ChargeMemory(uint64_t bytes) {
   do {
     if (bytes > budget || charged > budget - bytes) throw EMemoryBudget();
   } while (!gCharged.compare_exchange_weak(charged, charged + bytes));
+}
+
+void ResetBaseState() {
+  gBudget = 0;
+  gCharged = 0;
+}
+
+std::string DescribeBaseState() {
+  return "base.MemoryBudgetSet=" + std::to_string(gBudget.load()) + "\n" +
+         "base.MemoryCharged=" + std::to_string(gCharged.load()) + "\n";
 }
 
 void ThrowNotEnoughMemory(const std::string& nameAsWritten, const std::bad_alloc& cause) {

@@ -32,3 +32,11 @@ void ChargeMemory(uint64_t bytes);
 // Ends a load that ran out of memory with a message naming the file:
 // "Not enough memory to load <name>: the menu set needs more than <N> MiB".
 [[noreturn]] void ThrowNotEnoughMemory(const std::string& nameAsWritten, const std::bad_alloc& cause);
+
+// The budget set and the charges are this room's shared state: back to the
+// default budget with nothing charged, as a process starts. A global added
+// to this room belongs in this reset and in DescribeBaseState.
+void ResetBaseState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeBaseState();

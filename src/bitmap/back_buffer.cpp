@@ -43,3 +43,13 @@ void FreeBackBuffer() {
   BackBuffer.Bitmap.reset();
   BackBuffer.Bits = nullptr;
 }
+
+void ResetBitmapState() { BackBuffer = TBackBuffer{}; }
+
+std::string DescribeBitmapState() {
+  return "bitmap.BackBuffer.Bitmap=" + std::string(BackBuffer.Bitmap ? "set" : "none") + "\n" +
+         "bitmap.BackBuffer.Bits=" + (BackBuffer.Bits ? "set" : "none") + "\n" +
+         "bitmap.BackBuffer.Width=" + std::to_string(BackBuffer.Width) + "\n" +
+         "bitmap.BackBuffer.Height=" + std::to_string(BackBuffer.Height) + "\n" +
+         "bitmap.BackBuffer.Generation=" + std::to_string(BackBuffer.Generation) + "\n";
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "formats/bitmap.h"
 
@@ -29,3 +30,11 @@ void CheckBackBufferSize(int32_t width, int32_t height);
 // Throws EError when the size is not usable (0 or less, or too large).
 void CreateBackBuffer(int32_t width, int32_t height);
 void FreeBackBuffer();
+
+// Puts this room's shared state back as a process starts: no back buffer,
+// its size and generation 0. A global added to this room belongs in this
+// reset and in DescribeBitmapState.
+void ResetBitmapState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeBitmapState();

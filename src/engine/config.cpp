@@ -76,3 +76,25 @@ void SaveConfig(const std::string& fileName) {
 bool ConfigFailed() { return !gUnreadablePath.empty() || gWriteFailed; }
 
 const std::string& ConfigReadError() { return gReadError; }
+
+void ResetConfigState() {
+  Config = TConfig{};
+  gCaptionSink = nullptr;
+  gUnreadablePath.clear();
+  gReadError.clear();
+  gWriteFailed = false;
+}
+
+std::string DescribeConfigState() {
+  return "engine.Config.ScreenWidth=" + std::to_string(Config.ScreenWidth) + "\n" +
+         "engine.Config.ScreenHeight=" + std::to_string(Config.ScreenHeight) + "\n" +
+         "engine.Config.FullScreen=" + std::to_string(Config.FullScreen) + "\n" +
+         "engine.Config.MaxScreen=" + std::to_string(Config.MaxScreen) + "\n" +
+         "engine.Config.FitScreen=" + std::to_string(Config.FitScreen) + "\n" +
+         "engine.Config.MenuFileName=" + Config.MenuFileName + "\n" +
+         "engine.Config.BackgroundColor=" + Config.BackgroundColor + "\n" +
+         "engine.CaptionSink=" + (gCaptionSink ? "set" : "none") + "\n" +
+         "engine.UnreadableConfig=" + gUnreadablePath + "\n" +
+         "engine.ConfigReadError=" + gReadError + "\n" +
+         "engine.ConfigWriteFailed=" + std::to_string(gWriteFailed) + "\n";
+}

@@ -35,3 +35,9 @@ const std::string& ConfigReadError();
 
 // Cuts a text to the 255 characters that a short string holds.
 std::string ShortString(std::string text);
+
+// ResetEngineState's part for this file: the defaults in Config, no caption
+// sink, nothing that failed to be read or written. A global added here
+// belongs in this reset and in DescribeConfigState.
+void ResetConfigState();
+std::string DescribeConfigState();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One of the four values below; a byte, as the rest of the system reads it.
 extern uint8_t RunState;
@@ -27,3 +28,12 @@ extern TRect StretchRect;
 
 // Round to nearest, an exact half going to the even neighbour.
 int32_t RoundHalfEven(double value);
+
+// Puts this room's shared state back as a process starts: the globals above,
+// the music stream, the configuration with what config.cpp keeps beside it,
+// and no hook in config.cfg's replacement. A global added to this room
+// belongs in this reset and in DescribeEngineState.
+void ResetEngineState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeEngineState();

@@ -45,6 +45,7 @@ std::string ReadWhole(const std::string& path, std::string& error) {
 }  // namespace
 
 void SetBeforeReplaceHook(TBeforeReplaceHook hook) { gBeforeReplace = hook; }
+TBeforeReplaceHook BeforeReplaceHook() { return gBeforeReplace; }
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
   const std::string bytes = ReadWhole(path_, readError_);

@@ -39,3 +39,4 @@ private:
 // written and synced, just before it replaces the old file.
 using TBeforeReplaceHook = void (*)(const std::string& tempPath);
 void SetBeforeReplaceHook(TBeforeReplaceHook hook);
+TBeforeReplaceHook BeforeReplaceHook();

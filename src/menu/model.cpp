@@ -2,6 +2,7 @@
 // picture uses for both images is released once.
 #include "menu/model.h"
 
+#include "menu/focus.h"
 #include "menu/renderer.h"
 
 std::vector<TMenus> Menus;
@@ -29,4 +30,21 @@ void UseMenuSet(TMenuSet&& set) {
   MainMenuIndex = set.MainMenuIndex;
   CurrentMenu = set.MainMenuIndex;
   ForgetRenderedFrame();
+}
+
+void ResetMenuState() {
+  FreeMenus();
+  CurrentMenu = 0;
+  MainMenuIndex = 0;
+  LastMenu = 0;
+  FocusedWidget = -1;
+  ResetRendererState();
+}
+
+std::string DescribeMenuState() {
+  return "menu.Menus=" + std::to_string(Menus.size()) + "\n" +
+         "menu.CurrentMenu=" + std::to_string(CurrentMenu) + "\n" +
+         "menu.MainMenuIndex=" + std::to_string(MainMenuIndex) + "\n" +
+         "menu.LastMenu=" + std::to_string(LastMenu) + "\n" +
+         "menu.FocusedWidget=" + std::to_string(FocusedWidget) + "\n" + DescribeRendererState();
 }

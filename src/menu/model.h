@@ -115,3 +115,11 @@ void FreeMenus();
 // Makes a loaded set the model: its menus, its main menu, which is also the
 // current one, as loading sets them.
 void UseMenuSet(TMenuSet&& set);
+
+// Puts this room's shared state back as a process starts: no menus, menu 0
+// current, main and last, no focus, nothing composed. A global added to this
+// room belongs in this reset and in DescribeMenuState.
+void ResetMenuState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeMenuState();

@@ -200,6 +200,19 @@ bool Compose(int32_t menuIndex, bool advance) {
 
 void ForgetRenderedFrame() { gDrawn.valid = false; }
 
+void ResetRendererState() { gDrawn = TDrawnFrame{}; }
+
+std::string DescribeRendererState() {
+  const auto set = [](const TBitmap* b) { return b ? "set" : "none"; };
+  return "menu.Drawn.Valid=" + std::to_string(gDrawn.valid) + "\n" +
+         "menu.Drawn.Generation=" + std::to_string(gDrawn.generation) + "\n" +
+         "menu.Drawn.Menu=" + std::to_string(gDrawn.menu) + "\n" +
+         "menu.Drawn.Widgets=" + std::to_string(gDrawn.widgets) + "\n" +
+         "menu.Drawn.Background=" + set(gDrawn.background) + "\n" +
+         "menu.Drawn.CheckOn=" + set(gDrawn.checkOn) + "\n" +
+         "menu.Drawn.CheckOff=" + set(gDrawn.checkOff) + "\n";
+}
+
 bool RenderMenu() { return Compose(CurrentMenu, true); }
 
 bool DrawMenu(int32_t menuIndex) { return Compose(menuIndex, false); }

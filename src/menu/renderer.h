@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Returns whether the back buffer may now hold another picture than after
 // the previous call. Drawing the same menu in the same state again gives the
@@ -28,3 +29,8 @@ bool DrawMenu(int32_t menuIndex);
 // Makes the next RenderMenu compose in full, for callers that change
 // pixels of loaded bitmaps or of the back buffer themselves.
 void ForgetRenderedFrame();
+
+// ResetMenuState's part for this file: nothing composed yet. A global added
+// here belongs in this reset and in DescribeRendererState.
+void ResetRendererState();
+std::string DescribeRendererState();

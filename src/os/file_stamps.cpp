@@ -38,6 +38,11 @@ std::vector<TFileStamp> TakeFileStamps() {
   return std::exchange(gRecorded, {});
 }
 
+size_t PendingFileStamps() {
+  const std::lock_guard lock(gMutex);
+  return gRecorded.size();
+}
+
 void TFileWatch::Reset(const std::vector<TFileStamp>& stamps) {
   stamps_.clear();
   Add(stamps);

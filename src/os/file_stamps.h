@@ -28,6 +28,8 @@ TFileStamp StampFromInfo(const std::string& path, const TFileInfo& info);
 void RecordFileStamp(TFileStamp stamp);
 // The stamps recorded since the last call, in order; the record starts empty.
 std::vector<TFileStamp> TakeFileStamps();
+// How many stamps are recorded and not taken yet.
+size_t PendingFileStamps();
 
 // A set of files to poll.
 class TFileWatch {

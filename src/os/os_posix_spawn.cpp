@@ -19,6 +19,8 @@ extern char** environ;
 namespace {
 
 // Children whose waiter could not be started; collected at the next start.
+// They are the process's own, not state of a run: no reset forgets them, or
+// they would never be collected.
 std::mutex gUnwatchedLock;
 std::vector<pid_t> gUnwatched;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/codepage.h"
+#include "os/file_stamps.h"
 #include "os/os.h"
 
 namespace {
@@ -126,6 +127,17 @@ const std::string& ExeDir() {
 void SetExeDir(std::string dir) { gExeDir = std::move(dir); }
 
 std::string ExeDirPath(std::string_view name) { return MapDataPath(name, ExeDir()); }
+
+void ResetOsState() {
+  gExeDir.clear();
+  TakeFileStamps();
+}
+
+// The folder as set, not ExeDir(), which would fill it in.
+std::string DescribeOsState() {
+  return "os.ExeDir=" + gExeDir + "\n" +
+         "os.PendingFileStamps=" + std::to_string(PendingFileStamps()) + "\n";
+}
 
 std::string BinaryDir() {
   const std::string path = OsExecutablePath();

@@ -25,6 +25,15 @@ std::string ExeDirPath(std::string_view name);
 // The directory of the running binary.
 std::string BinaryDir();
 
+// Puts this room's shared state back as a process starts: no folder set for
+// the executable's directory (ExeDir() is the binary's again) and no file
+// stamps recorded. A global added to this room belongs in this reset and in
+// DescribeOsState.
+void ResetOsState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeOsState();
+
 // Whether a name given to the shell is a URL: a scheme of two or more
 // characters before a colon, so that "C:\x.pdf" is a file name.
 bool IsUrl(std::string_view name);

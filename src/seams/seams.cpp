@@ -100,3 +100,13 @@ void ReportError(const std::string& message) {
 
 void SetDialogsEnabled(bool enabled) { gDialogsEnabled = enabled; }
 bool DialogsEnabled() { return gDialogsEnabled; }
+
+void ResetSeamsState() {
+  gDialogsEnabled = true;
+  ApplicationTitle().clear();
+}
+
+std::string DescribeSeamsState() {
+  return "seams.DialogsEnabled=" + std::to_string(gDialogsEnabled) + "\n" +
+         "seams.ApplicationTitle=" + ApplicationTitle() + "\n";
+}

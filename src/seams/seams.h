@@ -114,3 +114,13 @@ void WriteStderrLine(const std::string& text);
 // Whether messages also go to message boxes (false: stderr only).
 void SetDialogsEnabled(bool enabled);
 bool DialogsEnabled();
+
+// Puts this room's shared state back as a process starts: dialogs enabled,
+// no application title. The seams in use are left as they are: whoever put
+// them in place (the program at start, a test fixture) puts back what it
+// replaced. A global added to this room belongs in this reset and in
+// DescribeSeamsState.
+void ResetSeamsState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeSeamsState();

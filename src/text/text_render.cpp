@@ -33,16 +33,9 @@ constexpr int kDefaultPixelHeight = 16;
 // megabytes of coverage for text that no screen could show anyway.
 constexpr int kMaxPixelHeight = 2048;
 
-FT_ULong CodePointOf(unsigned char byte) { return Windows1252ToUnicode(byte); }
+bool gNoFontReported = false;
 
-// A broken font setup would otherwise print for every caption of every menu.
-void ReportNoFont(const std::string& faceName) {
-  static bool reported = false;
-  if (reported) return;
-  reported = true;
-  std::fprintf(stderr, "menushell: no usable font for \"%s\"; captions are left undrawn\n",
-               faceName.c_str());
-}
+FT_ULong CodePointOf(unsigned char byte) { return Windows1252ToUnicode(byte); }
 
 int EmHeight(int requested) {
   if (requested == 0) return kDefaultPixelHeight;
@@ -400,3 +393,20 @@ void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& capti
 }
 
 void ReleaseFonts() { FontCacheSlot().reset(); }
+
+void ReportNoFont(const std::string& faceName) {
+  if (gNoFontReported) return;
+  gNoFontReported = true;
+  std::fprintf(stderr, "menushell: no usable font for \"%s\"; captions are left undrawn\n",
+               faceName.c_str());
+}
+
+void ResetTextState() {
+  ReleaseFonts();
+  gNoFontReported = false;
+}
+
+std::string DescribeTextState() {
+  return "text.FontsOpen=" + std::to_string(FontCacheSlot() != nullptr) + "\n" +
+         "text.NoFontReported=" + std::to_string(gNoFontReported) + "\n";
+}

@@ -34,3 +34,16 @@ std::string FaceStandIn(const std::string& faceName);
 // menu set loads; nothing needs the fonts after that. A later DrawCaption
 // opens them again.
 void ReleaseFonts();
+
+// Tells on stderr that captions in the face are left undrawn, since no font
+// draws it. Only the first call of a run says so: a broken font setup would
+// otherwise print for every caption of every menu.
+void ReportNoFont(const std::string& faceName);
+
+// Puts this room's shared state back as a process starts: no font open, and
+// no missing font reported yet. A global added to this room belongs in this
+// reset and in DescribeTextState.
+void ResetTextState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeTextState();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int32_t FrameCount;
 
@@ -13,3 +14,11 @@ extern int32_t FrameCount;
 // (os/os_posix_spawn.cpp) that only collects that program's exit status and
 // ends with it.
 void StopThreads();
+
+// Puts this room's shared state back as a process starts: the frame counter
+// at 0. A global added to this room belongs in this reset and in
+// DescribeThreadsState.
+void ResetThreadsState();
+// This room's globals as "name=value" lines, so that a test can tell them
+// from a fresh process's.
+std::string DescribeThreadsState();

@@ -40,27 +40,20 @@ protected:
   // of 20 x 10 that runs the given command.
   void OneMenu(const std::string& command = "") {
     CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
-    TMenus& menu = Menus.emplace_back();
-    menu.Name = "MainMenu";
-    menu.Background = std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0xFF0000u);
+    const int32_t menu = AddMenu("MainMenu");
+    Menus[static_cast<size_t>(menu)].Background =
+        std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0xFF0000u);
     if (!command.empty()) {
-      TMenuWidget& w = menu.Widgets.emplace_back();
-      w.Kind = TWidgetKind::Button;
-      w.X = 10;
-      w.Y = 10;
-      w.Width = 20;
-      w.Height = 10;
+      TMenuWidget& w = AddWidget(menu, "button", 10, 10, 20, 10, command);
       w.Normal = w.Hover = std::make_shared<TBitmap>(20, 10, 0x00FF00u);
-      w.Command = command;
     }
   }
   // A second menu that the button can enter.
   int32_t AddTarget(const std::string& name, const std::string& enter = "") {
-    TMenus& menu = Menus.emplace_back();
-    menu.Name = name;
-    menu.Background = std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0x0000FFu);
-    menu.EnterCommand = enter;
-    return static_cast<int32_t>(Menus.size() - 1);
+    const int32_t menu = AddMenu(name, enter);
+    Menus[static_cast<size_t>(menu)].Background =
+        std::make_shared<TBitmap>(Config.ScreenWidth, Config.ScreenHeight, 0x0000FFu);
+    return menu;
   }
 
   TTempDir dir_;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,15 +28,6 @@ namespace {
 using png::Bytes;
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
-
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-    return "";
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
 
 // A JPEG of the image from SDL2_image's own encoder.
 std::string EncodeJpeg(const TBitmap& image, int quality) {

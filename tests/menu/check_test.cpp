@@ -322,11 +322,11 @@ protected:
   // executable's directory, as `menushell --check FOLDER` has it.
   std::vector<TDiagnostic> Check(const TCheckCase& c) {
     TTempDir dir;
-    SetExeDir(dir.Path());
     WriteImages();
     for (const auto& [name, bytes] : c.Files) WriteFile(name, bytes);
     if (c.Setup) c.Setup();
     ResetSharedState();
+    SetExeDir(dir.Path());
     return CheckMenuSet(probe_);
   }
 

@@ -23,16 +23,6 @@ namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 
-// The message a call ends with, or "" when it succeeds.
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-    return "";
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
-
 void Put16(std::string& out, uint32_t v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>(v >> 8 & 0xFF);

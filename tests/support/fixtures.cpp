@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -98,4 +99,21 @@ void WriteSilentWav(const std::string& name) {
   Put32(wav, kSamples * 2);
   wav.append(kSamples * 2, '\0');
   WriteFile(name, wav);
+}
+
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+    return "";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
 }

@@ -1,12 +1,14 @@
 // Small helpers for tests that need files on disk: a scratch folder that is
-// also the current directory while it lives, and writers for data files and
-// 24-bit bitmaps. They need nothing of the program but its image writer, so
+// also the current directory while it lives, writers for data files and
+// 24-bit bitmaps, and readers of what came back (CR LF lines, the message of
+// a failed call). They need nothing of the program but its image writer, so
 // the tests that run the real binary use them too.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Creates a fresh folder, makes it the current directory, and on destruction
 // returns to the previous directory and removes the folder with its contents.
@@ -39,3 +41,10 @@ void WriteBmp24(const std::string& name, int w, int h, uint32_t color);
 // Writes a short, silent mono 16-bit PCM WAV file: music any audio library
 // can open.
 void WriteSilentWav(const std::string& name);
+
+// The lines of CR LF text, without their ends; text after the last CR LF is
+// no line.
+std::vector<std::string> CrLfLines(const std::string& bytes);
+
+// The message a call ends with, or "" when it succeeds.
+std::string MessageOf(const std::function<void()>& call);

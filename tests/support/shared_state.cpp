@@ -1,28 +1,34 @@
+// The rooms' resets and descriptions in one call each, top room first. The
+// formats and sdl rooms keep no state between runs. Left out on purpose: the
+// seams in use (see shared_state.h), the children of os_posix_spawn.cpp that
+// still wait to be collected, the machine's default memory budget, and the
+// program entry's own globals (main.cpp), which no test links.
 #include "support/shared_state.h"
 
 #include "app/form_main.h"
+#include "base/memory_budget.h"
 #include "bitmap/back_buffer.h"
-#include "engine/config.h"
 #include "engine/engine.h"
-#include "engine/music.h"
-#include "menu/focus.h"
 #include "menu/model.h"
+#include "os/paths.h"
+#include "seams/seams.h"
+#include "text/text_render.h"
 #include "threads/threads.h"
 
 void ResetSharedState() {
-  FreeMenus();
-  FreeBackBuffer();
-  Config = TConfig{};
-  CurrentMenu = 0;
-  FocusedWidget = -1;
-  MainMenuIndex = 0;
-  LastMenu = 0;
-  RunState = kRunEntryWaiting;
-  FrameCount = 0;
-  MouseX = MouseY = 0;
-  MouseDown = false;
-  Scale = 1;
-  StretchRect = TRect{};
-  Stream = 0;
-  SavedWidth = SavedHeight = 0;
+  ResetAppState();
+  ResetMenuState();
+  ResetEngineState();
+  ResetBitmapState();
+  ResetThreadsState();
+  ResetTextState();
+  ResetOsState();
+  ResetSeamsState();
+  ResetBaseState();
+}
+
+std::string DescribeSharedState() {
+  return DescribeAppState() + DescribeMenuState() + DescribeEngineState() +
+         DescribeBitmapState() + DescribeThreadsState() + DescribeTextState() +
+         DescribeOsState() + DescribeSeamsState() + DescribeBaseState();
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,14 +30,6 @@ std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  return lines;
 }
 
 // A 24-bit bottom-up bitmap, as 0xRRGGBB per pixel, rows top-down.
