@@ -1,13 +1,19 @@
 // The real binary with its message boxes on, in an X server of the test's
 // own: while an error box is up the menu keeps animating and drops clicks
 // and keys, and the box never outlives the program, however it ends.
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "window/menu_set.h"
+#include "window/x_session.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <dirent.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "window/menu_set.h"
-#include "window/x_session.h"
 
 namespace fs = std::filesystem;
 
@@ -173,24 +176,26 @@ protected:
     return true;
   }
 
-  // The middle of the box's OK button, found by its colour.
+  // The middle of the box's OK button, found by its colour once drawn.
   ::testing::AssertionResult FindOkButton(const TRect& box, int& x, int& y) {
-    const std::vector<TRgb> pixels = server_->Grab(box);
-    int x0 = box.w, y0 = box.h, x1 = -1, y1 = -1;
-    for (int row = 0; row < box.h; ++row) {
-      for (int column = 0; column < box.w; ++column) {
-        if (pixels.size() != static_cast<size_t>(box.w) * static_cast<size_t>(box.h) ||
-            pixels[static_cast<size_t>(row * box.w + column)] != kBoxButton)
-          continue;
-        x0 = std::min(x0, column);
-        y0 = std::min(y0, row);
-        x1 = std::max(x1, column);
-        y1 = std::max(y1, row);
+    const bool found = Eventually([&] {
+      const std::vector<TRgb> pixels = server_->Grab(box);
+      if (pixels.size() != static_cast<size_t>(box.w) * static_cast<size_t>(box.h)) return false;
+      int x0 = box.w, y0 = box.h, x1 = -1, y1 = -1;
+      for (int row = 0; row < box.h; ++row) {
+        for (int column = 0; column < box.w; ++column) {
+          if (pixels[static_cast<size_t>(row * box.w + column)] != kBoxButton) continue;
+          x0 = std::min(x0, column);
+          y0 = std::min(y0, row);
+          x1 = std::max(x1, column);
+          y1 = std::max(y1, row);
+        }
       }
-    }
-    if (x1 < 0) return ::testing::AssertionFailure() << "the box shows no button";
-    x = box.x + (x0 + x1) / 2;
-    y = box.y + (y0 + y1) / 2;
+      x = box.x + (x0 + x1) / 2;
+      y = box.y + (y0 + y1) / 2;
+      return x1 >= 0;
+    });
+    if (!found) return ::testing::AssertionFailure() << "the box shows no button";
     return ::testing::AssertionSuccess();
   }
 
