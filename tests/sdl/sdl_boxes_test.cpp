@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -28,22 +29,28 @@ enum class TBoxKind {
   Helper,  // runs another program, as SDL's Wayland box runs its helper
 };
 
-// A pipe whose write end a forked child reports one number on.
+// A pipe on which a forked child reports one number.
 class TReport {
 public:
   TReport() { EXPECT_EQ(pipe(fds_), 0); }
   ~TReport() {
     close(fds_[0]);
-    close(fds_[1]);
+    if (fds_[1] >= 0) close(fds_[1]);
   }
   // In the child: async-signal-safe.
   void Send(int value) const {
     [[maybe_unused]] const ssize_t n = write(fds_[1], &value, sizeof value);
   }
+  // In the parent once the child is forked, so that a child that dies
+  // before it reports ends the read.
+  void Forked() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // -1 when the child died first.
   int Receive() const {
     int value = -1;
-    EXPECT_EQ(read(fds_[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
-    return value;
+    return read(fds_[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value) ? value : -1;
   }
 
 private:
@@ -58,32 +65,40 @@ int DeathSignal() {
 
 // Forks a child that reports the signal it gets when its forking thread
 // ends, then waits for its end or runs the helper program.
-pid_t ForkBox(TBoxKind kind, const TReport& report) {
+pid_t ForkBox(TBoxKind kind, TReport& report) {
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    report.Forked();
+    return pid;
+  }
   report.Send(DeathSignal());
   if (kind == TBoxKind::Helper) execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
   for (;;) pause();
 }
 
 // A box that stays up until its process is killed; `whileUp` runs on the
-// box's thread once the process is there.
+// box's thread once the process has reported.
 struct TStandInBox {
   TBoxKind kind = TBoxKind::Copy;
   std::function<void()> whileUp;
   int status = -1;  // how the box's process ended
   int deathSignal = -1;
   TReport report;
+  std::promise<void> reported;
 
   TBoxShow Show() {
     return [this](const TBoxRequest&) {
       const pid_t pid = ForkBox(kind, report);
       if (pid < 0) return;
       deathSignal = report.Receive();
+      reported.set_value();
       if (whileUp) whileUp();
       waitpid(pid, &status, 0);
     };
   }
+  // Before the box is taken down: a process killed before it reports
+  // proves nothing.
+  void WaitUntilReported() { reported.get_future().wait(); }
 };
 
 struct TKindCase {
@@ -100,6 +115,7 @@ TEST(BoxThreadTest, TheBoxProcessDiesWithItsThreadAndGoesWhenTakenDown) {
     standIn.kind = c.kind;
     {
       TBoxThread box(standIn.Show(), {});
+      standIn.WaitUntilReported();
       EXPECT_FALSE(box.Closed());
       box.Close();
     }
@@ -132,6 +148,7 @@ TEST(BoxThreadTest, ProgramsStartedMeanwhileByOtherThreadsOutliveTheBox) {
   {
     TBoxThread box(standIn.Show(), {});
     other = ForkBox(TBoxKind::Copy, report);
+    standIn.WaitUntilReported();
     box.Close();
   }
   ASSERT_GT(other, 0);

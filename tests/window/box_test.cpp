@@ -43,7 +43,7 @@ constexpr int kLeft = 212, kTop = 184;
 const TWidget kPicture{"picture", 480, 10, 60, 40, 0, 0, "", 0, {kRed, kGreen, kYellow}, 3};
 const TWidget kSecond{"button", 20, 10, 80, 40, kFuchsia, kFuchsia, "Second", 0};
 const TWidget kFail{"button", 20, 330, 80, 50, kGreen, kGreen, "OnTag:x", 0};
-const TWidget kThird{"button", 300, 340, 20, 20, kRed, kRed, "Third", 97};
+const TWidget kThird{"button", 300, 340, 20, 20, kRed, kYellow, "Third", 97};
 
 TMenuSet BoxSet() {
   TMenuSet set;
@@ -226,9 +226,16 @@ TEST_F(BoxTest, WhileTheBoxIsUpTheMenuAnimatesAndDropsClicksAndKeys) {
   server_->Click(okX, okY, 1, true);
   ASSERT_TRUE(Eventually([&] { return !BoxShown(); })) << "the box did not close";
 
-  // The menu takes input again; had the click been kept, the second menu
-  // (which has no hot key) would show instead of the third.
-  server_->MoveTo(kLeft + 200, kTop + 200);
+  // The program learns of the box's end a moment after the server: the
+  // menu takes input again once a pointer move shows as the hover.
+  const TRect third = OnScreen(kThird);
+  int wiggle = 0;
+  ASSERT_TRUE(Eventually([&] {
+    server_->MoveTo(third.x + 5 + (++wiggle % 2), third.y + 5);
+    return server_->Shows(Solid(kYellow), third);
+  })) << "the menu takes no input after the box";
+  // Had the click been kept, the second menu (which has no hot key) would
+  // show instead of the third.
   server_->PressKey(XK_a);
   EXPECT_TRUE(server_->WaitForScene(Solid(kWhite), {kLeft, kTop, 600, 400}));
   EXPECT_TRUE(RunningChildrenOf(app_->Pid()).empty());
