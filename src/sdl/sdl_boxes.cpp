@@ -1,7 +1,6 @@
-// A box's thread and the box's end. On Linux, fork handlers mark every
-// process that a box's thread forks (SDL's X11 box, Wayland's helper before
-// its exec) to die with that thread, and report its pid so that the GUI
-// thread can take the box down; forks of other threads are left alone.
+// A box's thread and the box's end. On Linux, fork handlers mark each process
+// a box's thread forks (SDL's X11 box, Wayland's helper) to die with that
+// thread and report it for taking down; other threads' forks are left alone.
 #include "sdl/sdl_boxes.h"
 
 #include <SDL.h>

@@ -1,8 +1,6 @@
-// Boxes on threads of their own, with stand-ins for SDL's boxes that do what
-// SDL's do on Linux: fork a process (X11) or fork and run a helper program
-// (Wayland), and wait for it. The process must die with the thread that
-// forked it and go when the box is taken down, and while it is up the host
-// ticks on and drops the window's input.
+// Boxes on threads of their own, with stand-ins that fork as SDL's do on Linux
+// (X11: a copy of the program; Wayland: a helper program): the process dies
+// with its thread or when taken down, and meanwhile the host drops input.
 #ifndef _WIN32
 
 #include "sdl/sdl_boxes.h"
