@@ -18,10 +18,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "formats/codepage.h"
 #include "base/errors.h"
 #include "sdl/pad_repeat.h"
+#include "sdl/sdl_boxes.h"
 #include "sdl/sdl_keys.h"
 
 namespace {
@@ -99,6 +101,7 @@ struct TSdlHost::Impl {
   uint16_t keyMod = 0;  // modifiers of the last key press, for its text
   Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
   TWindowEvents* events = nullptr;
+  TBoxShow boxShow = ShowSdlBox;
   bool quit = false;
   bool maximised = false;
   bool shown = false;
@@ -446,13 +449,41 @@ void TSdlHost::SetDisplayMode(int width, int height) {
 }
 
 void TSdlHost::ShowMessage(const std::string& text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Windows1252ToUtf8(ApplicationTitle()).c_str(),
-                           Windows1252ToUtf8(text).c_str(), impl_->BoxParent());
+  ShowBox(SDL_MESSAGEBOX_INFORMATION, ApplicationTitle(), text);
 }
 
 void TSdlHost::ShowError(const std::string& caption, const std::string& text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Windows1252ToUtf8(caption).c_str(),
-                           Windows1252ToUtf8(text).c_str(), impl_->BoxParent());
+  ShowBox(SDL_MESSAGEBOX_ERROR, caption, text);
+}
+
+void TSdlHost::SetBoxShow(TBoxShow show) { impl_->boxShow = std::move(show); }
+
+void TSdlHost::ShowBox(uint32_t flags, const std::string& title, const std::string& text) {
+  Impl& s = *impl_;
+  // The program is ending: the line on stderr is all that is left to do.
+  if (s.quit) return;
+  // A press held as the box appears must not keep the pointer once the
+  // box has it.
+  SDL_CaptureMouse(SDL_FALSE);
+  TBoxThread box(s.boxShow,
+                 {flags, Windows1252ToUtf8(title), Windows1252ToUtf8(text), s.BoxParent()});
+  // As in a pumped wait, ticks go on and may run nested boxes and waits of
+  // their own; only the input of the window is lost.
+  TWindowEvents* const form = s.events;
+  std::optional<TInputDrop> drop;
+  if (form) s.events = &drop.emplace(*form);
+  for (;;) {
+    ProcessMessages();
+    if (box.Closed()) break;
+    if (s.quit) {
+      box.Close();
+      break;
+    }
+    WaitMessage(static_cast<uint32_t>(kTickInterval));
+  }
+  // Input given just before the box went may still be queued behind it.
+  ProcessMessages();
+  s.events = form;
 }
 
 uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }

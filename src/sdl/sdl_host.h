@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "sdl/sdl_boxes.h"
 #include "seams/seams.h"
 #include "seams/window_host.h"
 
@@ -48,9 +49,13 @@ public:
   int ScreenHeight() override;
   void SetDisplayMode(int width, int height) override;
 
-  // TDialogs
+  // TDialogs: modal for the caller, which goes on after the box's OK, but
+  // ticks go on meanwhile and the window's input is dropped. A close or
+  // quit request (SIGTERM) takes the box down with the program.
   void ShowMessage(const std::string& text) override;
   void ShowError(const std::string& caption, const std::string& text) override;
+  // What puts the boxes up, on their own threads: SDL's boxes by default.
+  void SetBoxShow(TBoxShow show);
 
   // TClock
   uint32_t GetTickCount() override;
@@ -62,6 +67,8 @@ public:
   std::chrono::steady_clock::time_point FirstFrameSentAt() const;
 
 private:
+  void ShowBox(uint32_t flags, const std::string& title, const std::string& text);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

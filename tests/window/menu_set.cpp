@@ -46,11 +46,19 @@ void WriteMenuSet(const std::string& folder, const TMenuSet& set) {
     for (size_t i = 0; i < menu.widgets.size(); ++i) {
       const TWidget& w = menu.widgets[i];
       const std::string stem = menu.name + "_" + std::to_string(i);
-      WriteBmp24(folder + "/" + stem + "_normal.bmp", w.w, w.h, w.normal);
-      WriteBmp24(folder + "/" + stem + "_hover.bmp", w.w, w.h, w.hover);
+      if (w.frames.empty()) {
+        WriteBmp24(folder + "/" + stem + "_normal.bmp", w.w, w.h, w.normal);
+        WriteBmp24(folder + "/" + stem + "_hover.bmp", w.w, w.h, w.hover);
+      } else {
+        const auto strip = [&w](int x, int) { return w.frames[static_cast<size_t>(x / w.w)]; };
+        const int width = w.w * static_cast<int>(w.frames.size());
+        WriteBmp24(folder + "/" + stem + "_normal.bmp", width, w.h, strip);
+        WriteBmp24(folder + "/" + stem + "_hover.bmp", width, w.h, strip);
+      }
       script += w.kind + eol + std::to_string(w.x) + eol + std::to_string(w.y) + eol +
                 std::to_string(w.w) + eol + std::to_string(w.h) + eol + stem + "_normal.bmp" +
-                eol + stem + "_hover.bmp" + eol + "0" + eol + w.command + eol + "0" + eol;
+                eol + stem + "_hover.bmp" + eol + std::to_string(w.frameDelay) + eol + w.command +
+                eol + "0" + eol;
       if (w.kind == "button") script += std::to_string(w.hotKey) + eol;
     }
   }

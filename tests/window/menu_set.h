@@ -18,6 +18,10 @@ struct TWidget {
   TRgb normal = 0, hover = 0;
   std::string command;
   int hotKey = 0;  // written for buttons only
+  // An animation: the frames' colours, each shown for frameDelay ticks; the
+  // normal and hover images are then both this strip.
+  std::vector<TRgb> frames = {};
+  int frameDelay = 0;
 };
 
 struct TMenu {

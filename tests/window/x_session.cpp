@@ -319,9 +319,10 @@ void TXServer::PressKey(unsigned long keysym, bool ctrl) {
 }
 
 TApp::TApp(const TXServer& server, const std::string& folder, const std::string& logDir,
-           const std::vector<std::string>& options)
+           const std::vector<std::string>& options, bool dialogs)
     : out_(logDir + "/stdout.txt"), err_(logDir + "/stderr.txt") {
-  std::vector<std::string> args{MENUSHELL_BINARY, "--no-dialogs"};
+  std::vector<std::string> args{MENUSHELL_BINARY};
+  if (!dialogs) args.push_back("--no-dialogs");
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(folder);
   std::vector<char*> argv = Argv(args);

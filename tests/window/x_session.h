@@ -81,12 +81,12 @@ private:
 };
 
 // The menushell binary started with "--no-dialogs [options] <folder>" on the server's
-// display, its stdout and stderr going to files in logDir. Killed with the
-// object if still running.
+// display (without --no-dialogs if asked for boxes), its stdout and stderr
+// going to files in logDir. Killed with the object if still running.
 class TApp {
 public:
   TApp(const TXServer& server, const std::string& folder, const std::string& logDir,
-       const std::vector<std::string>& options = {});
+       const std::vector<std::string>& options = {}, bool dialogs = false);
   ~TApp();
   TApp(const TApp&) = delete;
   TApp& operator=(const TApp&) = delete;
