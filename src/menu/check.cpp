@@ -17,6 +17,7 @@
 #include "engine/config.h"
 #include "menu/command_words.h"
 #include "menu/loaders.h"
+#include "menu/scrollbar.h"
 #include "formats/codepage.h"
 #include "formats/colors.h"
 #include "formats/int_text.h"
@@ -28,11 +29,6 @@ namespace {
 
 // Fixed, so that the verdict does not depend on the machine that checks.
 constexpr int64_t kMaxPixelsPerFrame = 10'000'000;
-// Two 15-pixel caps, a 10-pixel thumb and a track tile at least 1 wide.
-constexpr int32_t kMinScrollbarSheet = 41;
-constexpr int32_t kCapWidth = 15;
-constexpr int32_t kThumbWidth = 10;
-constexpr int32_t kTrackSource = 40;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -80,13 +76,11 @@ int64_t PixelsPerFrame(const TMenus& menu, const TMenuWidget& w, int64_t sw, int
     pixels += mark;
   }
   if (w.Kind == "scrollbar") {
-    const int64_t tile = int64_t{strip->Width} - kTrackSource;
-    if (tile > 0 && (width - 30) / tile >= 0) {
-      pixels += CopiedPixels(x + kCapWidth, y, ((width - 30) / tile + 1) * tile, h, sw, sh);
-    }
-    pixels += CopiedPixels(x, y, kCapWidth, h, sw, sh) +
-              CopiedPixels(x + width - kCapWidth, y, kCapWidth, h, sw, sh) +
-              CopiedPixels(x + kCapWidth, y, kThumbWidth, h, sw, sh);
+    // The thumb is counted where a value of 0 puts it.
+    ForEachScrollbarPart(x, width, 0, strip->Width, sw,
+                         [&](int64_t dx, int64_t, int64_t partWidth) {
+                           pixels += CopiedPixels(dx, y, partWidth, h, sw, sh);
+                         });
   }
   return pixels;
 }

@@ -1,11 +1,10 @@
 // Pointer tracking. Widget geometry is in back-buffer pixels and the pointer
 // in window pixels, so the geometry is scaled, not the pointer.
-#include <cmath>
-
 #include "engine/engine.h"
 #include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
+#include "menu/scrollbar.h"
 
 namespace {
 
@@ -15,18 +14,8 @@ bool Under(const TMenuWidget& w, int64_t x, int64_t y) {
          y < (int64_t{w.Y} + w.Height) * s;
 }
 
-// A click on a scrollbar: the stretch between two 20-pixel margins maps onto
-// 0 to 255; a click on a margin steps the value by one.
 void SetScrollbarValue(TMenuWidget& w, int64_t x) {
-  const int64_t left = (int64_t{w.X} + 20) * Scale;
-  const int64_t right = (int64_t{w.X} + w.Width - 20) * Scale;
-  if (left <= x && x <= right && right > left) {
-    const long double value = 255.0L / static_cast<long double>(right - left) *
-                              static_cast<long double>(x - left);
-    w.Tag = static_cast<uint8_t>(std::nearbyint(value));  // halves to even
-  }
-  if (x < left && w.Tag > 0) --w.Tag;
-  if (x > right && w.Tag < 255) ++w.Tag;
+  w.Tag = ScrollbarValueAfterClick(w.X, w.Width, Scale, x, w.Tag);
 }
 
 }  // namespace

@@ -9,19 +9,15 @@
 #include "menu/renderer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "bitmap/back_buffer.h"
 #include "engine/engine.h"
 #include "menu/model.h"
+#include "menu/scrollbar.h"
 #include "threads/threads.h"
 
 namespace {
-
-constexpr int kCapWidth = 15;
-constexpr int kThumbWidth = 10;
-constexpr int kTrackSource = 40;
 
 // Coordinates beyond 32 bits can only lie outside every bitmap.
 bool Fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -65,26 +61,11 @@ struct TClearBeneathBlend {
 
 template <typename TDraw>
 void DrawScrollbar(const TDraw& blit, const TMenuWidget& w, const TBitmap& strip) {
-  const int64_t x = w.X, y = w.Y, width = w.Width, h = w.Height;
-  const int64_t tile = int64_t{strip.Width} - kTrackSource;
-  if (tile > 0) {
-    const int64_t q = (width - 30) / tile;
-    // Only tiles that can reach the back buffer are copied.
-    const int64_t first = std::max<int64_t>(0, (-(x + kCapWidth)) / tile - 1);
-    for (int64_t k = first; k <= q; ++k) {
-      const int64_t tx = x + kCapWidth + k * tile;
-      if (tx >= blit.Dst.Width) break;
-      blit(strip, tx, y, kTrackSource, 0, tile, h);
-    }
-  }
-  blit(strip, x, y, 0, 0, kCapWidth, h);
-  blit(strip, x + width - kCapWidth, y, kCapWidth, 0, kCapWidth, h);
-  // Rounded in 64 bits: with a negative Width the offset can lie below the
-  // 32-bit range. The exact quotient is never a half, so the rule for halves
-  // does not matter.
-  const int64_t p =
-      static_cast<int64_t>(std::nearbyint(static_cast<double>(width - 40) / 255.0 * w.Tag));
-  blit(strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
+  // Only tiles that can reach the back buffer are copied.
+  ForEachScrollbarPart(w.X, w.Width, w.Tag, strip.Width, blit.Dst.Width,
+                       [&](int64_t dx, int64_t sx, int64_t width) {
+                         blit(strip, dx, w.Y, sx, 0, width, w.Height);
+                       });
 }
 
 // Steps 4 to 6 of a widget: the delay, the advance and the wrap. Returns the
