@@ -105,7 +105,9 @@ void TfrmMain::FormShow() {
   const int32_t start = startMenu_ >= 0 ? startMenu_ : MainMenuIndex;
   Present(DrawMenu(start));
   host_.Show();
-  EnterMenu(start);
+  // Nothing of the menus is held across the entry: what follows reads the
+  // shared state again.
+  (void)EnterMenu(start);
   // An exit asked for by the main menu's entry command (or a close during
   // its wait) must not be lost.
   if (RunState != 3) RunState = 2;
@@ -213,10 +215,13 @@ void TfrmMain::SettlePress() {
 
 void TfrmMain::FormKeyPress(uint8_t key) {
   if (RunState != 2) return;
-  const auto& widgets = Menus[static_cast<size_t>(CurrentMenu)].Widgets;
+  const TMenus* menu = MenuAt(CurrentMenu);
+  if (!menu) return;
+  const auto& widgets = menu->Widgets;
   for (size_t i = 0; i < widgets.size(); ++i) {
     if (widgets[i].HotKey == key) {
-      RunWidgetCommand(CurrentMenu, static_cast<int32_t>(i));
+      // The scan ends here: the command may have freed the widgets.
+      (void)RunWidgetCommand(CurrentMenu, static_cast<int32_t>(i));
       return;
     }
   }

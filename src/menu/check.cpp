@@ -94,11 +94,7 @@ std::string HotKeyText(uint8_t key) {
 class TChecker {
 public:
   TChecker(const TMenuSet& set, int32_t sw, int32_t sh, TMediaProbe& probe, TDiagnosticSink& sink)
-      : set_(set), sw_(sw), sh_(sh), probe_(probe), sink_(sink) {
-    for (size_t i = 0; i < set.Menus.size(); ++i) {
-      byName_.emplace(set.Menus[i].Name, static_cast<int32_t>(i));  // the first of a name
-    }
-  }
+      : set_(set), sw_(sw), sh_(sh), probe_(probe), sink_(sink) {}
 
   void Run() {
     // Without the lines of every menu there is nowhere to put a warning.
@@ -113,7 +109,7 @@ private:
   const int32_t sw_, sh_;
   TMediaProbe& probe_;
   TDiagnosticSink& sink_;
-  std::unordered_map<std::string, int32_t> byName_;
+  std::unordered_map<std::string, int32_t> byName_;  // FindMenu's answers so far
   std::vector<std::vector<int32_t>> next_;  // menus each menu leads to
   std::vector<bool> reached_;
   std::map<std::string, std::string> musicProblems_;  // by host path
@@ -296,7 +292,9 @@ private:
   void CheckTarget(int32_t index, const std::string& name, const std::string& file, int32_t line) {
     // A button without a command is one that does nothing.
     if (name.empty()) return;
-    if (const auto it = byName_.find(name); it != byName_.end()) {
+    auto [it, isNew] = byName_.try_emplace(name, -1);
+    if (isNew) it->second = FindMenu(set_.Menus, name);
+    if (it->second >= 0) {
       Leads(index, it->second);
     } else if (set_.ScriptComplete) {
       Warn(file, line, "no menu is named " + Quote(name));

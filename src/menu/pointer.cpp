@@ -22,9 +22,10 @@ void SetScrollbarValue(TMenuWidget& w, int64_t x) {
 
 void TrackPointer(int32_t x, int32_t y) {
   const int32_t m = CurrentMenu;
-  if (m < 0 || static_cast<size_t>(m) >= Menus.size()) return;
+  TMenus* menu = MenuAt(m);
+  if (!menu) return;
   int32_t hit = -1;
-  auto& widgets = Menus[static_cast<size_t>(m)].Widgets;
+  auto& widgets = menu->Widgets;
   // A focus given by the arrows shows as the hover does, in its place; a
   // click still goes where the pointer is.
   const bool focus = FocusedWidget >= 0 && static_cast<size_t>(FocusedWidget) < widgets.size();
@@ -34,13 +35,12 @@ void TrackPointer(int32_t x, int32_t y) {
     if (under) hit = static_cast<int32_t>(i);
   }
   if (hit < 0 || !MouseDown) return;
-  RunWidgetCommand(m, hit);
+  const TMenusAfter after = RunWidgetCommand(m, hit);
   MouseDown = false;
   if (RunState == 3) return;
-  // The command may have released the model (a nested shutdown) or not.
-  if (static_cast<size_t>(m) >= Menus.size()) return;
-  auto& after = Menus[static_cast<size_t>(m)].Widgets;
-  if (static_cast<size_t>(hit) >= after.size() || after[static_cast<size_t>(hit)].Kind != "scrollbar")
-    return;
-  SetScrollbarValue(after[static_cast<size_t>(hit)], x);
+  // The command may have freed the menus (a nested shutdown) or replaced
+  // them (a nested reload), and the widgets with them.
+  if (after != TMenusAfter::Same) return;
+  if (widgets[static_cast<size_t>(hit)].Kind != "scrollbar") return;
+  SetScrollbarValue(widgets[static_cast<size_t>(hit)], x);
 }

@@ -122,10 +122,12 @@ int KindCode(const std::string& kind) {
 }
 
 // What the back buffer holds since the previous composition; the widgets'
-// part is kept in each widget.
+// part is kept in each widget. The generations tell a new back buffer and
+// new menus, whose bitmaps may lie at the addresses of the old ones.
 struct TDrawnFrame {
   bool valid = false;
   uint32_t generation = 0;
+  uint32_t menusGeneration = 0;
   int32_t menu = -1;
   size_t widgets = 0;
   const TBitmap* background = nullptr;
@@ -147,11 +149,13 @@ bool Remember(TMenuWidget& w, const TBitmap* strip) {
 
 bool Compose(int32_t menuIndex, bool advance) {
   if (RunState == 3 || !BackBuffer.Bitmap) return false;
-  if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
+  TMenus* shown = MenuAt(menuIndex);
+  if (!shown) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
-  TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
+  TMenus& menu = *shown;
 
   bool changed = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
+                 gDrawn.menusGeneration != MenusGeneration ||
                  gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
                  gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
                  gDrawn.widgets != menu.Widgets.size();
@@ -164,6 +168,7 @@ bool Compose(int32_t menuIndex, bool advance) {
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
   gDrawn.generation = BackBuffer.Generation;
+  gDrawn.menusGeneration = MenusGeneration;
   gDrawn.menu = menuIndex;
   gDrawn.background = menu.Background.get();
   gDrawn.checkOn = menu.CheckOn.get();
