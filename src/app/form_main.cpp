@@ -18,8 +18,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "formats/colors.h"
-#include "base/errors.h"
+#include "menu/start.h"
 #include "seams/seams.h"
 #include "threads/threads.h"
 
@@ -28,10 +27,38 @@ int32_t SavedHeight = 0;
 
 namespace {
 
-constexpr int32_t kFrameCountWrap = 32000;
-
 int ScreenWidth() { return Platform().Display->ScreenWidth(); }
 int ScreenHeight() { return Platform().Display->ScreenHeight(); }
+
+// The window's start: config.cfg has been read already when an early load
+// runs (it names the script that load reads), the colour is the window's,
+// the client area takes the back buffer's size, and the menus may come from
+// the early load.
+class TWindowStart final : public TStart {
+public:
+  TWindowStart(TWindowHost& host, TEarlyLoad* earlyLoad)
+      : TStart(Options.Menu), host_(host), earlyLoad_(earlyLoad) {}
+
+private:
+  TWindowHost& host_;
+  TEarlyLoad* earlyLoad_;
+
+  void ReadConfig() override {
+    if (!earlyLoad_) TStart::ReadConfig();
+  }
+  void UseColour(uint32_t pixel) override { host_.SetColor(pixel); }
+  void UseSize(int32_t width, int32_t height) override {
+    host_.SetClientSize(width, height);
+    CreateBackBuffer(width, height);
+  }
+  void Load() override {
+    if (earlyLoad_) {
+      earlyLoad_->Finish();
+    } else {
+      LoadMenus();
+    }
+  }
+};
 
 }  // namespace
 
@@ -39,29 +66,10 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
   Platform().Display->SetDisplayMode(width, height);
 }
 
-int32_t StartMenuIndex(const std::string& name) {
-  if (name.empty()) return MainMenuIndex;
-  for (size_t i = 0; i < Menus.size(); ++i) {
-    if (Menus[i].Name == name) return static_cast<int32_t>(i);
-  }
-  throw EError("The menu script " + Config.MenuFileName + " has no menu named '" + name + "'");
-}
-
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
 
 void TfrmMain::FormCreate() {
-  if (!earlyLoad_) LoadConfig("config.cfg");
-  host_.SetColor(ColorToPixel(StringToColor(Config.BackgroundColor)));
-  CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
-  host_.SetClientSize(Config.ScreenWidth, Config.ScreenHeight);
-  CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
-  if (earlyLoad_) {
-    earlyLoad_->Finish();
-  } else {
-    LoadMenus();
-  }
-  if (Menus.empty()) throw EError(NoMenuMessage(Config.MenuFileName));
-  startMenu_ = StartMenuIndex(Options.Menu);
+  startMenu_ = TWindowStart(host_, earlyLoad_).Run();
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
 }
@@ -128,12 +136,10 @@ void TfrmMain::TimerTimer() {
     Close();
     return;
   }
-  Present(RenderMenu());
-  ++FrameCount;
+  Present(AdvanceFrame());
   // As the window manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnCloseRequest();
   if (RunState == 2) MouseDown = false;
-  if (FrameCount == kFrameCountWrap) FrameCount = 0;
 }
 
 void TfrmMain::Present(bool changed) {

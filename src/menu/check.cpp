@@ -13,13 +13,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "menu/command_words.h"
 #include "menu/loaders.h"
 #include "menu/scrollbar.h"
+#include "menu/start.h"
 #include "formats/codepage.h"
-#include "formats/colors.h"
 #include "formats/int_text.h"
 #include "base/memory_budget.h"
 #include "os/os.h"
@@ -364,29 +363,44 @@ std::string ConfigShownName() {
   return ExeDirPath("config.cfg");
 }
 
-// The start's steps before the menus: returns whether the back buffer size
-// is one a start accepts.
-bool CheckConfig(TDiagnosticSink& sink) {
-  LoadConfig("config.cfg");
-  const std::string shown = ConfigShownName();
-  if (!ConfigReadError().empty()) {
-    sink.Report({shown, 0, TSeverity::Error,
-                 "cannot be read (" + HostText(ConfigReadError()) +
-                     "): a start uses the defaults and ends with status 1"});
+// The check's end of the start: every problem goes to the sink and the
+// steps go on, the menus load into a set of their own, and nothing is
+// created or started.
+class TCheckStart final : public TStart {
+public:
+  explicit TCheckStart(TDiagnosticSink& sink) : sink_(sink) {}
+
+  TMenuSet Set;
+  bool SizeKnown = false;  // the back buffer size is one a start accepts
+
+private:
+  TDiagnosticSink& sink_;
+
+  void ReadConfig() override {
+    TStart::ReadConfig();
+    if (!ConfigReadError().empty()) {
+      sink_.Report({ConfigShownName(), 0, TSeverity::Error,
+                    "cannot be read (" + HostText(ConfigReadError()) +
+                        "): a start uses the defaults and ends with status 1"});
+    }
   }
-  try {
-    StringToColor(Config.BackgroundColor);
-  } catch (const EError& e) {
-    sink.Report({shown, 0, TSeverity::Error, e.what()});
+  void UseSize(int32_t, int32_t) override { SizeKnown = true; }
+  void Load() override {
+    ClearMemoryCharges();
+    LoadMenuSet(Set, &sink_);
   }
-  try {
-    CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
-    return true;
-  } catch (const EError& e) {
-    sink.Report({shown, 0, TSeverity::Error, e.what()});
-    return false;
+  // A script cut short has been reported already.
+  bool NoMenu() const override { return Set.ScriptComplete && Set.Menus.empty(); }
+  // The check starts on no menu.
+  int32_t FindStartMenu() override { return -1; }
+  void Refuse(TStartStep step, const EError& error) override {
+    if (step == TStartStep::NoMenu) {
+      sink_.Report({Set.ScriptFile, 1, TSeverity::Error, error.what()});
+    } else {
+      sink_.Report({ConfigShownName(), 0, TSeverity::Error, error.what()});
+    }
   }
-}
+};
 
 // Files in the order a start reads them, then each by line; what one place
 // holds keeps the order it was found in.
@@ -416,15 +430,11 @@ void WarnAboutMenuSet(const TMenuSet& set, int32_t screenWidth, int32_t screenHe
 
 std::vector<TDiagnostic> CheckMenuSet(TMediaProbe& probe) {
   TDiagnosticList found;
-  const bool sizeKnown = CheckConfig(found);
-  ClearMemoryCharges();
-  TMenuSet set;
-  LoadMenuSet(set, &found);
-  if (set.ScriptComplete && set.Menus.empty()) {
-    found.Report({set.ScriptFile, 1, TSeverity::Error, NoMenuMessage(Config.MenuFileName)});
-  }
-  WarnAboutMenuSet(set, sizeKnown ? Config.ScreenWidth : 0, sizeKnown ? Config.ScreenHeight : 0,
-                   probe, found);
+  TCheckStart start(found);
+  start.Run();
+  const TMenuSet& set = start.Set;
+  WarnAboutMenuSet(set, start.SizeKnown ? Config.ScreenWidth : 0,
+                   start.SizeKnown ? Config.ScreenHeight : 0, probe, found);
   SortByPlace(found.Items, set);
   return found.Items;
 }

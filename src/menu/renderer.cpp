@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int32_t kFrameCountWrap = 32000;
+
 // Coordinates beyond 32 bits can only lie outside every bitmap.
 bool Fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
@@ -193,5 +195,11 @@ bool Compose(int32_t menuIndex, bool advance) {
 void ForgetRenderedFrame() { gDrawn.valid = false; }
 
 bool RenderMenu() { return Compose(CurrentMenu, true); }
+
+bool AdvanceFrame() {
+  const bool changed = RenderMenu();
+  if (++FrameCount == kFrameCountWrap) FrameCount = 0;
+  return changed;
+}
 
 bool DrawMenu(int32_t menuIndex) { return Compose(menuIndex, false); }
