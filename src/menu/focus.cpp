@@ -76,6 +76,7 @@ bool ActivateFocus() {
   const TMenuWidget* focused = Focused();
   if (!focused) return false;
   // Nothing of the menus is touched after the command.
-  if (RunState == 2 && focused->Kind != "scrollbar") (void)RunWidgetCommand(CurrentMenu, FocusedWidget);
+  if (RunState == 2 && focused->Kind != "scrollbar")
+    (void)RunWidgetCommand(CurrentMenu, FocusedWidget);
   return true;
 }
