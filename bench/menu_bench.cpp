@@ -76,8 +76,7 @@ void BuildLargeMenu() {
 void RunRender(benchmark::State& state) {
   for (auto _ : state) {
     ForgetRenderedFrame();  // a full composition every time
-    RenderMenu();
-    FrameCount = (FrameCount + 1) % 32000;
+    AdvanceFrame();
     benchmark::DoNotOptimize(BackBuffer.Bits);
   }
   state.SetBytesProcessed(state.iterations() * BackBuffer.Width * BackBuffer.Height * 4);

@@ -18,8 +18,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
-#include "formats/colors.h"
-#include "base/errors.h"
+#include "menu/start.h"
 #include "seams/seams.h"
 #include "threads/threads.h"
 
@@ -28,10 +27,38 @@ int32_t SavedHeight = 0;
 
 namespace {
 
-constexpr int32_t kFrameCountWrap = 32000;
-
 int ScreenWidth() { return Platform().Display->ScreenWidth(); }
 int ScreenHeight() { return Platform().Display->ScreenHeight(); }
+
+// The window's start: config.cfg has been read already when an early load
+// runs (it names the script that load reads), the colour is the window's,
+// the client area takes the back buffer's size, and the menus may come from
+// the early load.
+class TWindowStart final : public TStart {
+public:
+  TWindowStart(TWindowHost& host, TEarlyLoad* earlyLoad)
+      : TStart(Options.Menu), host_(host), earlyLoad_(earlyLoad) {}
+
+private:
+  TWindowHost& host_;
+  TEarlyLoad* earlyLoad_;
+
+  void ReadConfig() override {
+    if (!earlyLoad_) TStart::ReadConfig();
+  }
+  void UseColour(uint32_t pixel) override { host_.SetColor(pixel); }
+  void UseSize(int32_t width, int32_t height) override {
+    host_.SetClientSize(width, height);
+    CreateBackBuffer(width, height);
+  }
+  void Load() override {
+    if (earlyLoad_) {
+      earlyLoad_->Finish();
+    } else {
+      LoadMenus();
+    }
+  }
+};
 
 }  // namespace
 
@@ -58,29 +85,10 @@ std::string DescribeAppState() {
          "app.SavedHeight=" + std::to_string(SavedHeight) + "\n";
 }
 
-int32_t StartMenuIndex(const std::string& name) {
-  if (name.empty()) return MainMenuIndex;
-  for (size_t i = 0; i < Menus.size(); ++i) {
-    if (Menus[i].Name == name) return static_cast<int32_t>(i);
-  }
-  throw EError("The menu script " + Config.MenuFileName + " has no menu named '" + name + "'");
-}
-
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
 
 void TfrmMain::FormCreate() {
-  if (!earlyLoad_) LoadConfig("config.cfg");
-  host_.SetColor(ColorToPixel(StringToColor(Config.BackgroundColor)));
-  CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
-  host_.SetClientSize(Config.ScreenWidth, Config.ScreenHeight);
-  CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
-  if (earlyLoad_) {
-    earlyLoad_->Finish();
-  } else {
-    LoadMenus();
-  }
-  if (Menus.empty()) throw EError(NoMenuMessage(Config.MenuFileName));
-  startMenu_ = StartMenuIndex(Options.Menu);
+  startMenu_ = TWindowStart(host_, earlyLoad_).Run();
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
 }
@@ -124,7 +132,9 @@ void TfrmMain::FormShow() {
   const int32_t start = startMenu_ >= 0 ? startMenu_ : MainMenuIndex;
   Present(DrawMenu(start));
   host_.Show();
-  EnterMenu(start);
+  // Nothing of the menus is held across the entry: what follows reads the
+  // shared state again.
+  (void)EnterMenu(start);
   // An exit asked for by the main menu's entry command (or a close during
   // its wait) must not be lost.
   if (RunState != kRunExit) RunState = kRunMenu;
@@ -145,12 +155,10 @@ void TfrmMain::TimerTimer() {
     Close();
     return;
   }
-  Present(RenderMenu());
-  ++FrameCount;
+  Present(AdvanceFrame());
   // As the window manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnCloseRequest();
   if (RunState == kRunMenu) MouseDown = false;
-  if (FrameCount == kFrameCountWrap) FrameCount = 0;
 }
 
 void TfrmMain::Present(bool changed) {
@@ -232,10 +240,13 @@ void TfrmMain::SettlePress() {
 
 void TfrmMain::FormKeyPress(uint8_t key) {
   if (RunState != kRunMenu) return;
-  const auto& widgets = Menus[static_cast<size_t>(CurrentMenu)].Widgets;
+  const TMenus* menu = MenuAt(CurrentMenu);
+  if (!menu) return;
+  const auto& widgets = menu->Widgets;
   for (size_t i = 0; i < widgets.size(); ++i) {
     if (widgets[i].HotKey == key) {
-      RunWidgetCommand(CurrentMenu, static_cast<int32_t>(i));
+      // The scan ends here: the command may have freed the widgets.
+      (void)RunWidgetCommand(CurrentMenu, static_cast<int32_t>(i));
       return;
     }
   }

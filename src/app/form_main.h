@@ -19,10 +19,6 @@ struct TTimer {
 extern int32_t SavedWidth;
 extern int32_t SavedHeight;
 
-// The menu a run starts on: the one named (on the command line), else the
-// main menu. Throws when the script has no menu of that name.
-int32_t StartMenuIndex(const std::string& name);
-
 // Switches the desktop to a display mode; callers pass the low 16 bits.
 void SetDisplayMode(uint16_t width, uint16_t height);
 

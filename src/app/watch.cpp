@@ -72,19 +72,12 @@ bool TMenuWatch::Reload() {
     return false;
   }
 
-  const std::string shown =
-      CurrentMenu >= 0 && static_cast<size_t>(CurrentMenu) < Menus.size()
-          ? Menus[static_cast<size_t>(CurrentMenu)].Name
-          : std::string();
+  const TMenus* onScreen = MenuAt(CurrentMenu);
+  const std::string shown = onScreen ? onScreen->Name : std::string();
   UseMenuSet(std::move(set));
   ChargeMemory(loaded);
   files_.Reset(opened);
-  for (size_t i = 0; i < Menus.size(); ++i) {
-    if (Menus[i].Name == shown) {
-      CurrentMenu = static_cast<int32_t>(i);
-      break;
-    }
-  }
+  if (const int32_t same = FindMenu(Menus, shown); same >= 0) CurrentMenu = same;
   LastMenu = CurrentMenu;
   FocusedWidget = -1;
   WriteDiagnostics(problems);

@@ -13,12 +13,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "menu/command_words.h"
 #include "menu/loaders.h"
+#include "menu/scrollbar.h"
+#include "menu/start.h"
 #include "formats/codepage.h"
-#include "formats/colors.h"
 #include "formats/int_text.h"
 #include "base/memory_budget.h"
 #include "os/os.h"
@@ -28,11 +28,6 @@ namespace {
 
 // Fixed, so that the verdict does not depend on the machine that checks.
 constexpr int64_t kMaxPixelsPerFrame = 10'000'000;
-// Two 15-pixel caps, a 10-pixel thumb and a track tile at least 1 wide.
-constexpr int32_t kMinScrollbarSheet = 41;
-constexpr int32_t kCapWidth = 15;
-constexpr int32_t kThumbWidth = 10;
-constexpr int32_t kTrackSource = 40;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -81,13 +76,11 @@ int64_t PixelsPerFrame(const TMenus& menu, const TMenuWidget& w, int64_t sw, int
     pixels += mark;
   }
   if (w.Kind == TWidgetKind::Scrollbar) {
-    const int64_t tile = int64_t{strip->Width} - kTrackSource;
-    if (tile > 0 && (width - 30) / tile >= 0) {
-      pixels += CopiedPixels(x + kCapWidth, y, ((width - 30) / tile + 1) * tile, h, sw, sh);
-    }
-    pixels += CopiedPixels(x, y, kCapWidth, h, sw, sh) +
-              CopiedPixels(x + width - kCapWidth, y, kCapWidth, h, sw, sh) +
-              CopiedPixels(x + kCapWidth, y, kThumbWidth, h, sw, sh);
+    // The thumb is counted where a value of 0 puts it.
+    ForEachScrollbarPart(x, width, 0, strip->Width, sw,
+                         [&](int64_t dx, int64_t, int64_t partWidth) {
+                           pixels += CopiedPixels(dx, y, partWidth, h, sw, sh);
+                         });
   }
   return pixels;
 }
@@ -101,11 +94,7 @@ std::string HotKeyText(uint8_t key) {
 class TChecker {
 public:
   TChecker(const TMenuSet& set, int32_t sw, int32_t sh, TMediaProbe& probe, TDiagnosticSink& sink)
-      : set_(set), sw_(sw), sh_(sh), probe_(probe), sink_(sink) {
-    for (size_t i = 0; i < set.Menus.size(); ++i) {
-      byName_.emplace(set.Menus[i].Name, static_cast<int32_t>(i));  // the first of a name
-    }
-  }
+      : set_(set), sw_(sw), sh_(sh), probe_(probe), sink_(sink) {}
 
   void Run() {
     // Without the lines of every menu there is nowhere to put a warning.
@@ -120,7 +109,7 @@ private:
   const int32_t sw_, sh_;
   TMediaProbe& probe_;
   TDiagnosticSink& sink_;
-  std::unordered_map<std::string, int32_t> byName_;
+  std::unordered_map<std::string, int32_t> byName_;  // FindMenu's answers so far
   std::vector<std::vector<int32_t>> next_;  // menus each menu leads to
   std::vector<bool> reached_;
   std::map<std::string, std::string> musicProblems_;  // by host path
@@ -305,7 +294,9 @@ private:
   void CheckTarget(int32_t index, const std::string& name, const std::string& file, int32_t line) {
     // A button without a command is one that does nothing.
     if (name.empty()) return;
-    if (const auto it = byName_.find(name); it != byName_.end()) {
+    auto [it, isNew] = byName_.try_emplace(name, -1);
+    if (isNew) it->second = FindMenu(set_.Menus, name);
+    if (it->second >= 0) {
       Leads(index, it->second);
     } else if (set_.ScriptComplete) {
       Warn(file, line, "no menu is named " + Quote(name));
@@ -375,29 +366,44 @@ std::string ConfigShownName() {
   return ExeDirPath("config.cfg");
 }
 
-// The start's steps before the menus: returns whether the back buffer size
-// is one a start accepts.
-bool CheckConfig(TDiagnosticSink& sink) {
-  LoadConfig("config.cfg");
-  const std::string shown = ConfigShownName();
-  if (!ConfigReadError().empty()) {
-    sink.Report({shown, 0, TSeverity::Error,
-                 "cannot be read (" + HostText(ConfigReadError()) +
-                     "): a start uses the defaults and ends with status 1"});
+// The check's end of the start: every problem goes to the sink and the
+// steps go on, the menus load into a set of their own, and nothing is
+// created or started.
+class TCheckStart final : public TStart {
+public:
+  explicit TCheckStart(TDiagnosticSink& sink) : sink_(sink) {}
+
+  TMenuSet Set;
+  bool SizeKnown = false;  // the back buffer size is one a start accepts
+
+private:
+  TDiagnosticSink& sink_;
+
+  void ReadConfig() override {
+    TStart::ReadConfig();
+    if (!ConfigReadError().empty()) {
+      sink_.Report({ConfigShownName(), 0, TSeverity::Error,
+                    "cannot be read (" + HostText(ConfigReadError()) +
+                        "): a start uses the defaults and ends with status 1"});
+    }
   }
-  try {
-    StringToColor(Config.BackgroundColor);
-  } catch (const EError& e) {
-    sink.Report({shown, 0, TSeverity::Error, e.what()});
+  void UseSize(int32_t, int32_t) override { SizeKnown = true; }
+  void Load() override {
+    ClearMemoryCharges();
+    LoadMenuSet(Set, &sink_);
   }
-  try {
-    CheckBackBufferSize(Config.ScreenWidth, Config.ScreenHeight);
-    return true;
-  } catch (const EError& e) {
-    sink.Report({shown, 0, TSeverity::Error, e.what()});
-    return false;
+  // A script cut short has been reported already.
+  bool NoMenu() const override { return Set.ScriptComplete && Set.Menus.empty(); }
+  // The check starts on no menu.
+  int32_t FindStartMenu() override { return -1; }
+  void Refuse(TStartStep step, const EError& error) override {
+    if (step == TStartStep::NoMenu) {
+      sink_.Report({Set.ScriptFile, 1, TSeverity::Error, error.what()});
+    } else {
+      sink_.Report({ConfigShownName(), 0, TSeverity::Error, error.what()});
+    }
   }
-}
+};
 
 // Files in the order a start reads them, then each by line; what one place
 // holds keeps the order it was found in.
@@ -427,15 +433,11 @@ void WarnAboutMenuSet(const TMenuSet& set, int32_t screenWidth, int32_t screenHe
 
 std::vector<TDiagnostic> CheckMenuSet(TMediaProbe& probe) {
   TDiagnosticList found;
-  const bool sizeKnown = CheckConfig(found);
-  ClearMemoryCharges();
-  TMenuSet set;
-  LoadMenuSet(set, &found);
-  if (set.ScriptComplete && set.Menus.empty()) {
-    found.Report({set.ScriptFile, 1, TSeverity::Error, NoMenuMessage(Config.MenuFileName)});
-  }
-  WarnAboutMenuSet(set, sizeKnown ? Config.ScreenWidth : 0, sizeKnown ? Config.ScreenHeight : 0,
-                   probe, found);
+  TCheckStart start(found);
+  start.Run();
+  const TMenuSet& set = start.Set;
+  WarnAboutMenuSet(set, start.SizeKnown ? Config.ScreenWidth : 0,
+                   start.SizeKnown ? Config.ScreenHeight : 0, probe, found);
   SortByPlace(found.Items, set);
   return found.Items;
 }

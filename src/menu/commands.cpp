@@ -1,7 +1,8 @@
 // Widget commands: whole-command keywords match exactly; prefix keywords end
 // with a colon and the rest, untrimmed, is the argument. Anything else is a
-// menu name. Nothing touches menu data after EnterMenu returns, since a wait
-// inside it may have shut the system down.
+// menu name. A command that enters a menu ends with it and hands on what
+// EnterMenu says of the menus, since a wait inside it may have shut the
+// system down.
 #include <string>
 
 #include "engine/engine.h"
@@ -15,19 +16,15 @@ namespace {
 
 // Tag commands name widgets of the same menu; other numbers are ignored.
 uint8_t* TagOf(int32_t menuIndex, int32_t widgetIndex) {
-  auto& widgets = Menus[static_cast<size_t>(menuIndex)].Widgets;
-  if (widgetIndex < 0 || static_cast<size_t>(widgetIndex) >= widgets.size()) return nullptr;
-  return &widgets[static_cast<size_t>(widgetIndex)].Tag;
+  TMenuWidget* w = WidgetAt(menuIndex, widgetIndex);
+  return w ? &w->Tag : nullptr;
 }
 
-void NavigateByName(TMenuWidget& w, const std::string& name) {
-  if (w.Tag != 0) return;
-  for (size_t i = 0; i < Menus.size(); ++i) {
-    if (Menus[i].Name == name) {
-      EnterMenu(static_cast<int32_t>(i));
-      return;
-    }
-  }
+TMenusAfter NavigateByName(const TMenuWidget& w, const std::string& name) {
+  if (w.Tag != 0) return TMenusAfter::Same;
+  const int32_t target = FindMenu(Menus, name);
+  if (target < 0) return TMenusAfter::Same;
+  return EnterMenu(target);
 }
 
 void GateOnAllTags(int32_t menuIndex, TMenuWidget& w) {
@@ -54,17 +51,16 @@ void SetTag(int32_t menuIndex, const std::string& argument, TTagChange change) {
 
 }  // namespace
 
-void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
+TMenusAfter RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
   MouseDown = false;
-  if (widgetIndex < 0 || menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return;
-  auto& widgets = Menus[static_cast<size_t>(menuIndex)].Widgets;
-  if (static_cast<size_t>(widgetIndex) >= widgets.size()) return;
-  TMenuWidget& w = widgets[static_cast<size_t>(widgetIndex)];
+  TMenuWidget* clicked = WidgetAt(menuIndex, widgetIndex);
+  if (!clicked) return TMenusAfter::Same;
+  TMenuWidget& w = *clicked;
   const TCommand command = ParseWidgetCommand(w.Command);
   if (w.Kind == TWidgetKind::Checkbox) w.Checked = !w.Checked;
-  else if (w.Kind != TWidgetKind::Button) return;
+  else if (w.Kind != TWidgetKind::Button) return TMenusAfter::Same;
 
-  if (RunMusicCommand(command)) return;
+  if (RunMusicCommand(command)) return TMenusAfter::Same;
   switch (command.Kind) {
     case TCommandKind::Exit: RunState = kRunExit; break;
     case TCommandKind::BackToGame: RunState = kRunBackToGame; break;
@@ -77,11 +73,11 @@ void RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
     case TCommandKind::OffTag: SetTag(menuIndex, command.Argument, TTagChange::Off); break;
     case TCommandKind::OnTag: SetTag(menuIndex, command.Argument, TTagChange::On); break;
     case TCommandKind::SwapTag: SetTag(menuIndex, command.Argument, TTagChange::Swap); break;
-    case TCommandKind::PreviousMenu: EnterMenu(LastMenu); break;
+    case TCommandKind::PreviousMenu: return EnterMenu(LastMenu);
     case TCommandKind::GoToIfAllTags:
       GateOnAllTags(menuIndex, w);
-      NavigateByName(w, command.Argument);
-      break;
-    default: NavigateByName(w, command.Argument); break;
+      return NavigateByName(w, command.Argument);
+    default: return NavigateByName(w, command.Argument);
   }
+  return TMenusAfter::Same;
 }

@@ -18,9 +18,9 @@ namespace {
 // no menu data may be touched any more.
 bool RunChain(int32_t menuIndex) {
   int32_t next = menuIndex;
-  while (next >= 0 && static_cast<size_t>(next) < Menus.size()) {
+  while (const TMenus* menu = MenuAt(next)) {
     CurrentMenu = next;
-    const std::string& text = Menus[static_cast<size_t>(next)].EnterCommand;
+    const std::string& text = menu->EnterCommand;
     if (text.empty()) break;
     const TCommand command = ParseEntryCommand(text);
     if (RunMusicCommand(command)) break;
@@ -44,15 +44,17 @@ bool RunChain(int32_t menuIndex) {
 
 }  // namespace
 
-void EnterMenu(int32_t menuIndex) {
+TMenusAfter EnterMenu(int32_t menuIndex) {
+  const uint32_t held = MenusGeneration;
   LastMenu = CurrentMenu;
   FocusedWidget = -1;
   try {
-    if (!RunChain(menuIndex)) return;
+    if (!RunChain(menuIndex)) return MenusSince(held);
   } catch (...) {
     // A chain that fails after an earlier wait leaves the menu usable.
     if (RunState == kRunEntryWaiting) RunState = kRunMenu;
     throw;
   }
   if (RunState == kRunEntryWaiting) RunState = kRunMenu;
+  return MenusSince(held);
 }

@@ -23,13 +23,7 @@ int64_t CentreX2(const TMenuWidget& w) { return 2 * int64_t{w.X} + w.Width; }
 int64_t CentreY2(const TMenuWidget& w) { return 2 * int64_t{w.Y} + w.Height; }
 
 // The focused widget of the current menu, or null.
-TMenuWidget* Focused() {
-  if (FocusedWidget < 0 || CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size())
-    return nullptr;
-  auto& widgets = Menus[static_cast<size_t>(CurrentMenu)].Widgets;
-  if (static_cast<size_t>(FocusedWidget) >= widgets.size()) return nullptr;
-  return &widgets[static_cast<size_t>(FocusedWidget)];
-}
+TMenuWidget* Focused() { return WidgetAt(CurrentMenu, FocusedWidget); }
 
 }  // namespace
 
@@ -66,7 +60,8 @@ int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNaviga
 
 void MoveFocus(TNavigation direction) {
   if (RunState != kRunMenu) return;
-  if (CurrentMenu < 0 || static_cast<size_t>(CurrentMenu) >= Menus.size()) return;
+  const TMenus* menu = MenuAt(CurrentMenu);
+  if (!menu) return;
   TMenuWidget* focused = Focused();
   if (focused && focused->Kind == TWidgetKind::Scrollbar &&
       (direction == TNavigation::Left || direction == TNavigation::Right)) {
@@ -74,15 +69,15 @@ void MoveFocus(TNavigation direction) {
     focused->Tag = static_cast<uint8_t>(std::clamp(value, 0, 255));
     return;
   }
-  const int32_t next = NextFocus(Menus[static_cast<size_t>(CurrentMenu)].Widgets,
-                                 focused ? FocusedWidget : -1, direction);
+  const int32_t next = NextFocus(menu->Widgets, focused ? FocusedWidget : -1, direction);
   if (next >= 0) FocusedWidget = next;
 }
 
 bool ActivateFocus() {
   const TMenuWidget* focused = Focused();
   if (!focused) return false;
+  // Nothing of the menus is touched after the command.
   if (RunState == kRunMenu && focused->Kind != TWidgetKind::Scrollbar)
-    RunWidgetCommand(CurrentMenu, FocusedWidget);
+    (void)RunWidgetCommand(CurrentMenu, FocusedWidget);
   return true;
 }

@@ -2,13 +2,11 @@
 // picture uses for both images is released once.
 #include "menu/model.h"
 
-#include "menu/focus.h"
-#include "menu/renderer.h"
-
 std::vector<TMenus> Menus;
 int32_t CurrentMenu = 0;
 int32_t MainMenuIndex = 0;
 int32_t LastMenu = 0;
+uint32_t MenusGeneration = 0;
 
 TWidgetKind KindOf(std::string_view text) {
   if (text == "button") return TWidgetKind::Button;
@@ -22,29 +20,35 @@ void FreeMenus() {
   Menus.clear();
   Menus.shrink_to_fit();
   // New bitmaps may come at the addresses of the old ones.
-  ForgetRenderedFrame();
+  ++MenusGeneration;
 }
 
 void UseMenuSet(TMenuSet&& set) {
   Menus = std::move(set.Menus);
   MainMenuIndex = set.MainMenuIndex;
   CurrentMenu = set.MainMenuIndex;
-  ForgetRenderedFrame();
+  ++MenusGeneration;
 }
 
-void ResetMenuState() {
-  FreeMenus();
-  CurrentMenu = 0;
-  MainMenuIndex = 0;
-  LastMenu = 0;
-  FocusedWidget = -1;
-  ResetRendererState();
+int32_t FindMenu(const std::vector<TMenus>& menus, const std::string& name) {
+  for (size_t i = 0; i < menus.size(); ++i) {
+    if (menus[i].Name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
 }
 
-std::string DescribeMenuState() {
-  return "menu.Menus=" + std::to_string(Menus.size()) + "\n" +
-         "menu.CurrentMenu=" + std::to_string(CurrentMenu) + "\n" +
-         "menu.MainMenuIndex=" + std::to_string(MainMenuIndex) + "\n" +
-         "menu.LastMenu=" + std::to_string(LastMenu) + "\n" +
-         "menu.FocusedWidget=" + std::to_string(FocusedWidget) + "\n" + DescribeRendererState();
+TMenus* MenuAt(int32_t menuIndex) {
+  if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return nullptr;
+  return &Menus[static_cast<size_t>(menuIndex)];
+}
+
+TMenuWidget* WidgetAt(int32_t menuIndex, int32_t widgetIndex) {
+  TMenus* menu = MenuAt(menuIndex);
+  if (!menu || widgetIndex < 0 || static_cast<size_t>(widgetIndex) >= menu->Widgets.size())
+    return nullptr;
+  return &menu->Widgets[static_cast<size_t>(widgetIndex)];
+}
+
+TMenusAfter MenusSince(uint32_t generation) {
+  return generation == MenusGeneration ? TMenusAfter::Same : TMenusAfter::Replaced;
 }

@@ -108,6 +108,9 @@ extern std::vector<TMenus> Menus;
 extern int32_t CurrentMenu;
 extern int32_t MainMenuIndex;
 extern int32_t LastMenu;
+// Changes whenever the menus are freed or replaced, so that whoever
+// remembers something of them knows to forget it.
+extern uint32_t MenusGeneration;
 
 // Empties the model; every bitmap is released once.
 void FreeMenus();
@@ -115,6 +118,23 @@ void FreeMenus();
 // Makes a loaded set the model: its menus, its main menu, which is also the
 // current one, as loading sets them.
 void UseMenuSet(TMenuSet&& set);
+
+// The first of the menus with that name (names compare exactly), or -1.
+int32_t FindMenu(const std::vector<TMenus>& menus, const std::string& name);
+
+// The menu of the model at an index, or null when there is none there.
+TMenus* MenuAt(int32_t menuIndex);
+// The widget at an index of a menu of the model, or null.
+TMenuWidget* WidgetAt(int32_t menuIndex, int32_t widgetIndex);
+
+// What became of the menus while a command ran. A command may wait, and a
+// tick inside the wait may shut everything down (freeing the menus) or
+// reload the set: after Replaced, every TMenus and TMenuWidget reference
+// taken before the command is gone. Ignoring it does not compile cleanly.
+enum class [[nodiscard]] TMenusAfter { Same, Replaced };
+
+// Same while the model is the one MenusGeneration was `generation` for.
+TMenusAfter MenusSince(uint32_t generation);
 
 // Puts this room's shared state back as a process starts: no menus, menu 0
 // current, main and last, no focus, nothing composed. A global added to this

@@ -1,11 +1,10 @@
 // Pointer tracking. Widget geometry is in back-buffer pixels and the pointer
 // in window pixels, so the geometry is scaled, not the pointer.
-#include <cmath>
-
 #include "engine/engine.h"
 #include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
+#include "menu/scrollbar.h"
 
 namespace {
 
@@ -15,27 +14,18 @@ bool Under(const TMenuWidget& w, int64_t x, int64_t y) {
          y < (int64_t{w.Y} + w.Height) * s;
 }
 
-// A click on a scrollbar: the stretch between two 20-pixel margins maps onto
-// 0 to 255; a click on a margin steps the value by one.
 void SetScrollbarValue(TMenuWidget& w, int64_t x) {
-  const int64_t left = (int64_t{w.X} + 20) * Scale;
-  const int64_t right = (int64_t{w.X} + w.Width - 20) * Scale;
-  if (left <= x && x <= right && right > left) {
-    const long double value = 255.0L / static_cast<long double>(right - left) *
-                              static_cast<long double>(x - left);
-    w.Tag = static_cast<uint8_t>(std::nearbyint(value));  // halves to even
-  }
-  if (x < left && w.Tag > 0) --w.Tag;
-  if (x > right && w.Tag < 255) ++w.Tag;
+  w.Tag = ScrollbarValueAfterClick(w.X, w.Width, Scale, x, w.Tag);
 }
 
 }  // namespace
 
 void TrackPointer(int32_t x, int32_t y) {
   const int32_t m = CurrentMenu;
-  if (m < 0 || static_cast<size_t>(m) >= Menus.size()) return;
+  TMenus* menu = MenuAt(m);
+  if (!menu) return;
   int32_t hit = -1;
-  auto& widgets = Menus[static_cast<size_t>(m)].Widgets;
+  auto& widgets = menu->Widgets;
   // A focus given by the arrows shows as the hover does, in its place; a
   // click still goes where the pointer is.
   const bool focus = FocusedWidget >= 0 && static_cast<size_t>(FocusedWidget) < widgets.size();
@@ -45,14 +35,12 @@ void TrackPointer(int32_t x, int32_t y) {
     if (under) hit = static_cast<int32_t>(i);
   }
   if (hit < 0 || !MouseDown) return;
-  RunWidgetCommand(m, hit);
+  const TMenusAfter after = RunWidgetCommand(m, hit);
   MouseDown = false;
   if (RunState == kRunExit) return;
-  // The command may have released the model (a nested shutdown) or not.
-  if (static_cast<size_t>(m) >= Menus.size()) return;
-  auto& after = Menus[static_cast<size_t>(m)].Widgets;
-  if (static_cast<size_t>(hit) >= after.size() ||
-      after[static_cast<size_t>(hit)].Kind != TWidgetKind::Scrollbar)
-    return;
-  SetScrollbarValue(after[static_cast<size_t>(hit)], x);
+  // The command may have freed the menus (a nested shutdown) or replaced
+  // them (a nested reload), and the widgets with them.
+  if (after != TMenusAfter::Same) return;
+  if (widgets[static_cast<size_t>(hit)].Kind != TWidgetKind::Scrollbar) return;
+  SetScrollbarValue(widgets[static_cast<size_t>(hit)], x);
 }

@@ -9,18 +9,17 @@
 #include "menu/renderer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <string>
 
 #include "bitmap/back_buffer.h"
 #include "engine/engine.h"
 #include "menu/model.h"
+#include "menu/scrollbar.h"
 #include "threads/threads.h"
 
 namespace {
 
-constexpr int kCapWidth = 15;
-constexpr int kThumbWidth = 10;
-constexpr int kTrackSource = 40;
+constexpr int32_t kFrameCountWrap = 32000;
 
 // Coordinates beyond 32 bits can only lie outside every bitmap.
 bool Fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -64,26 +63,11 @@ struct TClearBeneathBlend {
 
 template <typename TDraw>
 void DrawScrollbar(const TDraw& blit, const TMenuWidget& w, const TBitmap& strip) {
-  const int64_t x = w.X, y = w.Y, width = w.Width, h = w.Height;
-  const int64_t tile = int64_t{strip.Width} - kTrackSource;
-  if (tile > 0) {
-    const int64_t q = (width - 30) / tile;
-    // Only tiles that can reach the back buffer are copied.
-    const int64_t first = std::max<int64_t>(0, (-(x + kCapWidth)) / tile - 1);
-    for (int64_t k = first; k <= q; ++k) {
-      const int64_t tx = x + kCapWidth + k * tile;
-      if (tx >= blit.Dst.Width) break;
-      blit(strip, tx, y, kTrackSource, 0, tile, h);
-    }
-  }
-  blit(strip, x, y, 0, 0, kCapWidth, h);
-  blit(strip, x + width - kCapWidth, y, kCapWidth, 0, kCapWidth, h);
-  // Rounded in 64 bits: with a negative Width the offset can lie below the
-  // 32-bit range. The exact quotient is never a half, so the rule for halves
-  // does not matter.
-  const int64_t p =
-      static_cast<int64_t>(std::nearbyint(static_cast<double>(width - 40) / 255.0 * w.Tag));
-  blit(strip, x + kCapWidth + p, y, 30, 0, kThumbWidth, h);
+  // Only tiles that can reach the back buffer are copied.
+  ForEachScrollbarPart(w.X, w.Width, w.Tag, strip.Width, blit.Dst.Width,
+                       [&](int64_t dx, int64_t sx, int64_t width) {
+                         blit(strip, dx, w.Y, sx, 0, width, w.Height);
+                       });
 }
 
 // A widget's animation, before it is drawn: a FrameDelay of 0 is stored as 1;
@@ -135,10 +119,12 @@ void DrawBackground(TBitmap& dst, const TBitmap& background) {
 }
 
 // What the back buffer holds since the previous composition; the widgets'
-// part is kept in each widget.
+// part is kept in each widget. The generations tell a new back buffer and
+// new menus, whose bitmaps may lie at the addresses of the old ones.
 struct TDrawnFrame {
   bool valid = false;
   uint32_t generation = 0;
+  uint32_t menusGeneration = 0;
   int32_t menu = -1;
   size_t widgets = 0;
   const TBitmap* background = nullptr;
@@ -160,11 +146,13 @@ bool Remember(TMenuWidget& w, const TBitmap* strip) {
 
 bool Compose(int32_t menuIndex, bool advance) {
   if (RunState == kRunExit || !BackBuffer.Bitmap) return false;
-  if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
+  TMenus* shown = MenuAt(menuIndex);
+  if (!shown) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
-  TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
+  TMenus& menu = *shown;
 
   bool changed = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
+                 gDrawn.menusGeneration != MenusGeneration ||
                  gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
                  gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
                  gDrawn.widgets != menu.Widgets.size();
@@ -177,6 +165,7 @@ bool Compose(int32_t menuIndex, bool advance) {
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
   gDrawn.generation = BackBuffer.Generation;
+  gDrawn.menusGeneration = MenusGeneration;
   gDrawn.menu = menuIndex;
   gDrawn.background = menu.Background.get();
   gDrawn.checkOn = menu.CheckOn.get();
@@ -206,6 +195,7 @@ std::string DescribeRendererState() {
   const auto set = [](const TBitmap* b) { return b ? "set" : "none"; };
   return "menu.Drawn.Valid=" + std::to_string(gDrawn.valid) + "\n" +
          "menu.Drawn.Generation=" + std::to_string(gDrawn.generation) + "\n" +
+         "menu.Drawn.MenusGeneration=" + std::to_string(gDrawn.menusGeneration) + "\n" +
          "menu.Drawn.Menu=" + std::to_string(gDrawn.menu) + "\n" +
          "menu.Drawn.Widgets=" + std::to_string(gDrawn.widgets) + "\n" +
          "menu.Drawn.Background=" + set(gDrawn.background) + "\n" +
@@ -214,5 +204,11 @@ std::string DescribeRendererState() {
 }
 
 bool RenderMenu() { return Compose(CurrentMenu, true); }
+
+bool AdvanceFrame() {
+  const bool changed = RenderMenu();
+  if (++FrameCount == kFrameCountWrap) FrameCount = 0;
+  return changed;
+}
 
 bool DrawMenu(int32_t menuIndex) { return Compose(menuIndex, false); }

@@ -22,6 +22,10 @@
 // that composition is skipped; the animation still moves on.
 bool RenderMenu();
 
+// A tick's picture: RenderMenu, then the frame is counted (FrameCount,
+// which paces the animation). Returns what RenderMenu returns.
+bool AdvanceFrame();
+
 // Composes the menu at menuIndex as it stands, without moving its animation
 // on (the picture before the first tick). Returns what RenderMenu returns.
 bool DrawMenu(int32_t menuIndex);

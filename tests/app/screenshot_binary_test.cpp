@@ -120,4 +120,35 @@ TEST_F(ScreenshotTest, AnUnknownMenuOrAnUnwritableFileEndsWithStatusOne) {
   EXPECT_EQ(unwritable.err.rfind("menushell: Cannot write ", 0), 0u) << unwritable.err;
 }
 
+// The start is the window's, step for step, but for the colour: only a
+// window shows it, so a colour the window refuses does not stop a picture.
+TEST_F(ScreenshotTest, StartsAsTheWindowDoesButNeverTakesTheColour) {
+  struct Case {
+    const char* name;
+    const char* config;
+    const char* script;  // nullptr: the fixture's
+    const char* err;     // empty: the picture is written
+  } cases[] = {
+      {"a colour the window refuses",
+       "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\nBackgroundColor=clPink\r\n", nullptr, ""},
+      {"that colour and a width no start accepts",
+       "[PARAMS]\r\nScreenWidth=0\r\nBackgroundColor=clPink\r\n", nullptr,
+       "menushell: Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384.\n"},
+      {"no menu", "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n", "0\r\n",
+       "menushell: The menu script menus.dat holds no menu.\n"},
+  };
+  const fs::path png = fs::path(dir_.Path()) / "x.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("set/config.cfg", c.config);
+    if (c.script) WriteFile("set/menus.dat", c.script);
+    fs::remove(png);
+    const TRunResult r = Shoot({"--screenshot", "x.png", "set"});
+    const bool written = std::string(c.err).empty();
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, written ? 0 : 1);
+    EXPECT_EQ(fs::exists(png), written);
+  }
+}
+
 }  // namespace

@@ -160,10 +160,10 @@ TEST_P(MusicCommandTest, CommandsMakeTheseCalls) {
     for (const auto& command : c.commands) {
       if (asEntry) {
         Menus[0].EnterCommand = command;
-        EnterMenu(0);
+        (void)EnterMenu(0);
       } else {
         AddWidget(0, "button", 0, 0, 10, 10, command);
-        RunWidgetCommand(0, static_cast<int32_t>(Menus[0].Widgets.size() - 1));
+        (void)RunWidgetCommand(0, static_cast<int32_t>(Menus[0].Widgets.size() - 1));
       }
     }
     EXPECT_EQ(audio_.calls, c.calls);

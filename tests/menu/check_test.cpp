@@ -293,6 +293,19 @@ std::vector<TCheckCase> Cases() {
                               {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"}}}})}},
        {{"menus.dat", 2, Wn, "the widgets of this menu copy 12.0 megapixels per frame, more than 10"}},
        [] { WriteBmp24("big.bmp", 2000, 1000, 0x102030u); }},
+      // A scrollbar as wide as the screen copies 99 track tiles (1980
+      // pixels), both caps and the thumb over them: 2020 pixels a row, so
+      // five of them pass 10 megapixels where their area alone would not.
+      {"scrollbars count every part the renderer copies",
+       {{"config.cfg", "[PARAMS]\r\nScreenWidth=2000\r\nScreenHeight=1000\r\n"},
+        {"menus.dat",
+         Script({{.Widgets = {{.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"}}}})}},
+       {{"menus.dat", 2, Wn, "the widgets of this menu copy 10.1 megapixels per frame, more than 10"}},
+       [] { WriteBmp24("tall.bmp", 60, 1000, 0x808080u); }},
   };
 }
 

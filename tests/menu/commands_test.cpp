@@ -53,7 +53,7 @@ TEST_F(WidgetCommandTest, KeywordsMatchWholeOrAsPrefixElseNameAMenu) {
     CurrentMenu = LastMenu = 0;
     RunState = kRunMenu;
     MouseDown = true;
-    RunWidgetCommand(0, 0);
+    (void)RunWidgetCommand(0, 0);
     EXPECT_FALSE(MouseDown);
     EXPECT_EQ(RunState, c.runState);
     EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, c.current);
@@ -84,7 +84,7 @@ TEST_F(WidgetCommandTest, ExecOpensTheWholeUntrimmedArgument) {
     shell_.opened.clear();
     HomeWithButton(c.command);
     RunState = kRunMenu;
-    RunWidgetCommand(0, 0);
+    (void)RunWidgetCommand(0, 0);
     EXPECT_EQ(shell_.opened, c.opened);
     EXPECT_EQ(RunState, c.runState);
     EXPECT_EQ(CurrentMenu, 0);
@@ -122,7 +122,7 @@ TEST_F(WidgetCommandTest, TagCommandsSetTheNamedWidget) {
     // Another menu with widgets of the same numbers is not touched.
     AddMenu("Other");
     for (int i = 0; i < 4; ++i) AddWidget(1, "button", 0, 0, 10, 10, "", 6);
-    RunWidgetCommand(0, 0);
+    (void)RunWidgetCommand(0, 0);
     for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(Menus[0].Widgets[i].Tag, c.after[i]) << "widget " << i;
       EXPECT_EQ(Menus[1].Widgets[i].Tag, 6) << "other menu, widget " << i;
@@ -148,7 +148,7 @@ TEST_F(WidgetCommandTest, ConversionErrorsChangeNothing) {
     MouseDown = true;
     RunState = kRunMenu;
     try {
-      RunWidgetCommand(0, 0);
+      (void)RunWidgetCommand(0, 0);
       ADD_FAILURE() << "no error";
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), std::string("'") + c.argument + "' is not a valid integer value");
@@ -167,7 +167,7 @@ TEST_F(WidgetCommandTest, GateBlocksWhileAnyOtherTagIsSet) {
   const int32_t target = AddMenu("Target", "MusicPause");
   RunState = kRunMenu;
 
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_EQ(CurrentMenu, 0);
   EXPECT_EQ(Widget(0, 0).Tag, 1);
   EXPECT_TRUE(audio_.calls.empty());
@@ -175,14 +175,14 @@ TEST_F(WidgetCommandTest, GateBlocksWhileAnyOtherTagIsSet) {
   // A hidden picture blocks as well as the scrollbar did.
   Widget(0, 1).Tag = 0;
   Widget(0, 2).Tag = 1;
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_EQ(CurrentMenu, 0);
   EXPECT_EQ(Widget(0, 0).Tag, 1);
 
   // Once the others are all 0, the clicked widget's own leftover 1 does not
   // block: the gate clears it first.
   Widget(0, 2).Tag = 0;
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_EQ(CurrentMenu, target);
   EXPECT_EQ(LastMenu, 0);
   EXPECT_EQ(Widget(0, 0).Tag, 0);
@@ -195,12 +195,12 @@ TEST_F(WidgetCommandTest, ASetTagStopsNavigationByName) {
     FreeMenus();
     HomeWithButton("Target", tag);
     AddMenu("Target");
-    RunWidgetCommand(0, 0);
+    (void)RunWidgetCommand(0, 0);
     EXPECT_EQ(CurrentMenu, 0);
     EXPECT_EQ(Widget(0, 0).Tag, tag);
   }
   Widget(0, 0).Tag = 0;
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_EQ(CurrentMenu, 1);
 }
 
@@ -209,7 +209,7 @@ TEST_F(WidgetCommandTest, TheFirstMenuOfAGivenNameIsEntered) {
   AddMenu("twin");
   AddMenu("Twin", "MusicPause");
   AddMenu("Twin", "MusicPlay");
-  RunWidgetCommand(0, 0);
+  EXPECT_EQ(RunWidgetCommand(0, 0), TMenusAfter::Same);
   EXPECT_EQ(CurrentMenu, 2);
   EXPECT_EQ(audio_.calls, std::vector<std::string>{"Stop 0"});
 }
@@ -223,16 +223,16 @@ TEST_F(WidgetCommandTest, PreviousMenuReturnsToTheMenuLastLeft) {
   // Start-up enters the main menu over itself, so PreviousMenu there
   // re-enters it and runs its entry command again.
   AddWidget(0, "button", 0, 0, 10, 10, "PreviousMenu");
-  EnterMenu(MainMenuIndex);
+  (void)EnterMenu(MainMenuIndex);
   EXPECT_EQ(audio_.calls.size(), 1u);
-  RunWidgetCommand(0, 1);
+  (void)RunWidgetCommand(0, 1);
   EXPECT_EQ(CurrentMenu, 0);
   EXPECT_EQ(audio_.calls.size(), 2u);
 
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_EQ(CurrentMenu, second);
   EXPECT_EQ(LastMenu, 0);
-  RunWidgetCommand(second, 0);
+  (void)RunWidgetCommand(second, 0);
   EXPECT_EQ(CurrentMenu, 0);
   EXPECT_EQ(LastMenu, second);
   EXPECT_EQ(audio_.calls.size(), 3u);
@@ -247,7 +247,7 @@ TEST_F(WidgetCommandTest, OnlyButtonsAndCheckboxesRunCommands) {
     AddMenu("Exit");
     RunState = kRunMenu;
     MouseDown = true;
-    RunWidgetCommand(0, 0);
+    (void)RunWidgetCommand(0, 0);
     EXPECT_EQ(RunState, kRunMenu);
     EXPECT_EQ(CurrentMenu, 0);
     EXPECT_FALSE(Widget(0, 0).Checked);
@@ -259,16 +259,16 @@ TEST_F(WidgetCommandTest, CheckboxFlipsAndRunsItsCommand) {
   CurrentMenu = AddMenu("Home");
   AddWidget(0, "checkbox", 0, 0, 10, 10, "SwapTag:1");
   AddWidget(0, "picture", 20, 0, 10, 10);
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_TRUE(Widget(0, 0).Checked);
   EXPECT_EQ(Widget(0, 1).Tag, 1);
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_FALSE(Widget(0, 0).Checked);
   EXPECT_EQ(Widget(0, 1).Tag, 0);
 
   Widget(0, 0).Command = "Exit";
   RunState = kRunMenu;
-  RunWidgetCommand(0, 0);
+  (void)RunWidgetCommand(0, 0);
   EXPECT_TRUE(Widget(0, 0).Checked);
   EXPECT_EQ(RunState, kRunExit);
 }
@@ -277,7 +277,7 @@ TEST_F(WidgetCommandTest, ANegativeWidgetIndexOnlyClearsThePress) {
   HomeWithButton("Exit");
   RunState = kRunMenu;
   MouseDown = true;
-  RunWidgetCommand(0, -1);
+  (void)RunWidgetCommand(0, -1);
   EXPECT_FALSE(MouseDown);
   EXPECT_EQ(RunState, kRunMenu);
 }

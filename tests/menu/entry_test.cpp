@@ -34,7 +34,7 @@ TEST_F(EnterMenuTest, TimedChainShowsEachMenuForItsWaitAndStopsAtTheThird) {
   RunState = kRunMenu;
   CountPumpsPerMenu();
 
-  EnterMenu(1);
+  EXPECT_EQ(EnterMenu(1), TMenusAfter::Same);
 
   EXPECT_EQ(CurrentMenu, 3);
   EXPECT_EQ(LastMenu, home);
@@ -77,7 +77,7 @@ TEST_F(EnterMenuTest, EntryCommandsOutsideTheWaitRow) {
     CurrentMenu = 0;
     LastMenu = 0;
     RunState = c.before;
-    EnterMenu(target);
+    (void)EnterMenu(target);
     EXPECT_EQ(RunState, c.after);
     EXPECT_EQ(CurrentMenu, target);
     EXPECT_EQ(LastMenu, 0);
@@ -94,7 +94,7 @@ TEST_F(EnterMenuTest, AWaitingEntryEndsInRunStateTwoEvenFromOne) {
   RunState = kRunBackToGame;
   uint8_t during = 99;
   time_.onPump = [&] { during = RunState; };
-  EnterMenu(1);
+  (void)EnterMenu(1);
   EXPECT_EQ(during, kRunEntryWaiting);
   EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(CurrentMenu, 2);
@@ -104,8 +104,8 @@ TEST_F(EnterMenuTest, BackToGameDuringAWaitIsKept) {
   AddMenu("Wait", "WaitAndGoToNext:30");
   AddWidget(0, "button", 0, 0, 10, 10, "BackToGame");
   AddMenu("Next");
-  time_.onPump = [] { RunWidgetCommand(0, 0); };
-  EnterMenu(0);
+  time_.onPump = [] { (void)RunWidgetCommand(0, 0); };
+  (void)EnterMenu(0);
   EXPECT_EQ(RunState, kRunBackToGame);
   EXPECT_EQ(CurrentMenu, 1);
 }
@@ -124,13 +124,13 @@ TEST_F(EnterMenuTest, AMenuEnteredDuringAWaitIsWhereTheChainGoesOn) {
   time_.onPump = [&] {
     ++pumpsIn_[CurrentMenu];
     if (++pump == 3) {
-      RunWidgetCommand(wait, 0);
+      (void)RunWidgetCommand(wait, 0);
       afterClick = RunState;
       EXPECT_EQ(CurrentMenu, side);
       EXPECT_EQ(LastMenu, wait);
     }
   };
-  EnterMenu(wait);
+  (void)EnterMenu(wait);
   EXPECT_EQ(afterClick, kRunMenu);  // the nested entry found kRunEntryWaiting and completed
   EXPECT_EQ(CurrentMenu, afterSide);
   EXPECT_EQ(LastMenu, wait);
@@ -147,9 +147,9 @@ TEST_F(EnterMenuTest, AnExitDuringAWaitReturnsWithoutTouchingMenus) {
   CurrentMenu = home;
   RunState = kRunMenu;
   time_.onPump = [&] {
-    if (time_.pumps == 1) RunWidgetCommand(wait, 0);
+    if (time_.pumps == 1) (void)RunWidgetCommand(wait, 0);
   };
-  EnterMenu(wait);
+  (void)EnterMenu(wait);
   EXPECT_EQ(time_.pumps, 1);  // the wait ends as soon as the exit is asked for
   EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(CurrentMenu, wait);
@@ -166,7 +166,7 @@ TEST_F(EnterMenuTest, AShutdownDuringAWaitLeavesTheReleasedModelAlone) {
     RunState = kRunExit;  // the window is closed
     FreeMenus();   // and a nested tick runs the shutdown sequence
   };
-  EnterMenu(1);
+  EXPECT_EQ(EnterMenu(1), TMenusAfter::Replaced);
   EXPECT_TRUE(Menus.empty());
   EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(CurrentMenu, 1);
@@ -179,7 +179,7 @@ TEST_F(EnterMenuTest, AnExitAlreadyAskedForIsKeptByAWaitingMenu) {
   AddMenu("Wait", "WaitAndGoToNext:5000");
   AddMenu("Next", "PlayMusic:next.ogg");
   RunState = kRunExit;
-  EnterMenu(1);
+  (void)EnterMenu(1);
   EXPECT_EQ(RunState, kRunExit);
   EXPECT_EQ(time_.pumps, 0);
   EXPECT_EQ(CurrentMenu, 1);
@@ -196,7 +196,7 @@ TEST_F(EnterMenuTest, ABadWaitTimeStopsTheChainBeforeWaiting) {
     CurrentMenu = 0;
     RunState = kRunMenu;
     try {
-      EnterMenu(1);
+      (void)EnterMenu(1);
       ADD_FAILURE() << "no error";
     } catch (const EError& e) {
       EXPECT_EQ(std::string(e.what()), std::string("'") + argument + "' is not a valid integer value");
@@ -215,7 +215,7 @@ TEST_F(EnterMenuTest, ABadWaitTimeAfterAWaitLeavesTheMenuRunning) {
   AddMenu("Second", "WaitAndGoToNext:soon");
   AddMenu("Third");
   RunState = kRunMenu;
-  EXPECT_THROW(EnterMenu(1), EError);
+  EXPECT_THROW((void)EnterMenu(1), EError);
   EXPECT_EQ(CurrentMenu, 2);
   EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(time_.pumps, 2);
@@ -228,7 +228,7 @@ TEST_F(EnterMenuTest, WaitsOfZeroOrLessGoOnWithoutPumping) {
   AddMenu("Blank", "WaitAndGoToNext: -2147483648");
   AddMenu("End");
   RunState = kRunBackToGame;
-  EnterMenu(1);
+  (void)EnterMenu(1);
   EXPECT_EQ(CurrentMenu, 4);
   EXPECT_EQ(LastMenu, 0);
   EXPECT_EQ(RunState, kRunMenu);
@@ -239,7 +239,7 @@ TEST_F(EnterMenuTest, AWaitOnTheLastMenuStaysThere) {
   AddMenu("Home");
   AddMenu("Last", "WaitAndGoToNext:50");
   CountPumpsPerMenu();
-  EnterMenu(1);
+  (void)EnterMenu(1);
   EXPECT_EQ(CurrentMenu, 1);
   EXPECT_EQ(RunState, kRunMenu);
   EXPECT_EQ(pumpsIn_, (std::map<int32_t, int>{{1, 5}}));
@@ -254,10 +254,10 @@ TEST_F(EnterMenuTest, PreviousMenuAfterAChainReturnsToWhereTheChainBegan) {
   AddWidget(end, "button", 0, 0, 10, 10, "PreviousMenu");
   CurrentMenu = home;
   RunState = kRunMenu;
-  RunWidgetCommand(home, 0);
+  (void)RunWidgetCommand(home, 0);
   ASSERT_EQ(CurrentMenu, end);
   EXPECT_EQ(LastMenu, home);
-  RunWidgetCommand(end, 0);
+  (void)RunWidgetCommand(end, 0);
   EXPECT_EQ(CurrentMenu, home);
   EXPECT_EQ(LastMenu, end);
   EXPECT_NE(LastMenu, intro);
@@ -265,8 +265,8 @@ TEST_F(EnterMenuTest, PreviousMenuAfterAChainReturnsToWhereTheChainBegan) {
 
 TEST_F(EnterMenuTest, EveryEntryRunsTheEntryCommandAgain) {
   AddMenu("Home", "PlayMusicOnce:missing.ogg");
-  EnterMenu(0);
-  EnterMenu(0);
+  (void)EnterMenu(0);
+  (void)EnterMenu(0);
   EXPECT_EQ(audio_.calls,
             (std::vector<std::string>{"StreamFree 0", "Restart 0", "StreamFree 0", "Restart 0"}));
   EXPECT_EQ(LastMenu, 0);

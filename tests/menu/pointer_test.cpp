@@ -134,6 +134,31 @@ TEST_F(PointerTest, AShutdownInsideTheCommandLeavesTheReleasedMenusAlone) {
   EXPECT_TRUE(audio_.calls.empty());
 }
 
+TEST_F(PointerTest, AReloadInsideTheCommandLeavesTheNewMenusAlone) {
+  const int32_t home = AddMenu("Home");
+  AddWidget(home, "button", 0, 0, 100, 100, "Waiting");
+  AddMenu("Waiting", "WaitAndGoToNext:50");
+  // The reloaded set has a scrollbar where the clicked button was.
+  TMenuSet reloaded;
+  TMenuWidget& bar = reloaded.Menus.emplace_back().Widgets.emplace_back();
+  bar.Kind = TWidgetKind::Scrollbar;
+  bar.Width = bar.Height = 100;
+  bar.Tag = 7;
+  bool once = false;
+  time_.onPump = [&] {
+    // A nested tick swaps in a reloaded set, and the run goes on.
+    if (once) return;
+    once = true;
+    UseMenuSet(std::move(reloaded));
+  };
+  MouseDown = true;
+  TrackPointer(50, 50);
+  ASSERT_EQ(Menus.size(), 1u);
+  EXPECT_EQ(Widget(0, 0).Tag, 7);  // the click was the old button's
+  EXPECT_FALSE(MouseDown);
+  EXPECT_NE(RunState, 3);
+}
+
 TEST_F(PointerTest, AConversionErrorInTheCommandPassesThroughWithThePressCleared) {
   const int32_t menu = AddMenu("Home");
   AddWidget(menu, "button", 0, 0, 100, 100, "OnTag:a");

@@ -753,6 +753,15 @@ TEST_F(RenderMenuTest, TellsWhetherThePictureMayHaveChanged) {
       {"back again", [] { CurrentMenu = 0; }, true},
       {"a new back buffer", [] { UseBackBuffer(64, 32); }, true},
       {"forgotten on request", [] { ForgetRenderedFrame(); }, true},
+      // As a reload may give them: nothing to tell them from the old ones
+      // but that they are new.
+      {"new menus whose bitmaps lie where the old ones did",
+       [] {
+         TMenuSet same;
+         same.Menus = Menus;
+         UseMenuSet(std::move(same));
+       },
+       true},
       {"exit asked for: nothing drawn", [] { RunState = kRunExit; }, false},
   };
   for (const auto& c : cases) {

@@ -126,13 +126,21 @@ TEST(BoxThreadTest, TheBoxProcessDiesWithItsThreadAndGoesWhenTakenDown) {
 TEST(BoxThreadTest, ABoxGoesWhenItsThreadEndsAsWhenTheProgramIsKilled) {
   TReport report;
   pid_t pid = -1;
+  int deathSignal = -1;
   {
     // The box's thread ends without waiting for its process, as every
-    // thread does when the program is killed.
-    TBoxThread box([&](const TBoxRequest&) { pid = ForkBox(TBoxKind::Copy, report); }, {});
+    // thread does when the program is killed; only once the process is up
+    // and has told its death signal, so that it cannot see the box closed
+    // and leave by itself instead.
+    TBoxThread box(
+        [&](const TBoxRequest&) {
+          pid = ForkBox(TBoxKind::Copy, report);
+          deathSignal = report.Receive();
+        },
+        {});
   }
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(report.Receive(), SIGKILL);
+  EXPECT_EQ(deathSignal, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;

@@ -116,6 +116,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   // bitmap and menu: a menu with every bitmap the renderer remembers,
   // composed once
   CreateBackBuffer(8, 6);
+  FreeMenus();  // the menus' generation moves on
   AddMenu("First");
   const int32_t menu = AddMenu("Second");
   Menus[1].Background = std::make_shared<TBitmap>(8, 6, 0x102030u);

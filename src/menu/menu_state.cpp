@@ -1,0 +1,26 @@
+// The menu room's shared state as a whole: the model, the focus and what the
+// renderer last drew, put back as a process starts, and told as text.
+#include <string>
+
+#include "menu/focus.h"
+#include "menu/model.h"
+#include "menu/renderer.h"
+
+void ResetMenuState() {
+  FreeMenus();
+  CurrentMenu = 0;
+  MainMenuIndex = 0;
+  LastMenu = 0;
+  MenusGeneration = 0;
+  FocusedWidget = -1;
+  ResetRendererState();
+}
+
+std::string DescribeMenuState() {
+  return "menu.Menus=" + std::to_string(Menus.size()) + "\n" +
+         "menu.CurrentMenu=" + std::to_string(CurrentMenu) + "\n" +
+         "menu.MainMenuIndex=" + std::to_string(MainMenuIndex) + "\n" +
+         "menu.LastMenu=" + std::to_string(LastMenu) + "\n" +
+         "menu.MenusGeneration=" + std::to_string(MenusGeneration) + "\n" +
+         "menu.FocusedWidget=" + std::to_string(FocusedWidget) + "\n" + DescribeRendererState();
+}

@@ -1,0 +1,52 @@
+// The start of a run with a menu set, one sequence for the window,
+// --screenshot and --check: config.cfg, its colour and back buffer size, the
+// menus, a set without a menu refused, and the menu to start on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "base/errors.h"
+
+// The steps whose problem an end may want to place.
+enum class TStartStep { Colour, Size, NoMenu };
+
+// Run takes the steps in that order; each end overrides only where it
+// differs from a plain run.
+class TStart {
+public:
+  // startMenu: the menu to start on (as named on the command line); empty:
+  // the main menu.
+  explicit TStart(std::string startMenu = "") : startMenu_(std::move(startMenu)) {}
+  virtual ~TStart() = default;
+
+  // Takes every step; returns the menu to start on. A run stops at the
+  // first problem, which leaves as an EError.
+  int32_t Run();
+
+protected:
+  // Reads config.cfg.
+  virtual void ReadConfig();
+  // Whether the colour is taken at all: a colour that cannot be read stops
+  // an end that takes it.
+  virtual bool TakesColour() const { return true; }
+  virtual void UseColour(uint32_t) {}
+  // The back buffer size, once it has been found usable.
+  virtual void UseSize(int32_t width, int32_t height) = 0;
+  // Loads the menu set, throwing what a load that ends the run throws.
+  virtual void Load() = 0;
+  // Whether the set that loaded holds no menu.
+  virtual bool NoMenu() const;
+  // The menu to start on, by StartMenuIndex.
+  virtual int32_t FindStartMenu();
+  // A step failed with this error. By default it leaves the start.
+  virtual void Refuse(TStartStep step, const EError& error);
+
+private:
+  std::string startMenu_;
+};
+
+// The menu a run starts on: the first one of that name, else (no name) the
+// main menu. Throws when the script has no menu of that name.
+int32_t StartMenuIndex(const std::string& name);
