@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "formats/bitmap.h"
+#include "formats/damage.h"
 
 struct TBackBuffer {
   std::unique_ptr<TBitmap> Bitmap;  // owns the pixel memory
@@ -15,6 +16,8 @@ struct TBackBuffer {
   // Changes whenever the buffer is created anew, so that whoever remembers
   // what it holds knows to forget it.
   uint32_t Generation = 0;
+  // What the last composition changed, for the window to send only that.
+  TDamage Damage;
 };
 
 extern TBackBuffer BackBuffer;

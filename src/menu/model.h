@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/bitmap.h"
+#include "formats/damage.h"
 
 // What the renderer last drew of a widget: everything its drawing depends
 // on besides the bitmaps' pixels, which never change once loaded.
@@ -19,6 +20,9 @@ struct TDrawnWidget {
   uint8_t Tag = 0;
   bool Checked = false;
   int Kind = -1;
+  // The part of the back buffer the drawing covered: what changes when the
+  // widget is drawn differently.
+  TPixelRect Extent;
 
   bool operator==(const TDrawnWidget&) const = default;
 };

@@ -38,6 +38,18 @@ struct TBlit {
   }
 };
 
+// The rectangle a copy of w x h pixels from (sx, sy) of src to (dx, dy)
+// reaches: within w x h, the source and the buffer. False when it is empty.
+bool Reach(const TBitmap& dst, const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy,
+           int64_t w, int64_t h, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
+  if (!Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h)) return false;
+  x0 = std::max({dx, dx - sx, int64_t{0}});
+  y0 = std::max({dy, dy - sy, int64_t{0}});
+  x1 = std::min({dx + w, dx - sx + src.Width, int64_t{dst.Width}});
+  y1 = std::min({dy + h, dy - sy + src.Height, int64_t{dst.Height}});
+  return x0 < x1 && y0 < y1;
+}
+
 // Instead of drawing, clears to black where a blended rectangle would lie
 // outside the background (width x height at the origin): what it is
 // blended over there is then what this frame draws, never the last frame.
@@ -47,19 +59,34 @@ struct TClearBeneathBlend {
 
   void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
                   int64_t h) const {
-    if (!src.Alpha || !Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h))
-      return;
-    // The rectangle the copy reaches: within w x h, the source and the buffer.
-    const int64_t x0 = std::max({dx, dx - sx, int64_t{0}});
-    const int64_t y0 = std::max({dy, dy - sy, int64_t{0}});
-    const int64_t x1 = std::min({dx + w, dx - sx + src.Width, int64_t{Dst.Width}});
-    const int64_t y1 = std::min({dy + h, dy - sy + src.Height, int64_t{Dst.Height}});
-    if (x0 >= x1 || y0 >= y1) return;
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!src.Alpha || !Reach(Dst, src, dx, dy, sx, sy, w, h, x0, y0, x1, y1)) return;
     // Right of the background, then below it.
     const int64_t right = std::max(x0, BackgroundWidth);
     FillRect(Dst, right, y0, x1 - right, y1 - y0, 0);
     const int64_t below = std::max(y0, BackgroundHeight);
     FillRect(Dst, x0, below, std::min(x1, BackgroundWidth) - x0, y1 - below, 0);
+  }
+};
+
+// Instead of drawing, grows a rectangle until it holds every pixel the
+// drawing would touch (the clearing beneath a blend lies within them too).
+struct TExtent {
+  const TBitmap& Dst;
+  TPixelRect& Out;
+
+  void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
+                  int64_t h) const {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!Reach(Dst, src, dx, dy, sx, sy, w, h, x0, y0, x1, y1)) return;
+    if (!Out.Empty()) {
+      x0 = std::min<int64_t>(x0, Out.X);
+      y0 = std::min<int64_t>(y0, Out.Y);
+      x1 = std::max<int64_t>(x1, int64_t{Out.X} + Out.W);
+      y1 = std::max<int64_t>(y1, int64_t{Out.Y} + Out.H);
+    }
+    Out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+           static_cast<int32_t>(y1 - y0)};
   }
 };
 
@@ -157,29 +184,47 @@ TDrawnFrame gDrawn;
 // Records the widget's drawing state; returns whether it differs from what
 // its previous drawing recorded.
 bool Remember(TMenuWidget& w, const TBitmap* strip) {
-  const TDrawnWidget now{strip, w.Normal.get(), w.Frame, w.X, w.Y, w.Width, w.Height,
-                         w.Tag, w.Checked, KindCode(w.Kind)};
+  // The extent follows from the rest; it is worked out once the rest differs.
+  const TDrawnWidget now{strip, w.Normal.get(), w.Frame,   w.X, w.Y, w.Width, w.Height,
+                         w.Tag, w.Checked,      KindCode(w.Kind), w.Drawn.Extent};
   if (w.Drawn == now) return false;
   w.Drawn = now;
   return true;
 }
 
 bool Compose(int32_t menuIndex, bool advance) {
+  BackBuffer.Damage.Clear();
   if (RunState == 3 || !BackBuffer.Bitmap) return false;
   if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
   TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
 
-  bool changed = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
-                 gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
-                 gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
-                 gDrawn.widgets != menu.Widgets.size();
+  // Another menu, background, marks or set of widgets, or a new buffer:
+  // the whole picture changes.
+  const bool whole = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
+                     gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
+                     gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
+                     gDrawn.widgets != menu.Widgets.size();
+  bool changed = whole;
+  TDamage& damage = BackBuffer.Damage;
+  damage.Clear();
   // The animation of every widget moves on first; drawing one widget never
   // changes another's state, so this order draws what the interleaved one
-  // would.
+  // would. A widget drawn differently changes the picture where it was and
+  // where it is now, and nowhere else: every other widget draws the same
+  // pixels over the same ones as before.
   for (TMenuWidget& w : menu.Widgets) {
-    if (Remember(w, Animate(w, advance))) changed = true;
+    const TPixelRect before = w.Drawn.Extent;
+    const bool moved = Remember(w, Animate(w, advance));
+    if (!moved && !whole) continue;
+    w.Drawn.Extent = {};
+    DrawWidget(TExtent{dst, w.Drawn.Extent}, menu, w, w.Drawn.Strip);
+    if (!moved) continue;
+    changed = true;
+    damage.Add(before, dst.Width, dst.Height);
+    damage.Add(w.Drawn.Extent, dst.Width, dst.Height);
   }
+  if (whole) damage.All(dst.Width, dst.Height);
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
   gDrawn.generation = BackBuffer.Generation;

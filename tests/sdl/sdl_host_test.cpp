@@ -27,7 +27,11 @@ TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
   TSdlHost host;
   TBitmap image(64, 48, 0x102030u);
   bool changed = false;
-  const auto present = [&] { host.Present(image, 0, 0, image.Width, image.Height, changed); };
+  const auto present = [&] {
+    TDamage damage;
+    if (changed) damage.All(image.Width, image.Height);
+    host.Present(image, 0, 0, image.Width, image.Height, damage);
+  };
   const auto windowEvent = [&](SDL_WindowEventID id) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -72,12 +76,14 @@ TEST(SdlHostTest, AnotherPlaceSizeOrImageIsSent) {
   host.Show();
   TBitmap image(32, 32, 0x00FF00u);
   TBitmap other(32, 32, 0x00FF00u);
-  host.Present(image, 0, 0, 32, 32, true);
+  TDamage all, none;
+  all.All(32, 32);
+  host.Present(image, 0, 0, 32, 32, all);
   const long before = host.FramesSent();
-  host.Present(image, 0, 0, 32, 32, false);
-  host.Present(image, 5, 0, 32, 32, false);
-  host.Present(image, 5, 0, 64, 64, false);
-  host.Present(other, 5, 0, 64, 64, false);
+  host.Present(image, 0, 0, 32, 32, none);
+  host.Present(image, 5, 0, 32, 32, none);
+  host.Present(image, 5, 0, 64, 64, none);
+  host.Present(other, 5, 0, 64, 64, none);
   EXPECT_EQ(host.FramesSent() - before, 3);
 }
 
