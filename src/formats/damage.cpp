@@ -6,8 +6,8 @@
 
 namespace {
 
-bool Meet(const TPixelRect& a, const TPixelRect& b) {
-  return a.X <= b.X + b.W && b.X <= a.X + a.W && a.Y <= b.Y + b.H && b.Y <= a.Y + a.H;
+bool Overlap(const TPixelRect& a, const TPixelRect& b) {
+  return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
 }
 
 TPixelRect Union(const TPixelRect& a, const TPixelRect& b) {
@@ -24,9 +24,10 @@ void TDamage::Add(TPixelRect rect, int32_t width, int32_t height) {
   if (left >= right || top >= bottom) return;
   rect = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
           static_cast<int32_t>(bottom - top)};
-  // A merge can make the grown rectangle meet others: merge until none does.
+  // A merge can make the grown rectangle overlap others: merge until none
+  // does.
   for (size_t i = 0; i < count_;) {
-    if (Meet(rects_[i], rect)) {
+    if (Overlap(rects_[i], rect)) {
       rect = Union(rects_[i], rect);
       rects_[i] = rects_[--count_];
       i = 0;

@@ -21,7 +21,7 @@ public:
   static constexpr size_t kMaxRects = 16;
 
   // Adds the part of the rectangle inside a width x height image. A
-  // rectangle that overlaps or touches one already held is merged with it.
+  // rectangle that overlaps one already held is merged with it.
   void Add(TPixelRect rect, int32_t width, int32_t height);
   // The whole width x height image changed.
   void All(int32_t width, int32_t height);

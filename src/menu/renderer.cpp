@@ -192,9 +192,51 @@ bool Remember(TMenuWidget& w, const TBitmap* strip) {
   return true;
 }
 
+TDamage gSpots;  // kept here, so that a frame allocates nothing
+
+// The smallest rectangle inside `r` that holds every pixel differing
+// between the two images; empty when none does.
+TPixelRect Differences(const TBitmap& now, const TBitmap& before, const TPixelRect& r) {
+  int32_t left = r.X + r.W, right = r.X, top = -1, bottom = -1;
+  for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
+    const uint32_t* a = now.Row(y) + r.X;
+    const uint32_t* b = before.Row(y) + r.X;
+    int32_t first = 0;
+    while (first < r.W && a[first] == b[first]) ++first;
+    if (first == r.W) continue;
+    int32_t last = r.W - 1;
+    while (a[last] == b[last]) --last;
+    left = std::min(left, r.X + first);
+    right = std::max(right, r.X + last + 1);
+    if (top < 0) top = y;
+    bottom = y + 1;
+  }
+  if (top < 0) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+// Fills BackBuffer.Damage: all of it for a whole new picture, else, within
+// each spot, what really differs from the picture before (a widget's next
+// frame often equals the last, or differs in a small part), and brings the
+// copy of the picture before up to date.
+void FindDamage(bool whole, const TDamage& spots) {
+  TBitmap& now = *BackBuffer.Bitmap;
+  TBitmap& before = *BackBuffer.Before;
+  TDamage& damage = BackBuffer.Damage;
+  if (whole) {
+    damage.All(now.Width, now.Height);
+    before.Pixels = now.Pixels;  // same size: copied in place
+    return;
+  }
+  for (const TPixelRect& r : spots) {
+    damage.Add(Differences(now, before, r), now.Width, now.Height);
+    CopyRect(before, r.X, r.Y, now, r.X, r.Y, r.W, r.H);
+  }
+}
+
 bool Compose(int32_t menuIndex, bool advance) {
   BackBuffer.Damage.Clear();
-  if (RunState == 3 || !BackBuffer.Bitmap) return false;
+  if (RunState == 3 || !BackBuffer.Bitmap || !BackBuffer.Before) return false;
   if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
   TMenus& menu = Menus[static_cast<size_t>(menuIndex)];
@@ -206,13 +248,14 @@ bool Compose(int32_t menuIndex, bool advance) {
                      gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
                      gDrawn.widgets != menu.Widgets.size();
   bool changed = whole;
-  TDamage& damage = BackBuffer.Damage;
-  damage.Clear();
+  // Where widgets drawn differently were and are: a widget changes the
+  // picture there and nowhere else, as every other widget draws the same
+  // pixels over the same ones as before.
+  TDamage& spots = gSpots;
+  spots.Clear();
   // The animation of every widget moves on first; drawing one widget never
   // changes another's state, so this order draws what the interleaved one
-  // would. A widget drawn differently changes the picture where it was and
-  // where it is now, and nowhere else: every other widget draws the same
-  // pixels over the same ones as before.
+  // would.
   for (TMenuWidget& w : menu.Widgets) {
     const TPixelRect before = w.Drawn.Extent;
     const bool moved = Remember(w, Animate(w, advance));
@@ -221,10 +264,9 @@ bool Compose(int32_t menuIndex, bool advance) {
     DrawWidget(TExtent{dst, w.Drawn.Extent}, menu, w, w.Drawn.Strip);
     if (!moved) continue;
     changed = true;
-    damage.Add(before, dst.Width, dst.Height);
-    damage.Add(w.Drawn.Extent, dst.Width, dst.Height);
+    spots.Add(before, dst.Width, dst.Height);
+    spots.Add(w.Drawn.Extent, dst.Width, dst.Height);
   }
-  if (whole) damage.All(dst.Width, dst.Height);
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
   gDrawn.generation = BackBuffer.Generation;
@@ -244,6 +286,7 @@ bool Compose(int32_t menuIndex, bool advance) {
   }
   const TBlit draw{dst};
   for (const TMenuWidget& w : menu.Widgets) DrawWidget(draw, menu, w, w.Drawn.Strip);
+  FindDamage(whole, spots);
   return true;
 }
 

@@ -19,10 +19,11 @@
 // the previous call. Drawing the same menu in the same state again gives the
 // same pixels (copies overwrite, blends lie over pixels this frame drew), so
 // that composition is skipped; the animation still moves on.
-// BackBuffer.Damage then holds where the picture may differ from the one
-// the previous call left: the whole buffer after a menu switch, a new
-// background or marks, another set of widgets or a new buffer; else where
-// each widget drawn differently was and is now; nothing when unchanged.
+// BackBuffer.Damage then holds where the picture differs from the one the
+// previous call left: the whole buffer after a menu switch, a new
+// background or marks, another set of widgets or a new buffer; else, where
+// each widget drawn differently was and is now, the pixels that really
+// changed there; nothing when unchanged.
 bool RenderMenu();
 
 // Composes the menu at menuIndex as it stands, without moving its animation

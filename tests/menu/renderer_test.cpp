@@ -838,9 +838,12 @@ TEST_F(RenderMenuTest, TellsWhereThePictureChanged) {
   Add(Widget("picture", 20, 1, 4, 4, Strip(8, 1, 4, 4)));
   Add(Widget("button", 30, 1, 4, 4, Strip(9, 3, 4, 4)));  // animated every third tick
   Add(Widget("button", 62, 30, 4, 4, Strip(10, 1, 4, 4), Strip(11, 1, 4, 4)));  // cut by the edge
-  // Track tiles of 20: the track runs on past the bar's right edge, to the
-  // buffer's.
-  Add(Widget("scrollbar", 10, 20, 50, 5, Sheet(12, 60, 5)));
+  Add(Widget("scrollbar", 10, 20, 50, 5, Sheet(12, 60, 5)));  // track tiles of 20
+  // Two frames alike, every second tick: its steps change nothing on screen.
+  TMenuWidget& alike = Add(Widget("picture", 50, 1, 4, 4, Sheet(14, 8, 4)));
+  alike.FrameDelay = 2;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) alike.Normal->Row(y)[x + 4] = alike.Normal->Row(y)[x];
   Menu().Widgets[3].FrameDelay = 3;
   auto& w = Menu().Widgets;
   const TPixelRect all{0, 0, 64, 32};
@@ -849,13 +852,15 @@ TEST_F(RenderMenuTest, TellsWhereThePictureChanged) {
       {"nothing changed: nothing", [] {}, {}},
       {"an animation frame of one widget", [] { FrameCount = 3; }, {{30, 1, 4, 4}}},
       {"a hover change", [&] { w[0].Hovered = true; }, {{1, 1, 4, 4}}},
-      {"a checkbox toggled: box and marks, where the taller one was too",
-       [&] { w[1].Checked = true; }, {{1, 8, 7, 6}}},
+      {"a checkbox toggled: its marks, where the taller one was too, not its box",
+       [&] { w[1].Checked = true; }, {{6, 8, 2, 6}}},
       {"a picture hidden: where it was", [&] { w[2].Tag = 1; }, {{20, 1, 4, 4}}},
       {"a widget moved: where it was and where it is", [&] { w[0].X = 40; },
        {{1, 1, 4, 4}, {40, 1, 4, 4}}},
       {"a hover at the edge: only what lies inside", [&] { w[4].Hovered = true; }, {{62, 30, 2, 2}}},
-      {"a scrollbar's thumb: the whole bar as drawn", [&] { w[5].Tag = 255; }, {{10, 20, 54, 5}}},
+      {"a scrollbar's thumb: where it was and is, not the rest of the bar",
+       [&] { w[5].Tag = 255; }, {{25, 20, 20, 5}}},
+      {"an animation step to a frame like the last: nothing", [&] { FrameCount = 4; }, {}},
       {"two widgets at once", [&] {
          w[0].Hovered = false;
          w[2].Tag = 0;
