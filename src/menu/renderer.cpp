@@ -245,8 +245,8 @@ bool Compose(int32_t menuIndex, bool advance) {
   // the whole picture changes.
   const bool whole = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
                      gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
-                     gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
-                     gDrawn.widgets != menu.Widgets.size();
+                     gDrawn.checkOn != menu.CheckOn.get() ||
+                     gDrawn.checkOff != menu.CheckOff.get() || gDrawn.widgets != menu.Widgets.size();
   bool changed = whole;
   // Where widgets drawn differently were and are: a widget changes the
   // picture there and nowhere else, as every other widget draws the same

@@ -42,8 +42,8 @@ public:
         SDL_UpdateTexture(texture_, &part, image.Row(r.Y) + r.X, pitch);
       }
     }
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
-                           static_cast<Uint8>(color), 255);
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(color >> 16),
+                           static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect to{place.X, place.Y, place.W, place.H};
     SDL_RenderCopy(renderer_, texture_, nullptr, &to);

@@ -35,7 +35,8 @@ namespace {
 bool OffersGpuRenderer() {
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
     SDL_RendererInfo info{};
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED))
+      return true;
   }
   return false;
 }
@@ -58,7 +59,7 @@ std::unique_ptr<TPresenter> MakePresenter(SDL_Window* window, std::optional<TPre
   }
   if (!kind) {
     throw EError("The video driver " + name +
-                 " offers neither a window surface nor an accelerated renderer to draw the window with");
+                 " offers neither a window surface nor an accelerated renderer to draw with");
   }
   return *kind == TPresenterKind::Surface ? MakeSurfacePresenter(window) : MakeGpuPresenter(window);
 }

@@ -173,8 +173,12 @@ struct TSdlHost::Impl {
     if (events) events->OnClientArea(now);
   }
   // A pointer position in window units, in pixels of the drawing area.
-  int ToPixelsX(int x) const { return unitsW > 0 ? static_cast<int>(int64_t{x} * reported.Width / unitsW) : x; }
-  int ToPixelsY(int y) const { return unitsH > 0 ? static_cast<int>(int64_t{y} * reported.Height / unitsH) : y; }
+  int ToPixelsX(int x) const {
+    return unitsW > 0 ? static_cast<int>(int64_t{x} * reported.Width / unitsW) : x;
+  }
+  int ToPixelsY(int y) const {
+    return unitsH > 0 ? static_cast<int>(int64_t{y} * reported.Height / unitsH) : y;
+  }
 
   // Milliseconds until the next tick is due (0: due now).
   int UntilTick() const {

@@ -59,7 +59,9 @@ public:
 
   TPresenterKind Kind() const override { return TPresenterKind::Surface; }
 
-  void OutputSize(int& width, int& height) override { SDL_GetWindowSizeInPixels(window_, &width, &height); }
+  void OutputSize(int& width, int& height) override {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  }
 
   SDL_Surface* WindowImage() override { return SDL_GetWindowSurface(window_); }
 
@@ -94,7 +96,8 @@ private:
     const uint32_t* previous = nullptr;
     int previousRow = -1;
     for (int y = out.y; y < out.y + out.h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * surface.pitch) + out.x;
+      auto* row =
+          reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * surface.pitch) + out.x;
       const int sourceRow = (y - place.Y) / scale;
       // The rows a source row becomes are all alike: the first is copied.
       if (sourceRow == previousRow) {

@@ -138,7 +138,8 @@ TEST_F(BinaryTest, APresenterTheDriverDoesNotOfferIsAStartError) {
   WriteScript("1\nMainMenu\nback.bmp\n\n\nExit\n0\n");
   TRunOptions dummy;
   dummy.environment = {{"SDL_VIDEODRIVER", "dummy"}};
-  const TRunResult gpu = RunBinary({"--no-dialogs", "--presenter", "gpu", set_.string()}, dir_, dummy);
+  const TRunResult gpu =
+      RunBinary({"--no-dialogs", "--presenter", "gpu", set_.string()}, dir_, dummy);
   EXPECT_EQ(gpu.status, 1);
   EXPECT_EQ(gpu.err.rfind("menushell: Unable to draw in the window: ", 0), 0u) << gpu.err;
   EXPECT_EQ(std::count(gpu.err.begin(), gpu.err.end(), '\n'), 1) << gpu.err;

@@ -443,7 +443,7 @@ TEST_F(FormTest, PlacementAndPointerFollowTheDrawingAreaTheWindowWasGiven) {
     int x, y, scale;  // where and how large the 640 x 480 picture must lie
   } cases[] = {
       {"windowed, a kiosk gives the whole output", false, false, {1280, 720, 1}, 320, 120, 1},
-      {"windowed, given less than asked: cut on every side", false, false, {630, 424, 1}, -5, -28, 1},
+      {"windowed, given less than asked: cut on all sides", false, false, {630, 424, 1}, -5, -28, 1},
       {"maximised and fitted, a panel takes some height", true, true, {1920, 1050, 1}, 320, 45, 2},
       {"maximised, not fitted", true, false, {1366, 705, 1}, 363, 112, 1},
       {"windowed on an output of scale 2", false, false, {1280, 960, 2}, 0, 0, 2},
