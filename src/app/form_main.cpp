@@ -94,7 +94,6 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormShow() {
-  Scale = 1;
   if (Config.FullScreen) {
     SavedWidth = ScreenWidth();
     SavedHeight = ScreenHeight();
@@ -102,21 +101,6 @@ void TfrmMain::FormShow() {
                    static_cast<uint16_t>(Config.ScreenHeight));
   } else if (Config.MaxScreen) {
     host_.SetState(TWindowState::Maximized);
-    if (Config.FitScreen) {
-      // A factor above 255 would wrap in the 8-bit Scale and shrink the
-      // picture; the largest factor that fits is kept instead. A screen
-      // smaller than the picture shows it 1:1, cut, rather than not at all.
-      Scale = static_cast<uint8_t>(std::clamp(
-          std::min(ScreenWidth() / Config.ScreenWidth, ScreenHeight() / Config.ScreenHeight), 1,
-          255));
-      const int32_t sw = Config.ScreenWidth * Scale, sh = Config.ScreenHeight * Scale;
-      int width = 0, height = 0;
-      host_.GetWindowSize(width, height);
-      StretchRect.Left = RoundHalfEven((width - sw) / 2.0);
-      StretchRect.Top = RoundHalfEven((height - sh) / 2.0);
-      StretchRect.Right = StretchRect.Left + sw;
-      StretchRect.Bottom = StretchRect.Top + sh;
-    }
   } else {
     host_.SetState(TWindowState::Maximized);
     host_.SetState(TWindowState::Normal);
@@ -126,11 +110,13 @@ void TfrmMain::FormShow() {
     host_.SetPosition(std::max(0, (ScreenWidth() - width) / 2),
                       std::max(0, (ScreenHeight() - height) / 2));
   }
+  PlacePicture(host_.ClientArea());
   Timer.Enabled = true;
   // The window appears with the main menu's picture, which does not depend
   // on its entry command.
   const int32_t start = startMenu_ >= 0 ? startMenu_ : MainMenuIndex;
-  Present(DrawMenu(start));
+  DrawMenu(start);
+  Present();
   host_.Show();
   // Nothing of the menus is held across the entry: what follows reads the
   // shared state again.
@@ -140,7 +126,10 @@ void TfrmMain::FormShow() {
   if (RunState != kRunExit) RunState = kRunMenu;
   // The menu is on screen as soon as it is entered, not one tick later (a
   // wait in its entry command has had ticks of its own).
-  if (RunState != kRunExit) Present(DrawMenu(CurrentMenu));
+  if (RunState != kRunExit) {
+    DrawMenu(CurrentMenu);
+    Present();
+  }
 }
 
 void TfrmMain::TimerTimer() {
@@ -155,24 +144,45 @@ void TfrmMain::TimerTimer() {
     Close();
     return;
   }
-  Present(AdvanceFrame());
+  AdvanceFrame();
+  Present();
   // As the window manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnCloseRequest();
   if (RunState == kRunMenu) MouseDown = false;
 }
 
-void TfrmMain::Present(bool changed) {
+void TfrmMain::PlacePicture(const TClientArea& area) {
+  const int32_t width = Config.ScreenWidth, height = Config.ScreenHeight;
+  if (width <= 0 || height <= 0) return;
+  const bool fit = Maximised() && Config.FitScreen;
+  // The picture is drawn at the density of the output, so that it keeps its
+  // size there and stays crisp; fitted, it takes the largest whole factor
+  // the area holds. A factor above 255 would wrap in the 8-bit Scale and
+  // shrink the picture, so the largest that fits is kept instead; an area
+  // smaller than the picture shows it 1:1, cut, rather than not at all.
+  const int factor = fit ? std::min(area.Width / width, area.Height / height) : area.Density;
+  Scale = static_cast<uint8_t>(std::clamp(factor, 1, 255));
+  const int32_t sw = width * Scale, sh = height * Scale;
+  if (Config.FullScreen) {
+    // The display shows the picture's size: it lies at the origin, also
+    // where the display could not switch.
+    pictureLeft_ = pictureTop_ = 0;
+  } else if (fit) {
+    pictureLeft_ = RoundHalfEven((area.Width - sw) / 2.0);
+    pictureTop_ = RoundHalfEven((area.Height - sh) / 2.0);
+    StretchRect = {pictureLeft_, pictureTop_, pictureLeft_ + sw, pictureTop_ + sh};
+  } else {
+    // Centred by truncation, in the window it was given whatever its size.
+    pictureLeft_ = (area.Width - sw) / 2;
+    pictureTop_ = (area.Height - sh) / 2;
+  }
+}
+
+void TfrmMain::Present() {
   if (!BackBuffer.Bitmap) return;
   const TBitmap& image = *BackBuffer.Bitmap;
-  if (!Maximised()) {
-    host_.Present(image, 0, 0, image.Width, image.Height, changed);
-  } else if (Config.FitScreen) {
-    host_.Present(image, StretchRect.Left, StretchRect.Top, StretchRect.Right - StretchRect.Left,
-                  StretchRect.Bottom - StretchRect.Top, changed);
-  } else {
-    host_.Present(image, (ScreenWidth() - Config.ScreenWidth) / 2,
-                  (ScreenHeight() - Config.ScreenHeight) / 2, image.Width, image.Height, changed);
-  }
+  host_.Present(image, pictureLeft_, pictureTop_, image.Width * Scale, image.Height * Scale,
+                BackBuffer.Damage);
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose) {
@@ -193,17 +203,8 @@ void TfrmMain::FormDestroy() {
 }
 
 void TfrmMain::MapPosition(int x, int y) {
-  if (Maximised() && Config.FitScreen) {
-    MouseX = x - RoundHalfEven((ScreenWidth() - Config.ScreenWidth * Scale) / 2.0);
-    MouseY = y - RoundHalfEven((ScreenHeight() - Config.ScreenHeight * Scale) / 2.0);
-  } else if (Maximised()) {
-    // The same offset the picture is drawn at, truncated.
-    MouseX = x - (ScreenWidth() - Config.ScreenWidth) / 2;
-    MouseY = y - (ScreenHeight() - Config.ScreenHeight) / 2;
-  } else {
-    MouseX = x;
-    MouseY = y;
-  }
+  MouseX = x - pictureLeft_;
+  MouseY = y - pictureTop_;
 }
 
 void TfrmMain::FormMouseMove(int x, int y) {
@@ -271,6 +272,14 @@ void TfrmMain::OnNavigate(TNavigation direction) {
 void TfrmMain::OnActivate(uint8_t key) {
   RunReportingErrors([&] {
     if (!ActivateFocus() && key != 0) FormKeyPress(key);
+  });
+}
+
+void TfrmMain::OnClientArea(const TClientArea& area) {
+  RunReportingErrors([&] {
+    PlacePicture(area);
+    // The pointer has not moved, but the picture has moved under it.
+    if (pointerX_ >= 0) MapPosition(pointerX_, pointerY_);
   });
 }
 

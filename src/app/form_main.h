@@ -68,6 +68,7 @@ public:
   void OnCloseRequest() override;
   void OnNavigate(TNavigation direction) override;
   void OnActivate(uint8_t key) override;
+  void OnClientArea(const TClientArea& area) override;
 
 private:
   TWindowHost& host_;
@@ -84,7 +85,13 @@ private:
   int pointerX_ = -1, pointerY_ = -1;
   bool releasedEarly_ = false;
 
-  void Present(bool changed);
+  // Where the picture lies in the drawing area, in its pixels; Scale says
+  // how large.
+  int32_t pictureLeft_ = 0, pictureTop_ = 0;
+
+  // Lays the picture out in the drawing area as the mode asks.
+  void PlacePicture(const TClientArea& area);
+  void Present();
   void MapPosition(int x, int y);
   void SettlePress();
 };

@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "app/screenshot.h"
 #include "app/watch.h"
+#include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "menu/check.h"
 #include "base/errors.h"
@@ -50,7 +51,17 @@ int Run() {
   // menu script, which then loads while the window system starts.
   LoadConfig("config.cfg");
   TEarlyLoad load;
-  TSdlHost host;
+  // The window is made at the size the configuration asks for; a size that
+  // is not usable is reported by the start-up sequence.
+  const bool usable = Config.ScreenWidth > 0 && Config.ScreenWidth <= kMaxBackBufferSide &&
+                      Config.ScreenHeight > 0 && Config.ScreenHeight <= kMaxBackBufferSide;
+  TWindowPlan plan;
+  if (usable) {
+    plan.Width = Config.ScreenWidth;
+    plan.Height = Config.ScreenHeight;
+  }
+  plan.Presenter = Options.Presenter;
+  TSdlHost host(plan);
   TSdlAudio audio;
   const std::unique_ptr<TShell> shell = OsMakeShell();
   gHost = &host;

@@ -18,6 +18,9 @@ const char* const kUsage =
     "  --no-dialogs            write messages to stderr only, never in a message box\n"
     "  --menu NAME             start on the menu NAME (its entry command runs)\n"
     "  --watch                 reload the menus whenever a file of the set changes\n"
+    "  --presenter surface|gpu draw the window through the window system's own image\n"
+    "                          of it, or through an accelerated renderer (default:\n"
+    "                          the first the video driver offers)\n"
     "  --check                 report every problem of the menu set and exit\n"
     "                          (status 0: no error, 1: errors)\n"
     "  --screenshot OUT.png    write a menu's picture as PNG without a window,\n"
@@ -79,6 +82,9 @@ int ParseCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--screenshot") {
       if (!value(Options.Screenshot) || Options.Screenshot.empty())
         return UsageError("--screenshot needs the name of the PNG file to write");
+    } else if (arg == "--presenter") {
+      if (!value(text) || !(Options.Presenter = PresenterNamed(text)))
+        return UsageError("--presenter needs 'surface' or 'gpu'");
     } else if (arg == "--ticks") {
       if (!value(text) || !ParseCount(text, Options.Ticks))
         return UsageError("--ticks needs a number from 1 to 1000000");
@@ -98,5 +104,7 @@ int ParseCommandLine(int argc, const char* const* argv) {
     return UsageError("--check, --screenshot and --watch cannot be combined");
   if (ticksGiven && Options.Screenshot.empty()) return UsageError("--ticks goes with --screenshot");
   if (Options.Check && !Options.Menu.empty()) return UsageError("--menu does not go with --check");
+  if (Options.Presenter && (Options.Check || !Options.Screenshot.empty()))
+    return UsageError("--presenter goes with a window, not with --check or --screenshot");
   return -1;
 }

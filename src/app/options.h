@@ -2,7 +2,10 @@
 // where each matters.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "sdl/presenter.h"
 
 struct TOptions {
   bool Dialogs = true;        // messages also in message boxes
@@ -13,6 +16,7 @@ struct TOptions {
   std::string Screenshot;     // compose a menu into this PNG file and end
   long Ticks = 1;             // ticks composed for the screenshot
   bool Watch = false;         // reload when a file of the set changes
+  std::optional<TPresenterKind> Presenter;  // how the window is drawn; empty: as the driver suits
 };
 
 extern TOptions Options;

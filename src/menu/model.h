@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/bitmap.h"
+#include "formats/damage.h"
 
 // What a widget is, from the kind line of its record. A kind the data names
 // that is none of these is Unknown, and the widget is still loaded: it reads
@@ -34,6 +35,9 @@ struct TDrawnWidget {
   uint8_t Tag = 0;
   bool Checked = false;
   std::optional<TWidgetKind> Kind;  // none until the first drawing
+  // The part of the back buffer the drawing covered: what changes when the
+  // widget is drawn differently.
+  TPixelRect Extent;
 
   bool operator==(const TDrawnWidget&) const = default;
 };

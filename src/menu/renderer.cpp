@@ -36,6 +36,18 @@ struct TBlit {
   }
 };
 
+// The rectangle a copy of w x h pixels from (sx, sy) of src to (dx, dy)
+// reaches: within w x h, the source and the buffer. False when it is empty.
+bool Reach(const TBitmap& dst, const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy,
+           int64_t w, int64_t h, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
+  if (!Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h)) return false;
+  x0 = std::max({dx, dx - sx, int64_t{0}});
+  y0 = std::max({dy, dy - sy, int64_t{0}});
+  x1 = std::min({dx + w, dx - sx + src.Width, int64_t{dst.Width}});
+  y1 = std::min({dy + h, dy - sy + src.Height, int64_t{dst.Height}});
+  return x0 < x1 && y0 < y1;
+}
+
 // Instead of drawing, clears to black where a blended rectangle would lie
 // outside the background (width x height at the origin): what it is
 // blended over there is then what this frame draws, never the last frame.
@@ -45,19 +57,34 @@ struct TClearBeneathBlend {
 
   void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
                   int64_t h) const {
-    if (!src.Alpha || !Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h))
-      return;
-    // The rectangle the copy reaches: within w x h, the source and the buffer.
-    const int64_t x0 = std::max({dx, dx - sx, int64_t{0}});
-    const int64_t y0 = std::max({dy, dy - sy, int64_t{0}});
-    const int64_t x1 = std::min({dx + w, dx - sx + src.Width, int64_t{Dst.Width}});
-    const int64_t y1 = std::min({dy + h, dy - sy + src.Height, int64_t{Dst.Height}});
-    if (x0 >= x1 || y0 >= y1) return;
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!src.Alpha || !Reach(Dst, src, dx, dy, sx, sy, w, h, x0, y0, x1, y1)) return;
     // Right of the background, then below it.
     const int64_t right = std::max(x0, BackgroundWidth);
     FillRect(Dst, right, y0, x1 - right, y1 - y0, 0);
     const int64_t below = std::max(y0, BackgroundHeight);
     FillRect(Dst, x0, below, std::min(x1, BackgroundWidth) - x0, y1 - below, 0);
+  }
+};
+
+// Instead of drawing, grows a rectangle until it holds every pixel the
+// drawing would touch (the clearing beneath a blend lies within them too).
+struct TExtent {
+  const TBitmap& Dst;
+  TPixelRect& Out;
+
+  void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
+                  int64_t h) const {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!Reach(Dst, src, dx, dy, sx, sy, w, h, x0, y0, x1, y1)) return;
+    if (!Out.Empty()) {
+      x0 = std::min<int64_t>(x0, Out.X);
+      y0 = std::min<int64_t>(y0, Out.Y);
+      x1 = std::max<int64_t>(x1, int64_t{Out.X} + Out.W);
+      y1 = std::max<int64_t>(y1, int64_t{Out.Y} + Out.H);
+    }
+    Out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+           static_cast<int32_t>(y1 - y0)};
   }
 };
 
@@ -137,30 +164,90 @@ TDrawnFrame gDrawn;
 // Records the widget's drawing state; returns whether it differs from what
 // its previous drawing recorded.
 bool Remember(TMenuWidget& w, const TBitmap* strip) {
+  // The extent follows from the rest; it is worked out once the rest differs.
   const TDrawnWidget now{strip, w.Normal.get(), w.Frame, w.X, w.Y, w.Width, w.Height,
-                         w.Tag, w.Checked, w.Kind};
+                         w.Tag, w.Checked, w.Kind, w.Drawn.Extent};
   if (w.Drawn == now) return false;
   w.Drawn = now;
   return true;
 }
 
+TDamage gSpots;  // kept here, so that a frame allocates nothing
+
+// The smallest rectangle inside `r` that holds every pixel differing
+// between the two images; empty when none does.
+TPixelRect Differences(const TBitmap& now, const TBitmap& before, const TPixelRect& r) {
+  int32_t left = r.X + r.W, right = r.X, top = -1, bottom = -1;
+  for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
+    const uint32_t* a = now.Row(y) + r.X;
+    const uint32_t* b = before.Row(y) + r.X;
+    int32_t first = 0;
+    while (first < r.W && a[first] == b[first]) ++first;
+    if (first == r.W) continue;
+    int32_t last = r.W - 1;
+    while (a[last] == b[last]) --last;
+    left = std::min(left, r.X + first);
+    right = std::max(right, r.X + last + 1);
+    if (top < 0) top = y;
+    bottom = y + 1;
+  }
+  if (top < 0) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+// Fills BackBuffer.Damage: all of it for a whole new picture, else, within
+// each spot, what really differs from the picture before (a widget's next
+// frame often equals the last, or differs in a small part), and brings the
+// copy of the picture before up to date.
+void FindDamage(bool whole, const TDamage& spots) {
+  TBitmap& now = *BackBuffer.Bitmap;
+  TBitmap& before = *BackBuffer.Before;
+  TDamage& damage = BackBuffer.Damage;
+  if (whole) {
+    damage.All(now.Width, now.Height);
+    before.Pixels = now.Pixels;  // same size: copied in place
+    return;
+  }
+  for (const TPixelRect& r : spots) {
+    damage.Add(Differences(now, before, r), now.Width, now.Height);
+    CopyRect(before, r.X, r.Y, now, r.X, r.Y, r.W, r.H);
+  }
+}
+
 bool Compose(int32_t menuIndex, bool advance) {
-  if (RunState == kRunExit || !BackBuffer.Bitmap) return false;
+  BackBuffer.Damage.Clear();
+  if (RunState == kRunExit || !BackBuffer.Bitmap || !BackBuffer.Before) return false;
   TMenus* shown = MenuAt(menuIndex);
   if (!shown) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
   TMenus& menu = *shown;
 
-  bool changed = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
-                 gDrawn.menusGeneration != MenusGeneration ||
-                 gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
-                 gDrawn.checkOn != menu.CheckOn.get() || gDrawn.checkOff != menu.CheckOff.get() ||
-                 gDrawn.widgets != menu.Widgets.size();
+  // Another menu, background, marks or set of widgets, or a new buffer:
+  // the whole picture changes.
+  const bool whole = !gDrawn.valid || gDrawn.generation != BackBuffer.Generation ||
+                     gDrawn.menusGeneration != MenusGeneration ||
+                     gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
+                     gDrawn.checkOn != menu.CheckOn.get() ||
+                     gDrawn.checkOff != menu.CheckOff.get() || gDrawn.widgets != menu.Widgets.size();
+  bool changed = whole;
+  // Where widgets drawn differently were and are: a widget changes the
+  // picture there and nowhere else, as every other widget draws the same
+  // pixels over the same ones as before.
+  TDamage& spots = gSpots;
+  spots.Clear();
   // The animation of every widget moves on first; drawing one widget never
   // changes another's state, so this order draws what the interleaved one
   // would.
   for (TMenuWidget& w : menu.Widgets) {
-    if (Remember(w, Animate(w, advance))) changed = true;
+    const TPixelRect before = w.Drawn.Extent;
+    const bool moved = Remember(w, Animate(w, advance));
+    if (!moved && !whole) continue;
+    w.Drawn.Extent = {};
+    DrawWidget(TExtent{dst, w.Drawn.Extent}, menu, w, w.Drawn.Strip);
+    if (!moved) continue;
+    changed = true;
+    spots.Add(before, dst.Width, dst.Height);
+    spots.Add(w.Drawn.Extent, dst.Width, dst.Height);
   }
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
@@ -182,6 +269,7 @@ bool Compose(int32_t menuIndex, bool advance) {
   }
   const TBlit draw{dst};
   for (const TMenuWidget& w : menu.Widgets) DrawWidget(draw, menu, w, w.Drawn.Strip);
+  FindDamage(whole, spots);
   return true;
 }
 

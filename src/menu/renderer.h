@@ -20,6 +20,11 @@
 // the previous call. Drawing the same menu in the same state again gives the
 // same pixels (copies overwrite, blends lie over pixels this frame drew), so
 // that composition is skipped; the animation still moves on.
+// BackBuffer.Damage then holds where the picture differs from the one the
+// previous call left: the whole buffer after a menu switch, a new
+// background or marks, another set of widgets or a new buffer; else, where
+// each widget drawn differently was and is now, the pixels that really
+// changed there; nothing when unchanged.
 bool RenderMenu();
 
 // A tick's picture: RenderMenu, then the frame is counted (FrameCount,

@@ -2,7 +2,9 @@
 // thread itself: the message loop and the waits sleep until the next event
 // or the deadline, whichever comes first, so an idle menu costs one wake-up
 // per tick and no other thread. A late tick is not made up for, so a slow
-// tick or a long wait never makes ticks pile up.
+// tick or a long wait never makes ticks pile up. The picture goes out
+// through a presenter (presenter.h), laid out by the form in the drawing area
+// the window really has.
 #include "sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -34,12 +36,11 @@ constexpr Uint64 kTickInterval = 30;
 // paints as part of mapping it: the window never appears without its
 // picture, not even for the moment until the first frame is sent. Elsewhere
 // the first frame follows the window's appearance at once.
-void PaintBeforeMap(SDL_Window* window) {
+void PaintBeforeMap(SDL_Window* window, SDL_Surface* surface) {
 #ifdef MENUSHELL_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->format->BytesPerPixel != 4) return;
   Display* display = info.info.x11.display;
   const Window xwindow = info.info.x11.window;
@@ -63,6 +64,7 @@ void PaintBeforeMap(SDL_Window* window) {
   XDestroyImage(image);
 #else
   (void)window;
+  (void)surface;
 #endif
 }
 
@@ -84,19 +86,29 @@ void ClearBackground(SDL_Window* window) {
 
 struct TSdlHost::Impl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureWidth = 0, textureHeight = 0;
+  std::unique_ptr<TPresenter> presenter;
+  // Where a compositor governs the geometry (Wayland), full screen and
+  // maximised are asked for as the window system's own states, and the
+  // window must accept any size; elsewhere the window covers the screen by
+  // its geometry, which every X server honours, also without a window
+  // manager.
+  bool usesStates = false;
   // Where and how the last frame was sent, so that an unchanged picture is
-  // not sent again. Anything that can change what the window shows besides
-  // our own frames (showing it, any window event, a display mode switch, a
-  // new drawing surface size) makes the next frame go out.
+  // not sent again, and only its changed parts otherwise. Anything that can
+  // change what the window shows besides our own frames (showing it, any
+  // window event, a display mode switch, a new drawing area size) makes the
+  // next frame go out whole.
   const TBitmap* shownImage = nullptr;
   SDL_Rect shownRect{};
   uint32_t shownColor = 0;
   int shownOutputW = 0, shownOutputH = 0;
   bool stale = true;
   long framesSent = 0;
+  long wholeFramesSent = 0;
+  // The drawing area as the form last heard of it, and the window's size
+  // in its own units, which pointer positions come in.
+  TClientArea reported;
+  int unitsW = 0, unitsH = 0;
   std::chrono::steady_clock::time_point firstFrameSentAt;
   uint16_t keyMod = 0;  // modifiers of the last key press, for its text
   Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
@@ -132,13 +144,43 @@ struct TSdlHost::Impl {
       events->OnNavigate(*move);
   }
 
-  // Draws the last frame sent into the window.
-  void Draw() {
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(shownColor >> 16),
-                           static_cast<Uint8>(shownColor >> 8), static_cast<Uint8>(shownColor), 255);
-    SDL_RenderClear(renderer);
-    if (shownRect.w > 0 && shownRect.h > 0) SDL_RenderCopy(renderer, texture, nullptr, &shownRect);
-    SDL_RenderPresent(renderer);
+  // Draws the last frame sent into the window, whole.
+  void Redraw() {
+    const TDamage none;
+    presenter->Present(*shownImage, {shownRect.x, shownRect.y, shownRect.w, shownRect.h},
+                       shownColor, none, true);
+  }
+
+  // The drawing area: the window's pixels. Before it appears, a window that
+  // will cover the screen by its geometry reports the screen.
+  TClientArea Measure() {
+    SDL_Rect bounds{};
+    if (!shown && maximised && !switched && !usesStates && SDL_GetDisplayBounds(0, &bounds) == 0) {
+      unitsW = bounds.w;
+      unitsH = bounds.h;
+      return {bounds.w, bounds.h, 1};
+    }
+    SDL_GetWindowSize(window, &unitsW, &unitsH);
+    TClientArea area;
+    presenter->OutputSize(area.Width, area.Height);
+    area.Density = std::max(1, area.Width / std::max(1, unitsW));
+    return area;
+  }
+  // Tells the form when the drawing area took another size or density; the
+  // next frame then goes out whole.
+  void CheckClientArea() {
+    const TClientArea now = Measure();
+    if (now == reported) return;
+    reported = now;
+    stale = true;
+    if (events) events->OnClientArea(now);
+  }
+  // A pointer position in window units, in pixels of the drawing area.
+  int ToPixelsX(int x) const {
+    return unitsW > 0 ? static_cast<int>(int64_t{x} * reported.Width / unitsW) : x;
+  }
+  int ToPixelsY(int y) const {
+    return unitsH > 0 ? static_cast<int>(int64_t{y} * reported.Height / unitsH) : y;
   }
 
   // Milliseconds until the next tick is due (0: due now).
@@ -159,7 +201,9 @@ struct TSdlHost::Impl {
     nextTick += kTickInterval;
     if (nextTick <= now) nextTick = now + kTickInterval;
     // The deadline moves on first: a tick that waits runs the next ones
-    // nested in its wait.
+    // nested in its wait. A drawing area that changed without an event
+    // (an output's scale) is laid out anew before the frame.
+    CheckClientArea();
     if (events) events->OnTick();
   }
 
@@ -167,27 +211,32 @@ struct TSdlHost::Impl {
   // nothing; it is centred on the screen instead.
   SDL_Window* BoxParent() const { return shown ? window : nullptr; }
 
-  // The window covers the screen by its geometry, which every X server
-  // honours, also where no window manager runs; only a real display mode
-  // switch takes SDL's full-screen state.
+  // Under X11 and Windows the window covers the screen by its geometry,
+  // and only a real display mode switch takes SDL's full-screen state.
+  // Where a compositor governs the geometry, the window is made full screen
+  // or maximised and takes the size it is given.
   void CoverScreen() {
     SDL_Rect bounds{};
     stale = true;
     if (exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    if (usesStates) {
+      if (switched && !exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (!switched) SDL_MaximizeWindow(window);
+      return;
+    }
     if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
   }
 };
 
-TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
+TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The picture is drawn by SDL's software renderer straight into the
-  // window system's own image of the window. A GL drawable may keep the size
-  // it had before a resize for a frame the renderer believes it drew at the
-  // new size; with a frame that is then never sent again (it equals the one
-  // on screen) the window would keep a cut, shifted picture. SDL's own window
-  // surface follows every size change at once.
+  // Where the driver has an image of the window of its own, the picture is
+  // drawn straight into it. SDL would otherwise stand in for one with a GL
+  // texture, whose drawable may keep the size it had before a resize for a
+  // frame it believes it drew at the new size; the window surface follows
+  // every size change at once. A driver without one gets the GPU presenter.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -195,18 +244,30 @@ TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
   // opened as they are plugged in (those present come as events too).
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
-  impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
-                                   424, SDL_WINDOW_HIDDEN);
-  if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
-  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl_->renderer) throw EError(std::string("Unable to draw in the window: ") + SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  impl_->usesStates = driver && SDL_strcmp(driver, "wayland") == 0;
+  // Created at the size it will have: a window system that manages windows
+  // need not honour a resize once the window exists. On a scaled output the
+  // drawing area has the output's pixels.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (impl_->usesStates ? SDL_WINDOW_RESIZABLE : 0);
+  impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   plan.Width, plan.Height, flags);
+  try {
+    if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
+    impl_->presenter = MakePresenter(impl_->window, plan.Presenter);
+  } catch (...) {
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_Quit();
+    throw;
+  }
+  impl_->reported = impl_->Measure();
   SDL_StartTextInput();
 }
 
 TSdlHost::~TSdlHost() {
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
-  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  impl_->presenter.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   SDL_Quit();
 }
@@ -219,24 +280,28 @@ bool TSdlHost::HasDisplay() const {
 }
 
 void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
-  // Exposed, resized, moved, restored: the next frame goes out again.
-  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) stale = true;
+  // Exposed, resized, moved, restored: the next frame goes out again, laid
+  // out anew if the drawing area changed.
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) {
+    stale = true;
+    CheckClientArea();
+  }
   if (!events) return;
   switch (e.type) {
     case SDL_QUIT: CloseRequested(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
       break;
-    case SDL_MOUSEMOTION: events->OnMouseMove(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEMOTION: events->OnMouseMove(ToPixelsX(e.motion.x), ToPixelsY(e.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
       // While the left button is held, moves and its release are reported
       // even outside the window.
       if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_TRUE);
-      events->OnMouseDown(e.button.button, e.button.x, e.button.y);
+      events->OnMouseDown(e.button.button, ToPixelsX(e.button.x), ToPixelsY(e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
-      events->OnMouseUp(e.button.button, e.button.x, e.button.y);
+      events->OnMouseUp(e.button.button, ToPixelsX(e.button.x), ToPixelsY(e.button.y));
       break;
     case SDL_TEXTINPUT:
       // A key's text follows its press; with Ctrl held the press gave the
@@ -350,6 +415,11 @@ void TSdlHost::GetWindowSize(int& width, int& height) {
   }
 }
 
+TClientArea TSdlHost::ClientArea() {
+  impl_->reported = impl_->Measure();
+  return impl_->reported;
+}
+
 void TSdlHost::SetPosition(int left, int top) { SDL_SetWindowPosition(impl_->window, left, top); }
 
 void TSdlHost::SetCaption(const std::string& caption) {
@@ -360,12 +430,12 @@ void TSdlHost::Show() {
   Impl& s = *impl_;
   // The window takes its size before it appears, except where the display
   // mode itself switches, which SDL applies as it shows the window.
-  const bool coverFirst = (s.maximised || s.switched) && !s.exclusive;
+  const bool coverFirst = (s.maximised || s.switched) && !s.exclusive && !s.usesStates;
   if (coverFirst) s.CoverScreen();
-  const bool painted = s.shownImage && s.texture && !s.exclusive;
+  const bool painted = s.shownImage && !s.exclusive;
   if (painted) {
-    s.Draw();
-    PaintBeforeMap(s.window);
+    s.Redraw();
+    if (SDL_Surface* image = s.presenter->WindowImage()) PaintBeforeMap(s.window, image);
   }
   SDL_ShowWindow(s.window);
   if (painted) {
@@ -383,25 +453,16 @@ void TSdlHost::Close() {
   SDL_HideWindow(impl_->window);
 }
 
-void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h, bool changed) {
+void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h, const TDamage& damage) {
   Impl& s = *impl_;
   if (image.Width <= 0 || image.Height <= 0) return;
-  if (!s.texture || s.textureWidth != image.Width || s.textureHeight != image.Height) {
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  image.Width, image.Height);
-    if (!s.texture) return;
-    s.textureWidth = image.Width;
-    s.textureHeight = image.Height;
-    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
-  }
   const SDL_Rect dst{x, y, w, h};
   int outputW = 0, outputH = 0;
-  SDL_GetRendererOutputSize(s.renderer, &outputW, &outputH);
-  const bool same = !changed && !s.stale && s.shownImage == &image && s.shownColor == s.color &&
-                    SDL_RectEquals(&dst, &s.shownRect) && outputW == s.shownOutputW &&
-                    outputH == s.shownOutputH;
-  if (same) return;
+  s.presenter->OutputSize(outputW, outputH);
+  const bool whole = s.stale || s.shownImage != &image || s.shownColor != s.color ||
+                     !SDL_RectEquals(&dst, &s.shownRect) || outputW != s.shownOutputW ||
+                     outputH != s.shownOutputH;
+  if (!whole && damage.Empty()) return;
   s.shownImage = &image;
   s.shownRect = dst;
   s.shownColor = s.color;
@@ -411,8 +472,8 @@ void TSdlHost::Present(const TBitmap& image, int x, int y, int w, int h, bool ch
   // goes out again once it is shown.
   s.stale = !s.shown;
   if (++s.framesSent == 1) s.firstFrameSentAt = std::chrono::steady_clock::now();
-  SDL_UpdateTexture(s.texture, nullptr, image.Pixels.data(), image.Width * 4);
-  s.Draw();
+  if (whole) ++s.wholeFramesSent;
+  s.presenter->Present(image, {x, y, w, h}, s.color, damage, whole);
 }
 
 int TSdlHost::ScreenWidth() {
@@ -489,6 +550,10 @@ void TSdlHost::ShowBox(uint32_t flags, const std::string& title, const std::stri
 uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
 
 long TSdlHost::FramesSent() const { return impl_->framesSent; }
+
+long TSdlHost::WholeFramesSent() const { return impl_->wholeFramesSent; }
+
+TPresenterKind TSdlHost::Presenter() const { return impl_->presenter->Kind(); }
 
 std::chrono::steady_clock::time_point TSdlHost::FirstFrameSentAt() const {
   return impl_->firstFrameSentAt;

@@ -5,11 +5,20 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sdl/sdl_boxes.h"
+#include "sdl/presenter.h"
 #include "seams/seams.h"
 #include "seams/window_host.h"
+
+// The window as it is created: at the size it will have, presented the way
+// the driver suits best unless another is asked for.
+struct TWindowPlan {
+  int Width = 640, Height = 480;
+  std::optional<TPresenterKind> Presenter;
+};
 
 class TSdlHost final : public TWindowHost,
                        public TMessagePump,
@@ -17,9 +26,10 @@ class TSdlHost final : public TWindowHost,
                        public TDialogs,
                        public TClock {
 public:
-  // Initialises SDL's video, timer and events and creates the hidden window.
-  // Throws EError when SDL cannot start.
-  TSdlHost();
+  // Initialises SDL's video, timer and events and creates the hidden window
+  // and its presenter. Throws EError when SDL cannot start or the driver
+  // offers no way to draw into the window.
+  explicit TSdlHost(const TWindowPlan& plan = {});
   ~TSdlHost() override;
 
   void SetEvents(TWindowEvents* events);
@@ -34,11 +44,12 @@ public:
   void SetBorderless(bool borderless) override;
   void SetState(TWindowState state) override;
   void GetWindowSize(int& width, int& height) override;
+  TClientArea ClientArea() override;
   void SetPosition(int left, int top) override;
   void SetCaption(const std::string& caption) override;
   void Show() override;
   void Close() override;
-  void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) override;
+  void Present(const TBitmap& image, int x, int y, int w, int h, const TDamage& damage) override;
 
   // TMessagePump
   void ProcessMessages() override;
@@ -61,8 +72,10 @@ public:
   uint32_t GetTickCount() override;
 
   // How many frames reached the window (a frame equal to the one shown is
-  // not sent again).
+  // not sent again), and how many of them were sent whole.
   long FramesSent() const;
+  long WholeFramesSent() const;
+  TPresenterKind Presenter() const;
   // When the first frame reached the window (the epoch before that).
   std::chrono::steady_clock::time_point FirstFrameSentAt() const;
 

@@ -8,10 +8,23 @@
 #include <string>
 
 #include "formats/bitmap.h"
+#include "formats/damage.h"
+
+// The window's drawing area as it really is: a window system may give
+// another size than the one asked for, or change it later. In pixels; an
+// output scaled by the window system has Density pixels per window unit
+// (a whole number, at least 1), and the picture is drawn at that density.
+struct TClientArea {
+  int Width = 0, Height = 0;
+  int Density = 1;
+
+  bool operator==(const TClientArea&) const = default;
+};
 
 // An arrow of the keyboard, a pad's D-pad or its stick.
 enum class TNavigation { Left, Right, Up, Down };
 
+// Pointer positions are in pixels of the drawing area.
 struct TWindowEvents {
   virtual ~TWindowEvents() = default;
   virtual void OnTick() = 0;
@@ -24,6 +37,8 @@ struct TWindowEvents {
   // Return, keypad Enter, a pad's A or Start: runs the focused widget; with
   // nothing focused, `key` (0: none) is pressed instead.
   virtual void OnActivate(uint8_t key) { if (key != 0) OnKeyPress(key); }
+  // The drawing area took another size or density.
+  virtual void OnClientArea(const TClientArea&) {}
 };
 
 enum class TWindowState { Normal, Maximized };
@@ -37,16 +52,19 @@ public:
   virtual void SetState(TWindowState state) = 0;
   // Outer size, frame included.
   virtual void GetWindowSize(int& width, int& height) = 0;
+  // The drawing area now, or, before the window appears, as it will be.
+  virtual TClientArea ClientArea() = 0;
   virtual void SetPosition(int left, int top) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   // Makes the window visible, centred on the screen.
   virtual void Show() = 0;
   // Ends the message loop.
   virtual void Close() = 0;
-  // Clears the client area to the window colour and draws the image at
-  // (x, y), 1:1, or stretched into (x, y, w, h) with nearest-neighbour.
-  // `changed` false says the image holds the same picture as at the
-  // previous call; the host may then leave the window as it is, unless the
-  // window lost or changed what it showed meanwhile.
-  virtual void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) = 0;
+  // Clears the drawing area to the window colour and draws the image at
+  // (x, y), 1:1, or enlarged by a whole factor into (x, y, w, h) with
+  // nearest-neighbour, all in pixels of the drawing area. `damage` says
+  // where the image differs from the one at the previous call (empty: the
+  // same picture); the host may send only those parts, or nothing, unless
+  // the window lost or changed what it showed meanwhile.
+  virtual void Present(const TBitmap& image, int x, int y, int w, int h, const TDamage& damage) = 0;
 };

@@ -1,6 +1,8 @@
 // The real binary, headless, as a user runs it: in a menu set folder, ended
 // by a signal, checked by what it wrote and printed.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <chrono>
@@ -116,6 +118,10 @@ TEST_F(BinaryTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
       {{"--check", "--watch"}, "--check, --screenshot and --watch cannot be combined"},
       {{"--check", "--menu", "A"}, "--menu does not go with --check"},
       {{"a", "b"}, "more than one folder given"},
+      {{"--presenter"}, "--presenter needs 'surface' or 'gpu'"},
+      {{"--presenter", "vulkan"}, "--presenter needs 'surface' or 'gpu'"},
+      {{"--check", "--presenter", "gpu"},
+       "--presenter goes with a window, not with --check or --screenshot"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -123,6 +129,25 @@ TEST_F(BinaryTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, std::string("menushell: ") + c.message + "; try 'menushell --help'\n");
   }
+}
+
+// A driver that offers no way to draw the window asked for ends the start
+// with one line and status 1, never a crash; what it offers still runs.
+TEST_F(BinaryTest, APresenterTheDriverDoesNotOfferIsAStartError) {
+  WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
+  WriteScript("1\nMainMenu\nback.bmp\n\n\nExit\n0\n");
+  TRunOptions dummy;
+  dummy.environment = {{"SDL_VIDEODRIVER", "dummy"}};
+  const TRunResult gpu =
+      RunBinary({"--no-dialogs", "--presenter", "gpu", set_.string()}, dir_, dummy);
+  EXPECT_EQ(gpu.status, 1);
+  EXPECT_EQ(gpu.err.rfind("menushell: Unable to draw in the window: ", 0), 0u) << gpu.err;
+  EXPECT_EQ(std::count(gpu.err.begin(), gpu.err.end(), '\n'), 1) << gpu.err;
+
+  const TRunResult surface =
+      RunBinary({"--no-dialogs", "--presenter", "surface", set_.string()}, dir_, dummy);
+  EXPECT_EQ(surface.status, 0) << surface.err;
+  EXPECT_EQ(surface.err, "");
 }
 
 TEST_F(BinaryTest, MenuOptionStartsOnTheNamedMenuAndRunsItsEntryCommand) {

@@ -427,6 +427,72 @@ TEST_F(FormTest, PointerMappingMatchesWhereThePictureIsDrawn) {
   }
 }
 
+// A window system may give the window another drawing area than it asked
+// for, at start or later, and at a density above 1 on a scaled output: the
+// picture lies where that area puts it, and a click there reaches the
+// button drawn under the pointer.
+TEST_F(FormTest, PlacementAndPointerFollowTheDrawingAreaTheWindowWasGiven) {
+  struct Case {
+    const char* name;
+    bool max, fit;
+    TClientArea area;
+    int x, y, scale;  // where and how large the 640 x 480 picture must lie
+  } cases[] = {
+      {"windowed, a kiosk gives the whole output", false, false, {1280, 720, 1}, 320, 120, 1},
+      {"windowed, given less than asked: cut on all sides", false, false, {630, 424, 1}, -5, -28, 1},
+      {"maximised and fitted, a panel takes some height", true, true, {1920, 1050, 1}, 320, 45, 2},
+      {"maximised, not fitted", true, false, {1366, 705, 1}, 363, 112, 1},
+      {"windowed on an output of scale 2", false, false, {1280, 960, 2}, 0, 0, 2},
+      {"maximised on an output of scale 2", true, false, {2560, 1440, 2}, 640, 240, 2},
+      {"fitted on an output of scale 2: in its pixels", true, true, {2560, 1440, 2}, 320, 0, 3},
+  };
+  for (const Case& c : cases) {
+    for (const bool later : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (later ? ", after the window appeared" : ", at start"));
+      ResetSharedState();
+      Config.MaxScreen = c.max;
+      Config.FitScreen = c.fit;
+      display_.width = host_.maxWidth = 1920;
+      display_.height = host_.maxHeight = 1080;
+      host_.given.reset();
+      if (!later) host_.given = c.area;
+      OneMenu("SetMyTag:1");  // the button at (10, 10), 20 x 10
+      TfrmMain form(host_);
+      form.FormShow();
+      if (later) form.OnClientArea(c.area);
+      host_.presents.clear();
+      form.OnTick();
+      ASSERT_EQ(host_.presents.size(), 1u);
+      const auto& p = host_.presents[0];
+      EXPECT_EQ(p.x, c.x);
+      EXPECT_EQ(p.y, c.y);
+      EXPECT_EQ(p.w, 640 * c.scale);
+      EXPECT_EQ(p.h, 480 * c.scale);
+      // Just inside the button's top-left corner (its edges are not).
+      const int px = c.x + 10 * c.scale + 1, py = c.y + 10 * c.scale + 1;
+      form.OnMouseMove(px, py);
+      form.OnMouseDown(1, px, py);
+      form.OnTick();
+      EXPECT_EQ(Menus[0].Widgets[0].Tag, 1);
+    }
+  }
+}
+
+// The picture moves under a pointer that stays where it is: the next press
+// is mapped through the new placement without a move.
+TEST_F(FormTest, ANewDrawingAreaMapsThePointerAnew) {
+  OneMenu("SetMyTag:1");
+  TfrmMain form(host_);
+  form.FormShow();
+  form.OnMouseMove(15, 15);  // over the button
+  form.OnClientArea({1280, 960, 2});
+  form.OnTick();
+  EXPECT_FALSE(Menus[0].Widgets[0].Hovered);  // (15, 15) now lies at (7, 7) of the picture
+  form.OnClientArea({640, 480, 1});
+  form.OnTick();
+  EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+}
+
 TEST_F(FormTest, ReturnRunsTheFocusedWidgetElseItsHotkeyAndARealMoveEndsTheFocus) {
   OneMenu("ByFocus");  // the button at (10, 10)
   TMenuWidget& byKey = Menus[0].Widgets.emplace_back(Menus[0].Widgets[0]);

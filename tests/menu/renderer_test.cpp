@@ -825,6 +825,122 @@ TEST_F(RenderMenuTest, SkippedCompositionsLeaveTheSamePicture) {
   }
 }
 
+std::vector<TPixelRect> Damaged() {
+  return {BackBuffer.Damage.begin(), BackBuffer.Damage.end()};
+}
+
+// Where the picture changed, as the window needs to know it: the whole
+// buffer when the menu or what all widgets lie on changes, else where each
+// widget drawn differently was and is.
+TEST_F(RenderMenuTest, TellsWhereThePictureChanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<TPixelRect> damaged;
+  };
+  Menu().Background = Sheet(1, 64, 32);
+  Menu(1).Background = Sheet(2, 64, 32);
+  Menu().CheckOn = Sheet(3, 2, 2);
+  Menu().CheckOff = Sheet(4, 2, 6);  // taller than the box
+  Add(Widget("button", 1, 1, 4, 4, Strip(5, 1, 4, 4), Strip(6, 1, 4, 4)));
+  Add(Widget("checkbox", 1, 8, 4, 4, Strip(7, 1, 4, 4)));  // its mark at (6, 8)
+  Add(Widget("picture", 20, 1, 4, 4, Strip(8, 1, 4, 4)));
+  Add(Widget("button", 30, 1, 4, 4, Strip(9, 3, 4, 4)));  // animated every third tick
+  Add(Widget("button", 62, 30, 4, 4, Strip(10, 1, 4, 4), Strip(11, 1, 4, 4)));  // cut by the edge
+  Add(Widget("scrollbar", 10, 20, 50, 5, Sheet(12, 60, 5)));  // track tiles of 20
+  // Two frames alike, every second tick: its steps change nothing on screen.
+  TMenuWidget& alike = Add(Widget("picture", 50, 1, 4, 4, Sheet(14, 8, 4)));
+  alike.FrameDelay = 2;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) alike.Normal->Row(y)[x + 4] = alike.Normal->Row(y)[x];
+  Menu().Widgets[3].FrameDelay = 3;
+  auto& w = Menu().Widgets;
+  const TPixelRect all{0, 0, 64, 32};
+  const Case cases[] = {
+      {"the first frame: all of it", [] {}, {all}},
+      {"nothing changed: nothing", [] {}, {}},
+      {"an animation frame of one widget", [] { FrameCount = 3; }, {{30, 1, 4, 4}}},
+      {"a hover change", [&] { w[0].Hovered = true; }, {{1, 1, 4, 4}}},
+      {"a checkbox toggled: its marks, where the taller one was too, not its box",
+       [&] { w[1].Checked = true; }, {{6, 8, 2, 6}}},
+      {"a picture hidden: where it was", [&] { w[2].Tag = 1; }, {{20, 1, 4, 4}}},
+      {"a widget moved: where it was and where it is", [&] { w[0].X = 40; },
+       {{1, 1, 4, 4}, {40, 1, 4, 4}}},
+      {"a hover at the edge: only what lies inside", [&] { w[4].Hovered = true; }, {{62, 30, 2, 2}}},
+      {"a scrollbar's thumb: where it was and is, not the rest of the bar",
+       [&] { w[5].Tag = 255; }, {{25, 20, 20, 5}}},
+      {"an animation step to a frame like the last: nothing", [&] { FrameCount = 4; }, {}},
+      {"two widgets at once", [&] {
+         w[0].Hovered = false;
+         w[2].Tag = 0;
+       },
+       {{40, 1, 4, 4}, {20, 1, 4, 4}}},
+      {"a menu switch: all of it", [] { CurrentMenu = 1; }, {all}},
+      {"back again: all of it", [] { CurrentMenu = 0; }, {all}},
+      {"a new background: all of it", [] { Menu().Background = Sheet(13, 64, 32); }, {all}},
+      {"exit asked for: nothing", [] { RunState = 3; }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameCount = 1;  // the animated button stands still unless a case moves it on
+    c.change();
+    RenderMenu();
+    EXPECT_EQ(Damaged(), c.damaged);
+  }
+}
+
+// Whatever happens, no pixel changes outside the damage: the same run of
+// ticks and changes as above, with blended images too, compared frame to
+// frame.
+TEST_F(RenderMenuTest, NoPixelChangesOutsideTheDamage) {
+  for (const bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    const auto maybe = [alpha](TBitmapPtr b) { return alpha ? WithAlpha(b) : b; };
+    FreeMenus();
+    UseBackBuffer(64, 32);
+    FrameCount = 0;
+    CurrentMenu = 0;
+    Menu().Background = Sheet(1, 40, 20);
+    Menu(1).Background = Sheet(2, 64, 32);
+    Menu().CheckOn = maybe(Sheet(3, 2, 2));
+    Menu().CheckOff = Sheet(4, 3, 3);
+    Add(Widget("button", 36, 1, 8, 8, Strip(5, 2, 8, 8), maybe(Strip(6, 3, 8, 8))));
+    Add(Widget("checkbox", 1, 22, 4, 4, Strip(7, 1, 4, 4)));
+    Add(Widget("picture", 38, 4, 6, 6, maybe(Strip(8, 2, 6, 6))));  // over the button
+    Add(Widget("scrollbar", 0, 26, 60, 5, maybe(Sheet(9, 60, 5))));
+    Add(Widget("button", 30, 1, 8, 8, maybe(Strip(10, 1, 8, 8))), 1);
+    Menu().Widgets[0].FrameDelay = 2;
+    Menu().Widgets[2].FrameDelay = 5;
+    std::vector<uint32_t> before = Buffer().Pixels;
+    for (int tick = 0; tick < 40; ++tick) {
+      SCOPED_TRACE("tick " + std::to_string(tick));
+      auto& w = Menu().Widgets;
+      if (tick == 3) w[0].Hovered = true;
+      if (tick == 9) w[0].Hovered = false;
+      if (tick == 11) w[1].Checked = true;
+      if (tick == 13) w[2].Tag = 1;
+      if (tick == 16) w[0].X = 44;
+      if (tick == 18) CurrentMenu = 1;
+      if (tick == 22) CurrentMenu = 0;
+      if (tick == 27) w[3].Tag = 200;
+      if (tick == 31) w[2].Tag = 0;
+      RenderMenu();
+      const auto damaged = [](int x, int y) {
+        for (const TPixelRect& r : BackBuffer.Damage)
+          if (x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H) return true;
+        return false;
+      };
+      int outside = 0;
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+          if (Buffer().At(x, y) != before[static_cast<size_t>(y) * 64 + x] && !damaged(x, y)) ++outside;
+      EXPECT_EQ(outside, 0);
+      before = Buffer().Pixels;
+      FrameCount = (FrameCount + 1) % 32000;
+    }
+  }
+}
+
 TEST_F(RenderMenuTest, ComposingAFrameAllocatesNothing) {
   Menu().Background = Sheet(1, 64, 32);
   Menu().CheckOn = Menu().CheckOff = Sheet(2, 3, 3);

@@ -27,7 +27,11 @@ TEST(SdlHostTest, SendsAFrameAgainAfterAnythingThatCanChangeTheWindow) {
   TSdlHost host;
   TBitmap image(64, 48, 0x102030u);
   bool changed = false;
-  const auto present = [&] { host.Present(image, 0, 0, image.Width, image.Height, changed); };
+  const auto present = [&] {
+    TDamage damage;
+    if (changed) damage.All(image.Width, image.Height);
+    host.Present(image, 0, 0, image.Width, image.Height, damage);
+  };
   const auto windowEvent = [&](SDL_WindowEventID id) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -72,13 +76,42 @@ TEST(SdlHostTest, AnotherPlaceSizeOrImageIsSent) {
   host.Show();
   TBitmap image(32, 32, 0x00FF00u);
   TBitmap other(32, 32, 0x00FF00u);
-  host.Present(image, 0, 0, 32, 32, true);
+  TDamage all, none;
+  all.All(32, 32);
+  host.Present(image, 0, 0, 32, 32, all);
   const long before = host.FramesSent();
-  host.Present(image, 0, 0, 32, 32, false);
-  host.Present(image, 5, 0, 32, 32, false);
-  host.Present(image, 5, 0, 64, 64, false);
-  host.Present(other, 5, 0, 64, 64, false);
+  host.Present(image, 0, 0, 32, 32, none);
+  host.Present(image, 5, 0, 32, 32, none);
+  host.Present(image, 5, 0, 64, 64, none);
+  host.Present(other, 5, 0, 64, 64, none);
   EXPECT_EQ(host.FramesSent() - before, 3);
+}
+
+// Once the window shows a frame, a changed picture goes out in its changed
+// parts only; anything the window itself went through sends it whole.
+TEST(SdlHostTest, SendsOnlyTheDamageUntilTheWindowChanges) {
+  TSdlHost host;
+  EXPECT_EQ(host.Presenter(), TPresenterKind::Surface);  // the headless driver has one
+  host.Show();
+  TBitmap image(32, 32, 0x00FF00u);
+  TDamage all, part;
+  all.All(32, 32);
+  part.Add({4, 4, 8, 8}, 32, 32);
+  host.Present(image, 0, 0, 32, 32, all);
+  const long frames = host.FramesSent(), whole = host.WholeFramesSent();
+  host.Present(image, 0, 0, 32, 32, part);
+  host.Present(image, 0, 0, 32, 32, part);
+  EXPECT_EQ(host.FramesSent() - frames, 2);
+  EXPECT_EQ(host.WholeFramesSent() - whole, 0);
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&exposed);
+  host.ProcessMessages();
+  host.Present(image, 0, 0, 32, 32, part);
+  EXPECT_EQ(host.WholeFramesSent() - whole, 1);
+  host.Present(image, 0, 0, 64, 64, part);  // placed anew
+  EXPECT_EQ(host.WholeFramesSent() - whole, 2);
 }
 
 // The tick is a deadline the message handling keeps: it runs when due,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <stdexcept>
@@ -104,7 +105,8 @@ public:
 
 // A window that records what is asked of it. Its frame is 3 pixels each side
 // and a 25-pixel caption bar above; maximised, it reports `maxWidth` x
-// `maxHeight` (the screen, where no window manager runs).
+// `maxHeight` (the screen, where no window manager runs). A window system
+// may give it another drawing area than it asked for: `given`.
 class TRecordingHost final : public TWindowHost {
 public:
   struct TPresent {
@@ -113,12 +115,13 @@ public:
     bool changed;
     bool whileShown;  // false: sent before the window appeared
   };
-  int windowWidth = 0, windowHeight = 0;
+  int windowWidth = 646, windowHeight = 505;  // made 640 x 480 inside, as the host makes it
   int left = -999, top = -999;
   bool borderless = false, shown = false;
   TWindowState state = TWindowState::Normal;
   int closes = 0;
   int maxWidth = 0, maxHeight = 0;
+  std::optional<TClientArea> given;
   std::vector<TPresent> presents;
 
   void SetClientSize(int width, int height) override {
@@ -132,6 +135,11 @@ public:
     width = state == TWindowState::Maximized ? maxWidth : windowWidth;
     height = state == TWindowState::Maximized ? maxHeight : windowHeight;
   }
+  TClientArea ClientArea() override {
+    if (given) return *given;
+    if (state == TWindowState::Maximized) return {maxWidth, maxHeight, 1};
+    return {windowWidth - 6, windowHeight - 25, 1};
+  }
   void SetPosition(int l, int t) override {
     left = l;
     top = t;
@@ -139,8 +147,8 @@ public:
   void SetCaption(const std::string&) override {}
   void Show() override { shown = true; }
   void Close() override { ++closes; }
-  void Present(const TBitmap& image, int x, int y, int w, int h, bool changed) override {
-    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0], changed,
+  void Present(const TBitmap& image, int x, int y, int w, int h, const TDamage& damage) override {
+    presents.push_back({x, y, w, h, image.Pixels.empty() ? 0u : image.Pixels[0], !damage.Empty(),
                         shown});
   }
 };
