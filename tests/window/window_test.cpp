@@ -386,7 +386,8 @@ TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
     for (int x = 150; x < 350; ++x) white = white || (reference.At(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
   ASSERT_TRUE(white) << "the reference shows no caption";
   ASSERT_TRUE(StartApp());
-  server_->MoveTo(kRestX, kRestY);
+  // Off the caption, whose hover look the reference does not show.
+  server_->MoveTo(kLeft + 300, kTop + 200);
   const TPicture picture = [&](int x, int y) { return reference.At(x, y) & 0xFFFFFFu; };
   EXPECT_TRUE(server_->WaitForScene(Placed(picture, 400, 300, kLeft, kTop, 1, kBlack)));
 }
