@@ -195,7 +195,13 @@ TSdlHost::TSdlHost() : impl_(std::make_unique<Impl>()) {
   impl_->window = SDL_CreateWindow("frmMain", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 630,
                                    424, SDL_WINDOW_HIDDEN);
   if (!impl_->window) throw EError(std::string("Unable to create the window: ") + SDL_GetError());
-  impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  // TEMP until the presenters per display land: SDL's Wayland windows have
+  // no software framebuffer to draw into, so they take the accelerated
+  // renderer.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
+  impl_->renderer = SDL_CreateRenderer(impl_->window, -1,
+                                       wayland ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
   if (!impl_->renderer) throw EError(std::string("Unable to draw in the window: ") + SDL_GetError());
   SDL_StartTextInput();
 }
