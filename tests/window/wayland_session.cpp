@@ -58,6 +58,38 @@ void SetCompositorEnvironment(const TCompositorFolders& folders) {
   setenv("WLR_RENDERER", "pixman", 1);
   setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The compositor draws the pointer into the output that grim reads: all
+  // its cursors, the compositor's and the clients', are see-through.
+  setenv("XCURSOR_PATH", folders.Cursors().c_str(), 1);
+  setenv("XCURSOR_THEME", "default", 1);
+  setenv("XCURSOR_SIZE", "24", 1);
+}
+
+// An Xcursor file of one 1 x 1 image that is fully transparent.
+std::string BlankCursor() {
+  std::string bytes;
+  const auto put = [&bytes](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  constexpr uint32_t kImage = 0xFFFD0002, kSize = 24;
+  put(0x72756358);  // "Xcur"
+  put(16);          // header size
+  put(0x10000);     // version
+  put(1);           // one table entry
+  put(kImage);
+  put(kSize);
+  put(28);  // where the image starts: after the header and the table
+  put(36);  // image header size
+  put(kImage);
+  put(kSize);
+  put(1);        // version
+  put(1);        // width
+  put(1);        // height
+  put(0);        // hot spot x
+  put(0);        // hot spot y
+  put(0);        // delay
+  put(0);        // the pixel, ARGB: transparent
+  return bytes;
 }
 
 void HandOver(const std::string& path) {
@@ -215,6 +247,16 @@ TCompositorFolders::TCompositorFolders() {
   binary_ = path_ + "/bin/menushell";
   fs::copy_file(MENUSHELL_BINARY, binary_);
   fs::permissions(binary_, fs::perms(0755));
+  cursors_ = path_ + "/icons";
+  fs::create_directories(cursors_ + "/default/cursors");
+  const std::string blank = BlankCursor();
+  for (const char* name : {"left_ptr", "default", "arrow", "top_left_arrow", "text", "xterm",
+                           "pointer", "hand1", "hand2", "watch", "wait", "crosshair"}) {
+    std::ofstream(cursors_ + "/default/cursors/" + name, std::ios::binary) << blank;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(cursors_))
+    fs::permissions(entry.path(), fs::perms(entry.is_directory() ? 0755 : 0644));
+  fs::permissions(cursors_, fs::perms(0755));
 }
 
 TCompositorFolders::~TCompositorFolders() {
@@ -418,6 +460,7 @@ TSwaySession::TSwaySession(int width, int height, int scale)
         << "default_border none\n"
         << "default_floating_border none\n"
         << "focus_follows_mouse yes\n"
+        << "seat * xcursor_theme default 24\n"
         << "xwayland disable\n";
   }
   fs::permissions(config, fs::perms(0644));
@@ -573,7 +616,7 @@ TXClient& TCageSession::X() {
   if (!x_) {
     if (!ReadDisplays() || display_.empty())
       throw std::runtime_error("cage has not started its client with an X display");
-    x_ = std::make_unique<TXClient>(display_);
+    x_ = std::make_unique<TXClient>(display_, kCompositorUser);
   }
   return *x_;
 }

@@ -21,7 +21,7 @@ class TXClient;
 constexpr unsigned kCompositorUser = 65534;
 
 // A compositor's folders: a runtime folder (mode 700) and a home for the
-// user, and a copy of the binary in a folder the user can enter (the
+// user, a cursor theme, and a copy of the binary in a folder the user can enter (the
 // checkout may be below a folder of mode 700). Removed with the object.
 class TCompositorFolders {
 public:
@@ -34,9 +34,11 @@ public:
   const std::string& Runtime() const { return runtime_; }
   const std::string& Home() const { return home_; }
   const std::string& Binary() const { return binary_; }
+  // A cursor theme "default" whose cursors show nothing.
+  const std::string& Cursors() const { return cursors_; }
 
 private:
-  std::string path_, runtime_, home_, binary_;
+  std::string path_, runtime_, home_, binary_, cursors_;
 };
 
 // A client of the compositor that holds one virtual pointer and one virtual

@@ -141,10 +141,22 @@ std::unique_ptr<TApp> TXServer::Start(const std::string& folder, const std::stri
       out, err);
 }
 
-TXClient::TXClient(const std::string& displayName) {
+TXClient::TXClient(const std::string& displayName, uid_t connectAs) {
   XSetErrorHandler(IgnoreXError);
+  // The server reads the client's user from the socket as it connects; the
+  // test goes back to root at once.
+  const bool switchUser = connectAs != geteuid();
+  if (switchUser && (setegid(connectAs) != 0 || seteuid(connectAs) != 0))
+    throw std::runtime_error("cannot connect to " + displayName + " as user " +
+                             std::to_string(connectAs));
   display_ = XOpenDisplay(displayName.c_str());
+  if (switchUser && (seteuid(0) != 0 || setegid(0) != 0))
+    throw std::runtime_error("cannot become root again");
   if (!display_) throw std::runtime_error("cannot connect to " + displayName);
+  // A server that ends first (XWayland goes with its compositor) leaves the
+  // connection unusable, rather than ending the test program.
+  XSetIOErrorHandler([](Display*) { return 0; });
+  XSetIOErrorExitHandler(display_, [](Display*, void*) {}, nullptr);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
     XCloseDisplay(display_);

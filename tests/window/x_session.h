@@ -3,6 +3,8 @@
 // the pointer, its buttons and the keyboard.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,8 +20,9 @@ namespace window_test {
 // its root window's pixels, and XTest input.
 class TXClient {
 public:
-  // Throws when the display cannot be opened or has no XTEST.
-  explicit TXClient(const std::string& displayName);
+  // Throws when the display cannot be opened or has no XTEST. A server
+  // that lets in only its own user is joined as that user (connectAs).
+  explicit TXClient(const std::string& displayName, uid_t connectAs = 0);
   ~TXClient();
   TXClient(const TXClient&) = delete;
   TXClient& operator=(const TXClient&) = delete;
