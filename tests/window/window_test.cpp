@@ -486,26 +486,25 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   EXPECT_TRUE(server_->WaitForScene(solid(kRed), window));
 }
 
-// What --screenshot writes is what the window shows: the tool is the
-// reference an author can trust, also for captions drawn from a font.
-TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
-  StartServer(800, 600);
-  const TMenuSet set = InputSet();
-  WriteMenuSet(folder_, set);
+// The input set with a caption drawn from a font on its main menu, and
+// what --screenshot writes for it, run in the session.
+void CaptionedSetAndScreenshot(TSession& session, const std::string& folder,
+                               const std::string& dir, TBitmap& reference) {
+  WriteMenuSet(folder, InputSet());
   {
-    fs::create_directories(folder_ + "/data");
-    std::ofstream caption(folder_ + "/data/MainMenu.mn", std::ios::binary);
+    fs::create_directories(folder + "/data");
+    std::ofstream caption(folder + "/data/MainMenu.mn", std::ios::binary);
     caption << "button\r\n150\r\n120\r\n200\r\n40\r\nTransparent\r\nArial\r\n18\r\n"
                "$00FFFFFF\r\nStart\r\nClicked\r\n0\r\n\r\n";
   }
-  const std::string png = dir_ + "/reference.png";
+  const std::string png = dir + "/reference.png";
   {
-    const auto shot = server_->Start(folder_, dir_, {"--screenshot", png});
+    const auto shot = session.Start(folder, dir, {"--screenshot", png});
     int status = -1;
     ASSERT_TRUE(shot->WaitForExit(status));
     ASSERT_EQ(status, 0) << shot->ErrorOutput();
   }
-  const TBitmap reference = ReadPng(png);
+  reference = ReadPng(png);
   ASSERT_EQ(reference.Width, 400);
   ASSERT_EQ(reference.Height, 300);
   // The caption is there: white text inside its box.
@@ -513,10 +512,35 @@ TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
   for (int y = 120; y < 160; ++y)
     for (int x = 150; x < 350; ++x) white = white || (reference.At(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
   ASSERT_TRUE(white) << "the reference shows no caption";
+}
+
+// What --screenshot writes is what the window shows: the tool is the
+// reference an author can trust, also for captions drawn from a font.
+TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
+  StartServer(800, 600);
+  TBitmap reference;
+  ASSERT_NO_FATAL_FAILURE(CaptionedSetAndScreenshot(*server_, folder_, dir_, reference));
   ASSERT_TRUE(StartApp());
   server_->MoveTo(kLeft + kRestX, kTop + kRestY);
   const TPicture picture = [&](int x, int y) { return reference.At(x, y) & 0xFFFFFFu; };
   EXPECT_TRUE(server_->WaitForScene(Placed(picture, 400, 300, kLeft, kTop, 1, kBlack)));
+}
+
+// On a sway output of scale 2 (1024 x 768 pixels, a 512 x 384 layout) the
+// 400 x 300 window floats centred at (56, 42) of the layout, and every pixel
+// of its picture is a 2 x 2 block of the output: exactly --screenshot's
+// picture scaled by 2, nearest, with nothing blurred.
+TEST_F(WindowTest, WaylandScaledOutputShowsTheScreenshotTwiceAsLarge) {
+  StartSession(kSway, 1024, 768, 2);
+  if (IsSkipped()) return;
+  TBitmap reference;
+  ASSERT_NO_FATAL_FAILURE(CaptionedSetAndScreenshot(*server_, folder_, dir_, reference));
+  ASSERT_TRUE(StartApp());
+  constexpr int kScaledLeft = 2 * 56, kScaledTop = 2 * 42;
+  server_->MoveTo(kScaledLeft + 2 * kRestX, kScaledTop + 2 * kRestY);
+  const TPicture picture = [&](int x, int y) { return reference.At(x, y) & 0xFFFFFFu; };
+  EXPECT_TRUE(server_->WaitForScene(
+      Placed(picture, 400, 300, kScaledLeft, kScaledTop, 2, server_->Bare())));
 }
 
 TEST_F(WindowTest, TimedWaitMovesOnToTheNextMenuByItself) {
