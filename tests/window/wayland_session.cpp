@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -90,6 +91,14 @@ std::string BlankCursor() {
   put(0);        // delay
   put(0);        // the pixel, ARGB: transparent
   return bytes;
+}
+
+// A session needs these programs; without one it cannot start at all.
+void RequirePrograms(std::initializer_list<const char*> paths) {
+  for (const char* path : paths)
+    if (access(path, X_OK) != 0)
+      throw std::runtime_error(std::string("cannot run ") + path +
+                               " (scripts/install-deps installs it)");
 }
 
 void HandOver(const std::string& path) {
@@ -449,6 +458,7 @@ void TVirtualInput::PressKey(unsigned long keysym, bool ctrl) {
 
 TSwaySession::TSwaySession(int width, int height, int scale)
     : width_(width), height_(height), scale_(scale) {
+  RequirePrograms({"/usr/bin/sway", "/usr/bin/grim"});
   const std::string config = folders_.Path() + "/sway.cfg";
   {
     std::ofstream out(config);
@@ -560,7 +570,10 @@ void TSwaySession::PressKey(unsigned long keysym, bool ctrl) { input_->PressKey(
 // ---------------------------------------------------------------------------
 
 TCageSession::TCageSession(bool xwayland)
-    : xwayland_(xwayland), info_(folders_.Home() + "/displays") {}
+    : xwayland_(xwayland), info_(folders_.Home() + "/displays") {
+  // cage starts XWayland also for native clients.
+  RequirePrograms({"/usr/bin/cage", "/usr/bin/Xwayland", "/usr/bin/grim"});
+}
 
 TCageSession::~TCageSession() = default;
 
