@@ -291,6 +291,15 @@ struct TVirtualInput::TImpl {
   std::set<xkb_keycode_t> usedSpares;
   Clock::time_point start = Clock::now();
 
+  // Sends what is queued and waits until the compositor has handled it. A
+  // request it refused ends the connection: the test hears of it at once
+  // rather than as input that never arrives.
+  void Roundtrip() {
+    if (wl_display_roundtrip(display) < 0 || wl_display_get_error(display) != 0)
+      throw std::runtime_error("the compositor closed the input client's connection (error " +
+                               std::to_string(wl_display_get_error(display)) + ")");
+  }
+
   uint32_t Now() const {
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -338,7 +347,7 @@ struct TVirtualInput::TImpl {
     }
     zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
                                    static_cast<uint32_t>(size));
-    wl_display_roundtrip(display);
+    Roundtrip();
     close(fd);
   }
 
@@ -430,7 +439,7 @@ void TVirtualInput::MoveTo(int x, int y, int width, int height) {
                                           static_cast<uint32_t>(y), static_cast<uint32_t>(width),
                                           static_cast<uint32_t>(height));
   zwlr_virtual_pointer_v1_frame(s.pointer);
-  wl_display_roundtrip(s.display);
+  s.Roundtrip();
 }
 
 void TVirtualInput::Button(unsigned code, bool down) {
@@ -438,7 +447,7 @@ void TVirtualInput::Button(unsigned code, bool down) {
   zwlr_virtual_pointer_v1_button(s.pointer, s.Now(), code,
                                  down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
   zwlr_virtual_pointer_v1_frame(s.pointer);
-  wl_display_roundtrip(s.display);
+  s.Roundtrip();
 }
 
 void TVirtualInput::PressKey(unsigned long keysym, bool ctrl) {
@@ -451,7 +460,7 @@ void TVirtualInput::PressKey(unsigned long keysym, bool ctrl) {
   s.Key(code, true);
   s.Key(code, false);
   if (ctrl) s.Key(control, false);
-  wl_display_roundtrip(s.display);
+  s.Roundtrip();
 }
 
 // ---------------------------------------------------------------------------
