@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -43,7 +43,8 @@ constexpr std::chrono::seconds kStartDeadline{20};
 
 // In the forked child: from root to the compositor user, for good.
 void BecomeCompositorUser() {
-  if (setgroups(0, nullptr) != 0 || setresgid(kCompositorUser, kCompositorUser, kCompositorUser) != 0 ||
+  if (setgroups(0, nullptr) != 0 ||
+      setresgid(kCompositorUser, kCompositorUser, kCompositorUser) != 0 ||
       setresuid(kCompositorUser, kCompositorUser, kCompositorUser) != 0)
     _exit(126);
 }
@@ -83,13 +84,13 @@ std::string BlankCursor() {
   put(36);  // image header size
   put(kImage);
   put(kSize);
-  put(1);        // version
-  put(1);        // width
-  put(1);        // height
-  put(0);        // hot spot x
-  put(0);        // hot spot y
-  put(0);        // delay
-  put(0);        // the pixel, ARGB: transparent
+  put(1);  // version
+  put(1);  // width
+  put(1);  // height
+  put(0);  // hot spot x
+  put(0);  // hot spot y
+  put(0);  // delay
+  put(0);  // the pixel, ARGB: transparent
   return bytes;
 }
 
@@ -110,7 +111,8 @@ void HandOver(const std::string& path) {
 // binary: it reads the set and writes config.cfg there.
 void HandOverTree(const std::string& folder) {
   HandOver(folder);
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) HandOver(entry.path().string());
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    HandOver(entry.path().string());
 }
 
 std::vector<char*> Argv(std::vector<std::string>& args) {
@@ -122,8 +124,8 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
 
 // The output as grim reads it (wlr-screencopy, without the cursor), or
 // nothing when it cannot be read or is not width x height.
-std::vector<TRgb> GrimGrab(const TCompositorFolders& folders, const std::string& socket,
-                           int width, int height, const TRect& area) {
+std::vector<TRgb> GrimGrab(const TCompositorFolders& folders, const std::string& socket, int width,
+                           int height, const TRect& area) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return {};
   std::vector<std::string> args{"/usr/bin/grim", "-t", "ppm", "-"};
@@ -166,8 +168,9 @@ std::vector<TRgb> GrimGrab(const TCompositorFolders& folders, const std::string&
   pixels.reserve(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
   for (int y = area.y; y < area.y + area.h; ++y) {
     for (int x = area.x; x < area.x + area.w; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(ppm.data()) + start +
-                      (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+      const auto* p =
+          reinterpret_cast<const unsigned char*>(ppm.data()) + start +
+          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
       pixels.push_back(static_cast<TRgb>(p[0]) << 16 | static_cast<TRgb>(p[1]) << 8 | p[2]);
     }
   }
@@ -286,8 +289,8 @@ struct TVirtualInput::TImpl {
   xkb_context* context = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* state = nullptr;
-  std::string baseKeymap;                 // the US keymap as text
-  std::vector<std::string> extraKeys;     // "key <I255> { [ eacute ] };"
+  std::string baseKeymap;              // the US keymap as text
+  std::vector<std::string> extraKeys;  // "key <I255> { [ eacute ] };"
   std::set<xkb_keycode_t> usedSpares;
   Clock::time_point start = Clock::now();
 
@@ -331,8 +334,8 @@ struct TVirtualInput::TImpl {
     std::string extra;
     for (const std::string& key : extraKeys) extra += "\t" + key + "\n";
     text.insert(symbolsEnd, extra);
-    xkb_keymap* compiled = xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* compiled = xkb_keymap_new_from_string(
+        context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!compiled) throw std::runtime_error("the keymap with extra keys does not compile");
     if (state) xkb_state_unref(state);
     if (keymap) xkb_keymap_unref(keymap);
@@ -353,8 +356,8 @@ struct TVirtualInput::TImpl {
 
   // The keycode whose first level gives the keysym, 0 when none does.
   xkb_keycode_t KeycodeFor(xkb_keysym_t keysym) const {
-    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
-         ++code) {
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap);
+         code <= xkb_keymap_max_keycode(keymap); ++code) {
       const xkb_keysym_t* syms = nullptr;
       const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms);
       for (int i = 0; i < count; ++i)
@@ -385,8 +388,9 @@ struct TVirtualInput::TImpl {
   }
 
   void Key(xkb_keycode_t code, bool down) {
-    zwp_virtual_keyboard_v1_key(keyboard, Now(), code - 8,
-                                down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    zwp_virtual_keyboard_v1_key(
+        keyboard, Now(), code - 8,
+        down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     xkb_state_update_key(state, code, down ? XKB_KEY_DOWN : XKB_KEY_UP);
     zwp_virtual_keyboard_v1_modifiers(
         keyboard, xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
@@ -444,8 +448,9 @@ void TVirtualInput::MoveTo(int x, int y, int width, int height) {
 
 void TVirtualInput::Button(unsigned code, bool down) {
   TImpl& s = *impl_;
-  zwlr_virtual_pointer_v1_button(s.pointer, s.Now(), code,
-                                 down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+  zwlr_virtual_pointer_v1_button(
+      s.pointer, s.Now(), code,
+      down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
   zwlr_virtual_pointer_v1_frame(s.pointer);
   s.Roundtrip();
 }
@@ -472,7 +477,8 @@ TSwaySession::TSwaySession(int width, int height, int scale)
   {
     std::ofstream out(config);
     out << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0 scale "
-        << scale << "\n"
+        << scale
+        << "\n"
         // Every window floats at the size it asks for, centred, with no
         // border: the layout of a desktop, not of tiles.
         << "for_window [app_id=\".*\"] floating enable\n"
@@ -605,10 +611,19 @@ std::unique_ptr<TApp> TCageSession::Start(const std::string& folder, const std::
   // The client is a shell that tells the test cage's two names and then
   // becomes the binary.
   std::vector<std::string> args{
-      "/usr/bin/cage", "-d", "--", "/bin/sh", "-c",
+      "/usr/bin/cage",
+      "-d",
+      "--",
+      "/bin/sh",
+      "-c",
       "info=$1 out=$2 err=$3; shift 3; printf '%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" "
       "> \"$info.new\" && mv \"$info.new\" \"$info\"; exec \"$@\" > \"$out\" 2> \"$err\"",
-      "sh", info_, out, err, folders_.Binary(), "--no-dialogs"};
+      "sh",
+      info_,
+      out,
+      err,
+      folders_.Binary(),
+      "--no-dialogs"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(folder);
   const bool xwayland = xwayland_;

@@ -1,7 +1,6 @@
-// Headless Wayland compositors of the test's own (sway, with a scale if
-// asked, and cage, the one-client kiosk) with the real binary in them: the
-// screen read back with grim, pointer and keys from a client of the test's
-// own holding a virtual pointer and a virtual keyboard.
+// Headless Wayland compositors of the test's own (sway, scaled if asked; cage,
+// the one-client kiosk) with the real binary in them: the output read with grim,
+// pointer and keys from a client holding a virtual pointer and keyboard.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,6 @@
-// The real binary in display sessions of the test's own: an X server without
-// a window manager, and headless Wayland compositors (sway, cage natively and
-// through XWayland). What its window shows, read back from the screen, and
-// what real pointer and key input does to it; the cases shared by all
-// sessions run once per kind of session.
+// The real binary in display sessions of the test's own (Xvfb without a window
+// manager; sway and cage, natively and through XWayland): what its window shows,
+// read back from the screen, and what real pointer and key input does to it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -164,7 +162,8 @@ TEST_P(StaticMenuTest, ShowsItsWholePictureOnEveryLaunch) {
                  {"picture", 560, 420, 76, 57, kRed, kRed, "", 0}}}};
   // Windowed: the 640 x 480 client area centred on the 800 x 600 screen
   // (80, 60), no frame.
-  const TScene shown = Windowed(GetParam(), *server_, MenuPicture(set.menus[0]), 640, 480, kFuchsia);
+  const TScene shown =
+      Windowed(GetParam(), *server_, MenuPicture(set.menus[0]), 640, 480, kFuchsia);
   const TRgb bareColor = server_->Bare();
   const TScene bare = [bareColor](int, int) { return bareColor; };
   for (int launch = 1; launch <= 10; ++launch) {
