@@ -122,7 +122,7 @@ protected:
   // failing button and waits for the box; returns where the box is.
   ::testing::AssertionResult ShowTheBox(TRect& box) {
     WriteMenuSet(folder_, BoxSet());
-    app_ = std::make_unique<TApp>(*server_, folder_, dir_, std::vector<std::string>{}, true);
+    app_ = server_->StartWithDialogs(folder_, dir_);
     if (auto shown = app_->WaitForWindow(*server_); !shown) return shown;
     if (auto menu = server_->WaitForScene(Solid(kFuchsia), OnScreen(kSecond)); !menu) return menu;
     server_->WatchMaps();

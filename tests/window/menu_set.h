@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "window/x_session.h"
+#include "window/session.h"
 
 namespace window_test {
 

@@ -1,6 +1,6 @@
-// The real binary in an X server of the test's own, without a window manager:
-// what its window shows, read back from the screen, and what real pointer
-// and key input does to it.
+// The real binary in display sessions of the test's own (Xvfb without a window
+// manager; sway and cage, natively and through XWayland): what its window shows,
+// read back from the screen, and what real pointer and key input does to it.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,10 +15,12 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/image_reader.h"
 #include "window/menu_set.h"
+#include "window/wayland_session.h"
 #include "window/x_session.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +38,25 @@ TBitmap ReadPng(const std::string& path) {
 constexpr TRgb kBlack = 0x000000;  // the bare root window
 constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00;
 constexpr TRgb kFuchsia = 0xFF00FF, kAqua = 0x00FFFF;
+
+// The kinds of session the shared cases run in. Wayland kinds carry
+// "Wayland" in their names: ctest gives their tests the label wayland.
+enum class TKind { Xvfb, Sway, Cage, CageX };
+
+struct TSessionKind {
+  const char* name;
+  TKind kind;
+};
+
+constexpr TSessionKind kXvfb{"Xvfb", TKind::Xvfb};
+constexpr TSessionKind kSway{"SwayWayland", TKind::Sway};
+constexpr TSessionKind kCage{"CageWayland", TKind::Cage};
+constexpr TSessionKind kCageX{"CageXWayland", TKind::CageX};
+
+// cage gives its one client the whole output, whatever the client asks for.
+bool Kiosk(const TSessionKind& k) { return k.kind == TKind::Cage || k.kind == TKind::CageX; }
+
+void PrintTo(const TSessionKind& k, std::ostream* os) { *os << k.name; }
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -56,10 +77,27 @@ protected:
 
   void StartServer(int width, int height) { server_ = std::make_unique<TXServer>(width, height); }
 
+  // A session of the kind with a screen of the size asked for (cage's
+  // output is always 1280 x 720). A compositor that cannot start at all
+  // skips the test.
+  void StartSession(const TSessionKind& kind, int width, int height, int scale = 1) {
+    try {
+      switch (kind.kind) {
+        case TKind::Xvfb: StartServer(width, height); return;
+        case TKind::Sway: server_ = std::make_unique<TSwaySession>(width, height, scale); return;
+        case TKind::Cage: server_ = std::make_unique<TCageSession>(false); return;
+        case TKind::CageX: server_ = std::make_unique<TCageSession>(true); return;
+      }
+    } catch (const std::exception& e) {
+      if (kind.kind == TKind::Xvfb) throw;
+      GTEST_SKIP() << "no " << kind.name << " session could start here: " << e.what();
+    }
+  }
+
   // Starts the binary on the folder as it is and waits for its window.
   ::testing::AssertionResult StartApp() {
     app_.reset();
-    app_ = std::make_unique<TApp>(*server_, folder_, dir_);
+    app_ = server_->Start(folder_, dir_);
     return app_->WaitForWindow(*server_);
   }
 
@@ -68,14 +106,23 @@ protected:
     return StartApp();
   }
 
-  // Starts the binary and reads the screen the moment the server has mapped
-  // its window, then waits for the window as StartApp does.
+  // Starts the binary and reads the screen the moment its window appears,
+  // then waits for the window as StartApp does. The X server tells when it
+  // maps the window; a compositor does not, so there every read of the
+  // screen from the start on must show the bare screen until the picture.
   ::testing::AssertionResult LaunchAndReadAtMap(const TMenuSet& set, const TScene& scene) {
     WriteMenuSet(folder_, set);
     app_.reset();
-    server_->WatchMaps();
-    app_ = std::make_unique<TApp>(*server_, folder_, dir_);
-    if (server_->WaitForMap() == 0)
+    auto* x = dynamic_cast<TXServer*>(server_.get());
+    if (!x) {
+      app_ = server_->Start(folder_, dir_);
+      if (auto shown = server_->WaitForSceneFromBare(scene); !shown)
+        return shown << "; stderr:\n" << app_->ErrorOutput();
+      return app_->WaitForWindow(*server_);
+    }
+    x->WatchMaps();
+    app_ = server_->Start(folder_, dir_);
+    if (x->WaitForMap() == 0)
       return ::testing::AssertionFailure() << "no window was mapped: " << app_->ErrorOutput();
     // The window appears with its picture, not with nothing and the picture
     // a moment later.
@@ -84,50 +131,78 @@ protected:
   }
 
   std::string dir_, folder_;
-  std::unique_ptr<TXServer> server_;
+  std::unique_ptr<TSession> server_;
   std::unique_ptr<TApp> app_;
 };
+
+// Where a windowed picture shows: centred on the screen with the bare
+// screen around it, as a desktop places a window of its size; in cage's
+// kiosk, at the top left of the window that fills the output, the window's
+// colour around it.
+TScene Windowed(const TSessionKind& kind, const TSession& session, const TPicture& picture,
+                int width, int height, TRgb windowColor) {
+  const TRect screen = session.Screen();
+  if (Kiosk(kind)) return Placed(picture, width, height, 0, 0, 1, windowColor);
+  return Placed(picture, width, height, (screen.w - width) / 2, (screen.h - height) / 2, 1,
+                session.Bare());
+}
+
+class StaticMenuTest : public WindowTest, public ::testing::WithParamInterface<TSessionKind> {};
 
 // A menu with nothing animated: a blue background, a green button at the top
 // left and a red picture close to the bottom-right corner, so a cut or
 // shifted picture shows at both ends.
-TEST_F(WindowTest, StaticMenuShowsItsWholePictureOnEveryLaunch) {
-  StartServer(800, 600);
+TEST_P(StaticMenuTest, ShowsItsWholePictureOnEveryLaunch) {
+  StartSession(GetParam(), 800, 600);
+  if (IsSkipped()) return;
   TMenuSet set;
+  set.windowColor = kFuchsia;  // seen only where the window is larger than the picture
   set.menus = {{"MainMenu", kBlue, "",
                 {{"button", 10, 12, 120, 60, kGreen, kGreen, "MainMenu", 0},
                  {"picture", 560, 420, 76, 57, kRed, kRed, "", 0}}}};
-  // Windowed: the 640 x 480 client area centred on the screen, no frame.
-  const TScene shown = Placed(MenuPicture(set.menus[0]), 640, 480, 80, 60, 1, kBlack);
-  const TScene bare = [](int, int) { return kBlack; };
+  // Windowed: the 640 x 480 client area centred on the 800 x 600 screen
+  // (80, 60), no frame.
+  const TScene shown =
+      Windowed(GetParam(), *server_, MenuPicture(set.menus[0]), 640, 480, kFuchsia);
+  const TRgb bareColor = server_->Bare();
+  const TScene bare = [bareColor](int, int) { return bareColor; };
   for (int launch = 1; launch <= 10; ++launch) {
     SCOPED_TRACE("launch " + std::to_string(launch));
     ASSERT_TRUE(LaunchAndReadAtMap(set, shown));
     ASSERT_TRUE(server_->WaitForScene(shown));
     app_.reset();
     // The next window must not be judged by this one's pixels.
-    ASSERT_TRUE(server_->WaitForScene(bare));
+    if (server_->ScreenOutlivesApp()) {
+      ASSERT_TRUE(server_->WaitForScene(bare));
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, StaticMenuTest, ::testing::Values(kXvfb, kSway, kCage, kCageX),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct TDisplayCase {
   const char* name;
   int screenW, screenH;
+  int pictureW, pictureH;
   bool fullScreen, maxScreen, fitScreen;
-  int left, top, scale;  // where the 400 x 300 picture must show
-  bool windowColorAround;  // else the bare root is around it
+  int left, top, scale;  // where the picture must show
+  bool windowColorAround;  // else the bare screen is around it
 };
 
 void PrintTo(const TDisplayCase& c, std::ostream* os) { *os << c.name; }
 
-class DisplayModeTest : public WindowTest, public ::testing::WithParamInterface<TDisplayCase> {};
+class DisplayModeTest
+    : public WindowTest,
+      public ::testing::WithParamInterface<std::tuple<TSessionKind, TDisplayCase>> {};
 
 TEST_P(DisplayModeTest, PlacesThePictureAndMapsTheClickOntoIt) {
-  const TDisplayCase& c = GetParam();
-  StartServer(c.screenW, c.screenH);
+  const TDisplayCase& c = std::get<1>(GetParam());
+  StartSession(std::get<0>(GetParam()), c.screenW, c.screenH);
+  if (IsSkipped()) return;
   TMenuSet set;
-  set.width = 400;
-  set.height = 300;
+  set.width = c.pictureW;
+  set.height = c.pictureH;
   set.fullScreen = c.fullScreen;
   set.maxScreen = c.maxScreen;
   set.fitScreen = c.fitScreen;
@@ -135,14 +210,17 @@ TEST_P(DisplayModeTest, PlacesThePictureAndMapsTheClickOntoIt) {
   // The button touches the picture's bottom-right corner.
   set.menus = {{"MainMenu", kBlue, "",
                 {{"picture", 0, 0, 40, 30, kRed, kRed, "", 0},
-                 {"button", 330, 250, 70, 50, kGreen, kGreen, "Next", 0}}},
+                 {"button", c.pictureW - 70, c.pictureH - 50, 70, 50, kGreen, kGreen, "Next", 0}}},
                {"Next", kAqua, "", {}}};
-  const TRgb around = c.windowColorAround ? kFuchsia : kBlack;
+  const TRgb around = c.windowColorAround ? kFuchsia : server_->Bare();
   const auto screen = [&](const char* menu) {
-    return Placed(MenuPicture(set.Menu(menu)), 400, 300, c.left, c.top, c.scale, around);
+    return Placed(MenuPicture(set.Menu(menu)), c.pictureW, c.pictureH, c.left, c.top, c.scale,
+                  around);
   };
   ASSERT_TRUE(LaunchAndReadAtMap(set, screen("MainMenu")));
   ASSERT_TRUE(server_->WaitForScene(screen("MainMenu")));
+  // cage offers no input to a native client: the placement is all there is.
+  if (!server_->DrivesInput()) return;
   // The button's first pointer position inside (its edges are not), so a
   // mapping one pixel off misses it.
   const TWidget& button = set.menus[0].widgets[1];
@@ -150,25 +228,47 @@ TEST_P(DisplayModeTest, PlacesThePictureAndMapsTheClickOntoIt) {
   EXPECT_TRUE(server_->WaitForScene(screen("Next")));
 }
 
+// On a desktop: Xvfb without a window manager, and sway, where windows
+// float at their own size.
 const TDisplayCase kDisplayCases[] = {
-    {"Windowed", 800, 600, false, false, false, 200, 150, 1, false},
+    {"Windowed", 800, 600, 400, 300, false, false, false, 200, 150, 1, false},
     // An odd margin: (1023-400) div 2 = 311.
-    {"Maximised", 1023, 767, false, true, false, 311, 233, 1, true},
+    {"Maximised", 1023, 767, 400, 300, false, true, false, 311, 233, 1, true},
     // min(1280 div 400, 720 div 300) = 2: 800 x 600 at ((1280-800)/2, (720-600)/2).
-    {"MaximisedFitScreen", 1280, 720, false, true, true, 240, 60, 2, true},
+    {"MaximisedFitScreen", 1280, 720, 400, 300, false, true, true, 240, 60, 2, true},
     // The server has one mode only: the picture stays 1:1 at the top left.
-    {"FullScreen", 800, 600, true, false, false, 0, 0, 1, true},
+    {"FullScreen", 800, 600, 400, 300, true, false, false, 0, 0, 1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, DisplayModeTest, ::testing::ValuesIn(kDisplayCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+// In cage's kiosk every window fills the 1280 x 720 output.
+const TDisplayCase kKioskDisplayCases[] = {
+    // Windowed, the window is the output: the picture at its top left.
+    {"Windowed", 1280, 720, 400, 300, false, false, false, 0, 0, 1, true},
+    // Odd margins: (1280-401) div 2 = 439, (720-301) div 2 = 209.
+    {"Maximised", 1280, 720, 401, 301, false, true, false, 439, 209, 1, true},
+    {"MaximisedFitScreen", 1280, 720, 400, 300, false, true, true, 240, 60, 2, true},
+    {"FullScreen", 1280, 720, 400, 300, true, false, false, 0, 0, 1, true},
+};
 
-// The input menu set: windowed, 400 x 300 at (200, 150) on an 800 x 600
-// screen. A green button (yellow under the pointer) leads to "Clicked"; a
-// row of small buttons each leads by its hot key to a menu of its own colour.
-constexpr int kLeft = 200, kTop = 150;
-constexpr int kGoX = kLeft + 90, kGoY = kTop + 65;      // the green button's middle
-constexpr int kRestX = kLeft + 300, kRestY = kTop + 150;  // bare background
+const auto kDisplayName = [](const auto& row) {
+  return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayModeTest,
+                         ::testing::Combine(::testing::Values(kXvfb, kSway),
+                                            ::testing::ValuesIn(kDisplayCases)),
+                         kDisplayName);
+INSTANTIATE_TEST_SUITE_P(KioskModes, DisplayModeTest,
+                         ::testing::Combine(::testing::Values(kCage, kCageX),
+                                            ::testing::ValuesIn(kKioskDisplayCases)),
+                         kDisplayName);
+
+// The input menu set: windowed, 400 x 300 (at (200, 150) on an 800 x 600
+// screen; at the top left in cage). A green button (yellow under the
+// pointer) leads to "Clicked"; a row of small buttons each leads by its hot
+// key to a menu of its own colour. Positions are relative to the picture.
+constexpr int kGoX = 90, kGoY = 65;      // the green button's middle
+constexpr int kRestX = 300, kRestY = 150;  // bare background
 
 struct THotKeyMenu {
   const char* menu;
@@ -186,6 +286,7 @@ TMenuSet InputSet() {
   TMenuSet set;
   set.width = 400;
   set.height = 300;
+  set.windowColor = kFuchsia;  // seen only where the window is larger than the picture
   TMenu main{"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kYellow, "Clicked", 0}}};
   set.menus.push_back({"Clicked", kAqua, "", {}});
   int x = 20;
@@ -198,8 +299,11 @@ TMenuSet InputSet() {
   return set;
 }
 
+// A user's action, given where the picture's top-left pixel is on screen.
+using TAction = std::function<void(TSession&, int left, int top)>;
+
 struct TInputStep {
-  std::function<void(TXServer&)> act;
+  TAction act;
   const char* menu;  // what must show afterwards
   int hovered;       // the widget drawn with its hover image, or -1
 };
@@ -211,41 +315,51 @@ struct TInputCase {
 
 void PrintTo(const TInputCase& c, std::ostream* os) { *os << c.name; }
 
-class InputTest : public WindowTest, public ::testing::WithParamInterface<TInputCase> {};
+class InputTest : public WindowTest,
+                  public ::testing::WithParamInterface<std::tuple<TSessionKind, TInputCase>> {};
 
 TEST_P(InputTest, ReachesTheMenu) {
-  StartServer(800, 600);
+  const TSessionKind& kind = std::get<0>(GetParam());
+  StartSession(kind, 800, 600);
+  if (IsSkipped()) return;
   const TMenuSet set = InputSet();
   ASSERT_TRUE(Launch(set));
+  const int left = Kiosk(kind) ? 0 : (server_->Screen().w - 400) / 2;
+  const int top = Kiosk(kind) ? 0 : (server_->Screen().h - 300) / 2;
   const auto screen = [&](const char* menu, int hovered) {
-    return Placed(MenuPicture(set.Menu(menu), hovered), 400, 300, kLeft, kTop, 1, kBlack);
+    return Windowed(kind, *server_, MenuPicture(set.Menu(menu), hovered), 400, 300, kFuchsia);
   };
   ASSERT_TRUE(server_->WaitForScene(screen("MainMenu", -1)));
   int step = 0;
-  for (const TInputStep& s : GetParam().steps) {
+  for (const TInputStep& s : std::get<1>(GetParam()).steps) {
     SCOPED_TRACE("step " + std::to_string(++step) + ", expecting " + s.menu);
-    s.act(*server_);
+    s.act(*server_, left, top);
     ASSERT_TRUE(server_->WaitForScene(screen(s.menu, s.hovered)));
   }
 }
 
 // Keys go to the window under the pointer: there is no window manager to
-// give the focus.
-std::function<void(TXServer&)> Key(unsigned long keysym, bool ctrl = false) {
-  return [keysym, ctrl](TXServer& s) {
-    s.MoveTo(kRestX, kRestY);
+// give the focus on X.
+TAction Key(unsigned long keysym, bool ctrl = false) {
+  return [keysym, ctrl](TSession& s, int left, int top) {
+    s.MoveTo(left + kRestX, top + kRestY);
     s.PressKey(keysym, ctrl);
   };
 }
 
-std::function<void(TXServer&)> ClickGo(unsigned button, bool held) {
-  return [button, held](TXServer& s) { s.Click(kGoX, kGoY, button, held); };
+TAction ClickGo(unsigned button, bool held) {
+  return [button, held](TSession& s, int left, int top) {
+    s.Click(left + kGoX, top + kGoY, button, held);
+  };
+}
+
+TAction MoveTo(int x, int y) {
+  return [x, y](TSession& s, int left, int top) { s.MoveTo(left + x, top + y); };
 }
 
 const TInputCase kInputCases[] = {
     {"HoverShowsTheHoverImageUntilThePointerLeaves",
-     {{[](TXServer& s) { s.MoveTo(kGoX, kGoY); }, "MainMenu", 0},
-      {[](TXServer& s) { s.MoveTo(kRestX, kRestY); }, "MainMenu", -1}}},
+     {{MoveTo(kGoX, kGoY), "MainMenu", 0}, {MoveTo(kRestX, kRestY), "MainMenu", -1}}},
     {"HeldClick", {{ClickGo(1, true), "Clicked", -1}}},
     {"QuickClick", {{ClickGo(1, false), "Clicked", -1}}},
     {"HeldRightClick", {{ClickGo(3, true), "Clicked", -1}}},
@@ -264,12 +378,23 @@ const TInputCase kInputCases[] = {
      {{Key(XK_Down), "MainMenu", 0}, {Key(XK_Return), "Clicked", -1}}},
     {"APointerMoveTakesOverFromTheFocus",
      {{Key(XK_Right), "MainMenu", 0},
-      {[](TXServer& s) { s.MoveTo(kRestX + 20, kRestY); }, "MainMenu", -1},
+      {MoveTo(kRestX + 20, kRestY), "MainMenu", -1},
       {Key(XK_Return), "Enter", -1}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Inputs, InputTest, ::testing::ValuesIn(kInputCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+const auto kInputName = [](const auto& row) {
+  return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
+};
+
+// cage offers no input to a native client.
+INSTANTIATE_TEST_SUITE_P(Inputs, InputTest,
+                         ::testing::Combine(::testing::Values(kXvfb, kSway, kCageX),
+                                            ::testing::ValuesIn(kInputCases)),
+                         kInputName);
+
+// The X server's tests below show a 400 x 300 picture windowed on an
+// 800 x 600 screen: at (200, 150).
+constexpr int kLeft = 200, kTop = 150;
 
 // A 2 x 2 grid of buttons around a picture, each button with hover colours of
 // its own, windowed at (200, 150) on an 800 x 600 screen.
@@ -298,7 +423,7 @@ TEST_P(FocusTest, ArrowsMoveTheHoverLook) {
   const auto screen = [&](int hovered) {
     return Placed(MenuPicture(set.menus[0], hovered), 400, 300, kLeft, kTop, 1, kBlack);
   };
-  server_->MoveTo(kRestX, kRestY);
+  server_->MoveTo(kLeft + kRestX, kTop + kRestY);
   ASSERT_TRUE(server_->WaitForScene(screen(-1)));
   for (const unsigned long key : GetParam().keys) server_->PressKey(key);
   EXPECT_TRUE(server_->WaitForScene(screen(GetParam().focused)));
@@ -326,7 +451,7 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   set.menus = {{"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kGreen, "Second", 0}}},
                {"Second", kAqua, "", {}}};
   WriteMenuSet(folder_, set);
-  app_ = std::make_unique<TApp>(*server_, folder_, dir_, std::vector<std::string>{"--watch"});
+  app_ = server_->Start(folder_, dir_, {"--watch"});
   ASSERT_TRUE(app_->WaitForWindow(*server_));
   const TRect window{kLeft, kTop, 400, 300};
   const auto solid = [](TRgb c) { return [c](int, int) { return c; }; };
@@ -358,26 +483,25 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   EXPECT_TRUE(server_->WaitForScene(solid(kRed), window));
 }
 
-// What --screenshot writes is what the window shows: the tool is the
-// reference an author can trust, also for captions drawn from a font.
-TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
-  StartServer(800, 600);
-  const TMenuSet set = InputSet();
-  WriteMenuSet(folder_, set);
+// The input set with a caption drawn from a font on its main menu, and
+// what --screenshot writes for it, run in the session.
+void CaptionedSetAndScreenshot(TSession& session, const std::string& folder,
+                               const std::string& dir, TBitmap& reference) {
+  WriteMenuSet(folder, InputSet());
   {
-    fs::create_directories(folder_ + "/data");
-    std::ofstream caption(folder_ + "/data/MainMenu.mn", std::ios::binary);
+    fs::create_directories(folder + "/data");
+    std::ofstream caption(folder + "/data/MainMenu.mn", std::ios::binary);
     caption << "button\r\n150\r\n120\r\n200\r\n40\r\nTransparent\r\nArial\r\n18\r\n"
                "$00FFFFFF\r\nStart\r\nClicked\r\n0\r\n\r\n";
   }
-  const std::string png = dir_ + "/reference.png";
+  const std::string png = dir + "/reference.png";
   {
-    TApp shot(*server_, folder_, dir_, {"--screenshot", png});
+    const auto shot = session.Start(folder, dir, {"--screenshot", png});
     int status = -1;
-    ASSERT_TRUE(shot.WaitForExit(status));
-    ASSERT_EQ(status, 0) << shot.ErrorOutput();
+    ASSERT_TRUE(shot->WaitForExit(status));
+    ASSERT_EQ(status, 0) << shot->ErrorOutput();
   }
-  const TBitmap reference = ReadPng(png);
+  reference = ReadPng(png);
   ASSERT_EQ(reference.Width, 400);
   ASSERT_EQ(reference.Height, 300);
   // The caption is there: white text inside its box.
@@ -385,11 +509,39 @@ TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
   for (int y = 120; y < 160; ++y)
     for (int x = 150; x < 350; ++x) white = white || (reference.At(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
   ASSERT_TRUE(white) << "the reference shows no caption";
+}
+
+// Where the pointer rests over the captioned set: off the caption, whose
+// hover look the reference does not show.
+constexpr int kCaptionRestX = 300, kCaptionRestY = 200;
+
+// What --screenshot writes is what the window shows: the tool is the
+// reference an author can trust, also for captions drawn from a font.
+TEST_F(WindowTest, TheWindowShowsWhatScreenshotWrites) {
+  StartServer(800, 600);
+  TBitmap reference;
+  ASSERT_NO_FATAL_FAILURE(CaptionedSetAndScreenshot(*server_, folder_, dir_, reference));
   ASSERT_TRUE(StartApp());
-  // Off the caption, whose hover look the reference does not show.
-  server_->MoveTo(kLeft + 300, kTop + 200);
+  server_->MoveTo(kLeft + kCaptionRestX, kTop + kCaptionRestY);
   const TPicture picture = [&](int x, int y) { return reference.At(x, y) & 0xFFFFFFu; };
   EXPECT_TRUE(server_->WaitForScene(Placed(picture, 400, 300, kLeft, kTop, 1, kBlack)));
+}
+
+// On a sway output of scale 2 (1024 x 768 pixels, a 512 x 384 layout) the
+// 400 x 300 window floats centred at (56, 42) of the layout, and every pixel
+// of its picture is a 2 x 2 block of the output: exactly --screenshot's
+// picture scaled by 2, nearest, with nothing blurred.
+TEST_F(WindowTest, WaylandScaledOutputShowsTheScreenshotTwiceAsLarge) {
+  StartSession(kSway, 1024, 768, 2);
+  if (IsSkipped()) return;
+  TBitmap reference;
+  ASSERT_NO_FATAL_FAILURE(CaptionedSetAndScreenshot(*server_, folder_, dir_, reference));
+  ASSERT_TRUE(StartApp());
+  constexpr int kScaledLeft = 2 * 56, kScaledTop = 2 * 42;
+  server_->MoveTo(kScaledLeft + 2 * kCaptionRestX, kScaledTop + 2 * kCaptionRestY);
+  const TPicture picture = [&](int x, int y) { return reference.At(x, y) & 0xFFFFFFu; };
+  EXPECT_TRUE(server_->WaitForScene(
+      Placed(picture, 400, 300, kScaledLeft, kScaledTop, 2, server_->Bare())));
 }
 
 TEST_F(WindowTest, TimedWaitMovesOnToTheNextMenuByItself) {

@@ -1,3 +1,5 @@
+// Xvfb started by the test, and a client of any X server: its windows, its
+// screen read back pixel by pixel, and XTest pointer and key input.
 #include "window/x_session.h"
 
 #include <X11/Xatom.h>
@@ -15,8 +17,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -25,44 +25,10 @@ namespace window_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kPoll{20};
 
 // A window may vanish between listing and asking about it; the request then
 // simply fails instead of ending the test program.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Hex(TRgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06X", c & 0xFFFFFFu);
-  return text;
-}
-
-// Waits up to the deadline for the child to end; true when it did.
-bool Reap(pid_t pid, std::chrono::milliseconds deadline, int* status = nullptr) {
-  const auto end = Clock::now() + deadline;
-  int s = 0;
-  while (waitpid(pid, &s, WNOHANG) == 0) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (status) *status = s;
-  return true;
-}
-
-void Stop(pid_t pid) {
-  kill(pid, SIGTERM);
-  if (!Reap(pid, std::chrono::seconds(5))) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-}
 
 std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -72,6 +38,7 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
 }
 
 }  // namespace
+
 
 TXServer::TXServer(int width, int height) : width_(width), height_(height) {
   char logName[] = "/tmp/menushell-xvfb-XXXXXX";
@@ -102,7 +69,7 @@ TXServer::TXServer(int width, int height) : width_(width), height_(height) {
   const auto fail = [&](const std::string& why) {
     close(fds[0]);
     if (pid_ > 0) Stop(pid_);
-    const std::string log = Slurp(log_);
+    const std::string log = ReadWhole(log_);
     unlink(log_.c_str());
     throw std::runtime_error(why + "; Xvfb said:\n" + log);
   };
@@ -123,24 +90,96 @@ TXServer::TXServer(int width, int height) : width_(width), height_(height) {
   close(fds[0]);
   number.pop_back();
   name_ = ":" + number;
-  XSetErrorHandler(IgnoreXError);
-  display_ = XOpenDisplay(name_.c_str());
-  if (!display_) fail("cannot connect to " + name_);
-  int event = 0, error = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
-    XCloseDisplay(display_);
-    display_ = nullptr;
-    fail("the server has no XTEST");
+  try {
+    client_ = std::make_unique<TXClient>(name_);
+  } catch (const std::exception& e) {
+    fail(e.what());
   }
 }
 
 TXServer::~TXServer() {
-  if (display_) XCloseDisplay(display_);
+  client_.reset();
   if (pid_ > 0) Stop(pid_);
   unlink(log_.c_str());
 }
 
-unsigned long TXServer::FindWindow(pid_t pid) {
+std::vector<TRgb> TXServer::Grab(const TRect& area) { return client_->Grab(area); }
+
+void TXServer::WatchMaps() { client_->WatchMaps(); }
+
+unsigned long TXServer::WaitForMap(std::chrono::milliseconds deadline) {
+  return client_->WaitForMap(deadline);
+}
+
+void TXServer::MoveTo(int x, int y) { client_->MoveTo(x, y); }
+
+void TXServer::Click(int x, int y, unsigned button, bool held) {
+  client_->Click(x, y, button, held);
+}
+
+void TXServer::PressKey(unsigned long keysym, bool ctrl) { client_->PressKey(keysym, ctrl); }
+
+std::unique_ptr<TApp> TXServer::Start(const std::string& folder, const std::string& logDir,
+                                      const std::vector<std::string>& options) {
+  std::vector<std::string> args{"--no-dialogs"};
+  args.insert(args.end(), options.begin(), options.end());
+  return Run(std::move(args), folder, logDir);
+}
+
+std::unique_ptr<TApp> TXServer::StartWithDialogs(const std::string& folder,
+                                                 const std::string& logDir) {
+  return Run({}, folder, logDir);
+}
+
+std::unique_ptr<TApp> TXServer::Run(std::vector<std::string> options, const std::string& folder,
+                                    const std::string& logDir) {
+  std::vector<std::string> args{MENUSHELL_BINARY};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(folder);
+  const std::string out = logDir + "/stdout.txt", err = logDir + "/stderr.txt";
+  const std::string display = name_;
+  return std::make_unique<TApp>(
+      std::move(args),
+      [&] {
+        // The test runs with the offscreen driver in its environment.
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+      },
+      out, err);
+}
+
+TXClient::TXClient(const std::string& displayName, uid_t connectAs) {
+  XSetErrorHandler(IgnoreXError);
+  // The server reads the client's user from the socket as it connects; the
+  // test goes back to root at once.
+  const bool switchUser = connectAs != geteuid();
+  if (switchUser && (setegid(connectAs) != 0 || seteuid(connectAs) != 0))
+    throw std::runtime_error("cannot connect to " + displayName + " as user " +
+                             std::to_string(connectAs));
+  display_ = XOpenDisplay(displayName.c_str());
+  if (switchUser && (seteuid(0) != 0 || setegid(0) != 0))
+    throw std::runtime_error("cannot become root again");
+  if (!display_) throw std::runtime_error("cannot connect to " + displayName);
+  // A server that ends first (XWayland goes with its compositor) leaves the
+  // connection unusable, rather than ending the test program.
+  XSetIOErrorHandler([](Display*) { return 0; });
+  XSetIOErrorExitHandler(display_, [](Display*, void*) {}, nullptr);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    throw std::runtime_error("the server " + displayName + " has no XTEST");
+  }
+}
+
+TXClient::~TXClient() {
+  if (display_) XCloseDisplay(display_);
+}
+
+unsigned long TXClient::FindWindow(pid_t pid) {
   Display* d = display_;
   const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
   Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
@@ -150,6 +189,10 @@ unsigned long TXServer::FindWindow(pid_t pid) {
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    if (pid == 0) {
+      if (!a.override_redirect) found = children[i];
+      continue;
+    }
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -168,7 +211,7 @@ unsigned long TXServer::FindWindow(pid_t pid) {
   return found;
 }
 
-std::vector<TRgb> TXServer::Grab(const TRect& area) {
+std::vector<TRgb> TXClient::Grab(const TRect& area) {
   Display* d = display_;
   XImage* image = XGetImage(d, DefaultRootWindow(d), area.x, area.y,
                             static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
@@ -191,51 +234,12 @@ std::vector<TRgb> TXServer::Grab(const TRect& area) {
   return pixels;
 }
 
-namespace {
-
-// Empty when the pixels read over the area show the scene, else which
-// pixels differ and what they showed.
-std::string Mismatch(const TScene& scene, const TRect& area, const std::vector<TRgb>& pixels) {
-  if (pixels.size() != static_cast<size_t>(area.w) * static_cast<size_t>(area.h))
-    return "nothing could be read from the screen";
-  long wrong = 0;
-  int x0 = area.x + area.w, y0 = area.y + area.h, x1 = -1, y1 = -1;
-  std::string first;
-  for (int y = 0; y < area.h; ++y) {
-    for (int x = 0; x < area.w; ++x) {
-      const int sx = area.x + x, sy = area.y + y;
-      const TRgb want = scene(sx, sy);
-      const TRgb got =
-          pixels[static_cast<size_t>(y) * static_cast<size_t>(area.w) + static_cast<size_t>(x)];
-      if (want == got) continue;
-      if (++wrong == 1)
-        first = "(" + std::to_string(sx) + "," + std::to_string(sy) + ") expected " + Hex(want) +
-                ", saw " + Hex(got);
-      x0 = std::min(x0, sx);
-      y0 = std::min(y0, sy);
-      x1 = std::max(x1, sx);
-      y1 = std::max(y1, sy);
-    }
-  }
-  if (wrong == 0) return "";
-  const auto at = [&](int x, int y) {
-    return Hex(pixels[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) +
-                      static_cast<size_t>(x - area.x)]);
-  };
-  return std::to_string(wrong) + " of " + std::to_string(area.w * area.h) +
-         " pixels differ, all within (" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" +
-         std::to_string(x1) + "," + std::to_string(y1) + "); first at " + first + "; last at (" +
-         std::to_string(x1) + "," + std::to_string(y1) + ") saw " + at(x1, y1);
-}
-
-}  // namespace
-
-void TXServer::WatchMaps() {
+void TXClient::WatchMaps() {
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   XSync(display_, False);
 }
 
-unsigned long TXServer::WaitForMap(std::chrono::milliseconds deadline) {
+unsigned long TXClient::WaitForMap(std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   while (Clock::now() < end) {
     while (XPending(display_) > 0) {
@@ -248,34 +252,12 @@ unsigned long TXServer::WaitForMap(std::chrono::milliseconds deadline) {
   return 0;
 }
 
-::testing::AssertionResult TXServer::Shows(const TScene& scene, TRect area) {
-  if (area.w <= 0 || area.h <= 0) area = Screen();
-  const std::string mismatch = Mismatch(scene, area, Grab(area));
-  if (mismatch.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the screen of " << name_ << ": " << mismatch;
-}
-
-::testing::AssertionResult TXServer::WaitForScene(const TScene& scene, TRect area,
-                                                  std::chrono::milliseconds deadline) {
-  if (area.w <= 0 || area.h <= 0) area = Screen();
-  const auto end = Clock::now() + deadline;
-  for (;;) {
-    const std::string last = Mismatch(scene, area, Grab(area));
-    if (last.empty()) return ::testing::AssertionSuccess();
-    if (Clock::now() > end)
-      return ::testing::AssertionFailure() << "the screen of " << name_ << " did not show the "
-                                           << "expected picture within " << deadline.count()
-                                           << " ms: " << last;
-    std::this_thread::sleep_for(kPoll);
-  }
-}
-
-void TXServer::MoveTo(int x, int y) {
+void TXClient::MoveTo(int x, int y) {
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   XFlush(display_);
 }
 
-void TXServer::Click(int x, int y, unsigned button, bool held) {
+void TXClient::Click(int x, int y, unsigned button, bool held) {
   MoveTo(x, y);
   XTestFakeButtonEvent(display_, button, True, CurrentTime);
   if (held) {
@@ -286,7 +268,7 @@ void TXServer::Click(int x, int y, unsigned button, bool held) {
   XFlush(display_);
 }
 
-unsigned char TXServer::SpareKeycodeFor(unsigned long keysym) {
+unsigned char TXClient::SpareKeycodeFor(unsigned long keysym) {
   int low = 0, high = 0, perCode = 0;
   XDisplayKeycodes(display_, &low, &high);
   KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
@@ -307,7 +289,7 @@ unsigned char TXServer::SpareKeycodeFor(unsigned long keysym) {
   return static_cast<unsigned char>(spare);
 }
 
-void TXServer::PressKey(unsigned long keysym, bool ctrl) {
+void TXClient::PressKey(unsigned long keysym, bool ctrl) {
   KeyCode code = XKeysymToKeycode(display_, keysym);
   if (code == 0) code = SpareKeycodeFor(keysym);
   const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
@@ -317,88 +299,5 @@ void TXServer::PressKey(unsigned long keysym, bool ctrl) {
   if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
   XFlush(display_);
 }
-
-TApp::TApp(const TXServer& server, const std::string& folder, const std::string& logDir,
-           const std::vector<std::string>& options, bool dialogs)
-    : out_(logDir + "/stdout.txt"), err_(logDir + "/stderr.txt") {
-  std::vector<std::string> args{MENUSHELL_BINARY};
-  if (!dialogs) args.push_back("--no-dialogs");
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back(folder);
-  std::vector<char*> argv = Argv(args);
-  const std::string display = server.DisplayName();
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The test runs with the offscreen driver in its environment.
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    if (!freopen(out_.c_str(), "w", stdout) || !freopen(err_.c_str(), "w", stderr)) _exit(127);
-    execv(argv[0], argv.data());
-    std::perror("cannot run " MENUSHELL_BINARY);
-    _exit(127);
-  }
-  if (pid_ < 0) throw std::runtime_error("cannot fork");
-}
-
-TApp::~TApp() {
-  if (pid_ > 0 && !Ended()) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
-bool TApp::Ended() {
-  if (pid_ <= 0) return true;
-  int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-  status_ = status;
-  pid_ = -pid_;  // reaped; the number may be reused
-  return true;
-}
-
-::testing::AssertionResult TApp::WaitForWindow(TXServer& server) {
-  const pid_t pid = pid_;
-  const auto end = Clock::now() + kDeadline;
-  for (;;) {
-    if (Ended())
-      return ::testing::AssertionFailure()
-             << "menushell ended (" << (WIFEXITED(status_) ? "exit status " : "signal ")
-             << (WIFEXITED(status_) ? WEXITSTATUS(status_) : WTERMSIG(status_))
-             << ") without showing a window; stderr:\n"
-             << ErrorOutput();
-    if (server.FindWindow(pid) != 0) return ::testing::AssertionSuccess();
-    if (Clock::now() > end)
-      return ::testing::AssertionFailure()
-             << "menushell showed no window within " << kDeadline.count() << " ms; stderr:\n"
-             << ErrorOutput();
-    std::this_thread::sleep_for(kPoll);
-  }
-}
-
-::testing::AssertionResult TApp::WaitForExit(int& exitStatus, std::chrono::milliseconds deadline) {
-  const auto end = Clock::now() + deadline;
-  while (!Ended()) {
-    if (Clock::now() > end) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -pid_;
-      return ::testing::AssertionFailure()
-             << "menushell did not end within " << deadline.count() << " ms; stderr:\n"
-             << ErrorOutput();
-    }
-    std::this_thread::sleep_for(kPoll);
-  }
-  if (!WIFEXITED(status_))
-    return ::testing::AssertionFailure() << "menushell was ended by signal "
-                                         << WTERMSIG(status_) << "; stderr:\n"
-                                         << ErrorOutput();
-  exitStatus = WEXITSTATUS(status_);
-  return ::testing::AssertionSuccess();
-}
-
-std::string TApp::ErrorOutput() const { return Slurp(err_); }
 
 }  // namespace window_test

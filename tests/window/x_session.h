@@ -3,50 +3,73 @@
 // the pointer, its buttons and the keyboard.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "window/session.h"
 
 struct _XDisplay;
 
 namespace window_test {
 
-using TRgb = uint32_t;  // 0xRRGGBB
+// A connection to an X server, whoever started it: its top-level windows,
+// its root window's pixels, and XTest input.
+class TXClient {
+public:
+  // Throws when the display cannot be opened or has no XTEST. A server
+  // that lets in only its own user is joined as that user (connectAs).
+  explicit TXClient(const std::string& displayName, uid_t connectAs = 0);
+  ~TXClient();
+  TXClient(const TXClient&) = delete;
+  TXClient& operator=(const TXClient&) = delete;
 
-// What the screen should show at a screen position.
-using TScene = std::function<TRgb(int x, int y)>;
+  // The mapped top-level window whose _NET_WM_PID is the process (any
+  // mapped top-level window for pid 0), 0 while there is none.
+  unsigned long FindWindow(pid_t pid);
+  std::vector<TRgb> Grab(const TRect& area);
+  void WatchMaps();
+  unsigned long WaitForMap(std::chrono::milliseconds deadline);
+  void MoveTo(int x, int y);
+  void Click(int x, int y, unsigned button, bool held);
+  void PressKey(unsigned long keysym, bool ctrl);
 
-struct TRect {
-  int x = 0, y = 0, w = 0, h = 0;
+private:
+  unsigned char SpareKeycodeFor(unsigned long keysym);
+
+  _XDisplay* display_ = nullptr;
 };
-
-// Generous: the machine may be busy building while the tests run.
-constexpr std::chrono::milliseconds kDeadline{10000};
 
 // Xvfb on a display number it picks itself (so parallel runs never meet),
 // with one screen of the given size, no window manager and a black root.
 // The server ends with the object.
-class TXServer {
+class TXServer final : public TSession {
 public:
   TXServer(int width, int height);
-  ~TXServer();
+  ~TXServer() override;
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;
 
   const std::string& DisplayName() const { return name_; }
-  TRect Screen() const { return {0, 0, width_, height_}; }
+
+  std::string Name() const override { return name_; }
+  TRect Screen() const override { return {0, 0, width_, height_}; }
+  std::vector<TRgb> Grab(const TRect& area) override;
+  TRgb Bare() const override { return 0x000000; }
+
+  // The binary runs on this display through SDL's x11 driver.
+  std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir,
+                              const std::vector<std::string>& options = {}) override;
+  // The same with message boxes shown (no --no-dialogs).
+  std::unique_ptr<TApp> StartWithDialogs(const std::string& folder, const std::string& logDir);
+  bool HasWindow(TApp& app) override { return app.Pid() > 0 && FindWindow(app.Pid()) != 0; }
 
   // The mapped top-level window whose _NET_WM_PID is the process, 0 while
   // there is none.
-  unsigned long FindWindow(pid_t pid);
-
-  // The screen's pixels over the area, row by row, as really shown.
-  std::vector<TRgb> Grab(const TRect& area);
+  unsigned long FindWindow(pid_t pid) { return client_->FindWindow(pid); }
 
   // From now on, top-level windows that are mapped are reported to
   // WaitForMap as the server maps them.
@@ -55,59 +78,20 @@ public:
   // was mapped in time.
   unsigned long WaitForMap(std::chrono::milliseconds deadline = kDeadline);
 
-  // Whether the area of the screen (all of it by default) shows the scene
-  // now, read once; a failure tells which pixels differ and what they showed.
-  ::testing::AssertionResult Shows(const TScene& scene, TRect area = {});
-  // Polls until the area shows the scene.
-  ::testing::AssertionResult WaitForScene(const TScene& scene, TRect area = {},
-                                          std::chrono::milliseconds deadline = kDeadline);
-
-  void MoveTo(int x, int y);
-  // A held click keeps the button down 100 ms; a quick one sends the press
-  // and the release back to back.
-  void Click(int x, int y, unsigned button, bool held);
-  // Presses and releases the key giving the keysym, with Ctrl held if asked.
+  void MoveTo(int x, int y) override;
+  void Click(int x, int y, unsigned button, bool held) override;
   // A keysym the keyboard has no key for is first bound to a spare keycode.
-  void PressKey(unsigned long keysym, bool ctrl = false);
+  void PressKey(unsigned long keysym, bool ctrl = false) override;
 
 private:
-  unsigned char SpareKeycodeFor(unsigned long keysym);
+  std::unique_ptr<TApp> Run(std::vector<std::string> options, const std::string& folder,
+                            const std::string& logDir);
 
   int width_, height_;
   pid_t pid_ = -1;
   std::string name_;
   std::string log_;
-  _XDisplay* display_ = nullptr;
-};
-
-// The menushell binary started with "--no-dialogs [options] <folder>" on the server's
-// display (without --no-dialogs if asked for boxes), its stdout and stderr
-// going to files in logDir. Killed with the object if still running.
-class TApp {
-public:
-  TApp(const TXServer& server, const std::string& folder, const std::string& logDir,
-       const std::vector<std::string>& options = {}, bool dialogs = false);
-  ~TApp();
-  TApp(const TApp&) = delete;
-  TApp& operator=(const TApp&) = delete;
-
-  pid_t Pid() const { return pid_; }
-
-  // Polls until the process has a mapped window; fails if it ends first.
-  ::testing::AssertionResult WaitForWindow(TXServer& server);
-  // Polls until the process ends; one that hangs is killed and fails.
-  ::testing::AssertionResult WaitForExit(int& exitStatus,
-                                         std::chrono::milliseconds deadline = kDeadline);
-
-  std::string ErrorOutput() const;
-
-private:
-  // True when the process has ended (and was reaped).
-  bool Ended();
-
-  pid_t pid_ = -1;
-  int status_ = 0;
-  std::string out_, err_;
+  std::unique_ptr<TXClient> client_;
 };
 
 }  // namespace window_test

@@ -1,0 +1,136 @@
+// Headless Wayland compositors of the test's own (sway, scaled if asked; cage,
+// the one-client kiosk) with the real binary in them: the output read with grim,
+// pointer and keys from a client holding a virtual pointer and keyboard.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/session.h"
+
+struct wl_display;
+
+namespace window_test {
+
+class TXClient;
+
+// The compositors refuse to run as root; they, the binary and grim run as
+// this user, in folders of the session's own that it may enter.
+constexpr unsigned kCompositorUser = 65534;
+
+// A compositor's folders: a runtime folder (mode 700) and a home for the
+// user, a cursor theme, and a copy of the binary in a folder the user can enter (the
+// checkout may be below a folder of mode 700). Removed with the object.
+class TCompositorFolders {
+public:
+  TCompositorFolders();
+  ~TCompositorFolders();
+  TCompositorFolders(const TCompositorFolders&) = delete;
+  TCompositorFolders& operator=(const TCompositorFolders&) = delete;
+
+  const std::string& Path() const { return path_; }
+  const std::string& Runtime() const { return runtime_; }
+  const std::string& Home() const { return home_; }
+  const std::string& Binary() const { return binary_; }
+  // A cursor theme "default" whose cursors show nothing.
+  const std::string& Cursors() const { return cursors_; }
+
+private:
+  std::string path_, runtime_, home_, binary_, cursors_;
+};
+
+// A client of the compositor that holds one virtual pointer and one virtual
+// keyboard with a full US keymap for its whole life: the seat has a pointer
+// and a keyboard from before the binary starts until after it ends.
+class TVirtualInput {
+public:
+  // socket is the compositor's socket's path. Throws when the compositor
+  // offers neither protocol.
+  explicit TVirtualInput(const std::string& socket);
+  ~TVirtualInput();
+  TVirtualInput(const TVirtualInput&) = delete;
+  TVirtualInput& operator=(const TVirtualInput&) = delete;
+
+  // To x / width, y / height of the whole output layout.
+  void MoveTo(int x, int y, int width, int height);
+  // Linux button codes (BTN_LEFT...).
+  void Button(unsigned code, bool down);
+  void PressKey(unsigned long keysym, bool ctrl);
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};
+
+// sway on a headless output of the given size in pixels, and scale: the
+// layout is width / scale x height / scale. Windows float where they ask
+// to be (centred, at their own size) without a border, as on a desktop.
+class TSwaySession final : public TSession {
+public:
+  TSwaySession(int width, int height, int scale = 1);
+  ~TSwaySession() override;
+
+  std::string Name() const override { return "sway (" + socket_ + ")"; }
+  TRect Screen() const override { return {0, 0, width_, height_}; }
+  std::vector<TRgb> Grab(const TRect& area) override;
+  // sway clears an output without a background to a grey of 0.25.
+  TRgb Bare() const override { return 0x3F3F3F; }
+
+  // The binary runs natively (SDL's wayland driver) as the compositor's user.
+  std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir,
+                              const std::vector<std::string>& options = {}) override;
+  // A view of the process is in sway's tree (asked over its IPC socket).
+  bool HasWindow(TApp& app) override;
+
+  void MoveTo(int x, int y) override;
+  void Click(int x, int y, unsigned button, bool held) override;
+  void PressKey(unsigned long keysym, bool ctrl = false) override;
+
+private:
+  int width_, height_, scale_;
+  TCompositorFolders folders_;
+  pid_t pid_ = -1;
+  std::string socket_, ipc_;
+  std::unique_ptr<TVirtualInput> input_;
+};
+
+// cage: one client over the whole 1280 x 720 output. It lives as long as
+// its client, so each Start starts a cage of its own running the binary,
+// natively or through XWayland. Natively there is no input to drive (cage
+// offers no virtual input); through XWayland, XTest drives the X client.
+class TCageSession final : public TSession {
+public:
+  explicit TCageSession(bool xwayland);
+  ~TCageSession() override;
+
+  std::string Name() const override;
+  TRect Screen() const override { return {0, 0, 1280, 720}; }
+  std::vector<TRgb> Grab(const TRect& area) override;
+  TRgb Bare() const override { return 0x000000; }
+  bool ScreenOutlivesApp() const override { return false; }
+  bool DrivesInput() const override { return xwayland_; }
+
+  std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir,
+                              const std::vector<std::string>& options = {}) override;
+  // Natively: the output shows anything but black; through XWayland: the X
+  // server has a mapped top-level window.
+  bool HasWindow(TApp& app) override;
+
+  void MoveTo(int x, int y) override;
+  void Click(int x, int y, unsigned button, bool held) override;
+  void PressKey(unsigned long keysym, bool ctrl = false) override;
+
+private:
+  // What the running cage told its client: its Wayland socket and X display.
+  bool ReadDisplays();
+  TXClient& X();
+
+  bool xwayland_;
+  TCompositorFolders folders_;
+  std::string info_;  // where the client writes the two names
+  std::string socket_, display_;
+  std::unique_ptr<TXClient> x_;
+};
+
+}  // namespace window_test
