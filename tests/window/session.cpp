@@ -62,14 +62,14 @@ std::string Mismatch(const TScene& scene, const TRect& area, const std::vector<T
          std::to_string(x1) + "," + std::to_string(y1) + ") saw " + at(x1, y1);
 }
 
+}  // namespace
+
 std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return argv;
 }
-
-}  // namespace
 
 bool Reap(pid_t pid, std::chrono::milliseconds deadline, int* status) {
   const auto end = Clock::now() + deadline;

@@ -31,6 +31,10 @@ constexpr std::chrono::milliseconds kDeadline{10000};
 bool Reap(pid_t pid, std::chrono::milliseconds deadline, int* status = nullptr);
 // SIGTERM, then SIGKILL if the child has not ended within 5 seconds.
 void Stop(pid_t pid);
+// An argument vector for execv over args, ended by a null pointer; it
+// points into args, which must outlive it.
+std::vector<char*> Argv(std::vector<std::string>& args);
+
 // A file's whole content ("" when it cannot be read).
 std::string ReadWhole(const std::string& path);
 

@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 
 namespace window_test {
 
+unsigned CompositorUser() { return geteuid() == 0 ? 65534u : geteuid(); }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,11 +43,13 @@ using Clock = std::chrono::steady_clock;
 // Compositors start in well under a second on an idle machine.
 constexpr std::chrono::seconds kStartDeadline{20};
 
-// In the forked child: from root to the compositor user, for good.
+// In the forked child: from root to the compositor user, for good; any
+// other user is the compositor user already.
 void BecomeCompositorUser() {
-  if (setgroups(0, nullptr) != 0 ||
-      setresgid(kCompositorUser, kCompositorUser, kCompositorUser) != 0 ||
-      setresuid(kCompositorUser, kCompositorUser, kCompositorUser) != 0)
+  if (geteuid() != 0) return;
+  const unsigned user = CompositorUser();
+  if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+      setresuid(user, user, user) != 0)
     _exit(126);
 }
 
@@ -103,7 +107,8 @@ void RequirePrograms(std::initializer_list<const char*> paths) {
 }
 
 void HandOver(const std::string& path) {
-  if (chown(path.c_str(), kCompositorUser, kCompositorUser) != 0)
+  if (geteuid() != 0) return;  // the test's own files are the compositor user's
+  if (chown(path.c_str(), CompositorUser(), CompositorUser()) != 0)
     throw std::runtime_error("cannot hand " + path + " to the compositor user");
 }
 
@@ -113,13 +118,6 @@ void HandOverTree(const std::string& folder) {
   HandOver(folder);
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     HandOver(entry.path().string());
-}
-
-std::vector<char*> Argv(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
 }
 
 // The output as grim reads it (wlr-screencopy, without the cursor), or
@@ -653,7 +651,7 @@ TXClient& TCageSession::X() {
   if (!x_) {
     if (!ReadDisplays() || display_.empty())
       throw std::runtime_error("cage has not started its client with an X display");
-    x_ = std::make_unique<TXClient>(display_, kCompositorUser);
+    x_ = std::make_unique<TXClient>(display_, CompositorUser());
   }
   return *x_;
 }

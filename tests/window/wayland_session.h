@@ -15,9 +15,10 @@ namespace window_test {
 
 class TXClient;
 
-// The compositors refuse to run as root; they, the binary and grim run as
-// this user, in folders of the session's own that it may enter.
-constexpr unsigned kCompositorUser = 65534;
+// The compositors refuse to run as root: run as root, the tests start them,
+// the binary and grim as user 65534, in folders of the session's own that it
+// may enter; run as anyone else, as that user.
+unsigned CompositorUser();
 
 // A compositor's folders: a runtime folder (mode 700) and a home for the
 // user, a cursor theme, and a copy of the binary in a folder the user can enter (the

@@ -30,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 // simply fails instead of ending the test program.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-std::vector<char*> Argv(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 }  // namespace
 
 
