@@ -237,6 +237,50 @@ void TfrmMain::SettlePress() {
     releasedEarly_ = false;
     MouseDown = false;
   }
+  if (lifted_) PointerAway();
+}
+
+void TfrmMain::PointerAway() {
+  lifted_ = false;
+  MouseX = MouseY = kPointerAway;
+  pointerX_ = pointerY_ = -1;
+}
+
+void TfrmMain::FormTouchDown(int x, int y) {
+  // A touch takes over from the arrows as a pointer move does.
+  FocusedWidget = -1;
+  touching_ = true;
+  lifted_ = false;
+  pointerX_ = x;
+  pointerY_ = y;
+  FormMouseDown(x, y);
+  dragged_ = ScrollbarUnder(MouseX, MouseY);
+  draggedMenu_ = CurrentMenu;
+  draggedGeneration_ = MenusGeneration;
+}
+
+void TfrmMain::FormTouchMove(int x, int y) {
+  if (!touching_) return;
+  pointerX_ = x;
+  pointerY_ = y;
+  MapPosition(x, y);
+  // Only while the menu the finger went down in is still the one shown.
+  if (dragged_ >= 0 && draggedMenu_ == CurrentMenu && draggedGeneration_ == MenusGeneration)
+    DragScrollbar(dragged_, MouseX);
+}
+
+void TfrmMain::FormTouchUp() {
+  if (!touching_) return;
+  touching_ = false;
+  dragged_ = -1;
+  FormMouseUp();
+  // A touch screen has no pointer resting where the finger was; a tap
+  // shorter than a tick still lands first.
+  if (pressSeen_) {
+    PointerAway();
+  } else {
+    lifted_ = true;
+  }
 }
 
 void TfrmMain::FormKeyPress(uint8_t key) {
@@ -263,7 +307,20 @@ void TfrmMain::OnMouseDown(int, int x, int y) { RunReportingErrors([&] { FormMou
 
 void TfrmMain::OnMouseUp(int, int, int) { RunReportingErrors([&] { FormMouseUp(); }); }
 
-void TfrmMain::OnKeyPress(uint8_t key) { RunReportingErrors([&] { FormKeyPress(key); }); }
+void TfrmMain::OnKeyPress(uint8_t key) {
+  // Space clicks the focused place as Return does; with nothing focused it
+  // is the hotkey 32 as before.
+  RunReportingErrors([&] {
+    if (key == ' ' && ActivateFocus()) return;
+    FormKeyPress(key);
+  });
+}
+
+void TfrmMain::OnTouchDown(int x, int y) { RunReportingErrors([&] { FormTouchDown(x, y); }); }
+
+void TfrmMain::OnTouchMove(int x, int y) { RunReportingErrors([&] { FormTouchMove(x, y); }); }
+
+void TfrmMain::OnTouchUp(int, int) { RunReportingErrors([&] { FormTouchUp(); }); }
 
 void TfrmMain::OnNavigate(TNavigation direction) {
   RunReportingErrors([&] { MoveFocus(direction); });

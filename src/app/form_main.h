@@ -54,6 +54,12 @@ public:
   void FormMouseDown(int x, int y);
   void FormMouseUp();
   void FormKeyPress(uint8_t key);
+  // A finger: a tap is a press where it lands, and once the tick has seen
+  // it no pointer is left resting there. A finger that went down on a
+  // scrollbar drags its value along.
+  void FormTouchDown(int x, int y);
+  void FormTouchMove(int x, int y);
+  void FormTouchUp();
   // Asks to close: runs FormCloseQuery, then ends the message loop.
   void Close();
   // Whether the maximised presentation is in use (full screen wins over it).
@@ -68,6 +74,9 @@ public:
   void OnCloseRequest() override;
   void OnNavigate(TNavigation direction) override;
   void OnActivate(uint8_t key) override;
+  void OnTouchDown(int x, int y) override;
+  void OnTouchMove(int x, int y) override;
+  void OnTouchUp(int x, int y) override;
   void OnClientArea(const TClientArea& area) override;
 
 private:
@@ -84,6 +93,14 @@ private:
   // a real move, which takes over from the arrows' focus.
   int pointerX_ = -1, pointerY_ = -1;
   bool releasedEarly_ = false;
+  // A finger is down; it was lifted, and the pointer leaves once the tick
+  // has seen its press.
+  bool touching_ = false;
+  bool lifted_ = false;
+  // The scrollbar the finger holds (-1: none), in the menu current then.
+  int32_t dragged_ = -1;
+  int32_t draggedMenu_ = -1;
+  uint32_t draggedGeneration_ = 0;
 
   // Where the picture lies in the drawing area, in its pixels; Scale says
   // how large.
@@ -94,4 +111,5 @@ private:
   void Present();
   void MapPosition(int x, int y);
   void SettlePress();
+  void PointerAway();
 };

@@ -15,6 +15,9 @@ constexpr uint8_t kRunExit = 3;          // exit requested; nothing more is draw
 // Pointer position relative to the presented image, in window pixels.
 extern int32_t MouseX;
 extern int32_t MouseY;
+// MouseX and MouseY both at this value: no pointer rests over the picture,
+// as on a touch screen once the finger is lifted. Nothing lies under it.
+constexpr int32_t kPointerAway = INT32_MIN;
 extern bool MouseDown;  // a press is pending
 
 struct TRect {

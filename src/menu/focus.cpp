@@ -1,5 +1,6 @@
 // Centres are compared in doubled coordinates (2x + width), which keeps them
-// whole numbers.
+// whole numbers; a point in doubled coordinates lies under a widget as a
+// pointer does under the widget shown twice as large.
 #include "menu/focus.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ int32_t FocusedWidget = -1;
 namespace {
 
 constexpr int kScrollStep = 16;
+constexpr int64_t kDoubled = 2;
 
 bool Focusable(const TMenuWidget& w) {
   return w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox ||
@@ -22,10 +24,54 @@ bool Focusable(const TMenuWidget& w) {
 int64_t CentreX2(const TMenuWidget& w) { return 2 * int64_t{w.X} + w.Width; }
 int64_t CentreY2(const TMenuWidget& w) { return 2 * int64_t{w.Y} + w.Height; }
 
+// The topmost widget at a widget's centre: the one a click there hits.
+int32_t HitAtCentre(const std::vector<TMenuWidget>& widgets, const TMenuWidget& w) {
+  return TopmostAt(widgets, CentreX2(w), CentreY2(w), kDoubled);
+}
+
+bool TopmostAtOwnCentre(const std::vector<TMenuWidget>& widgets, size_t index) {
+  return HitAtCentre(widgets, widgets[index]) == static_cast<int32_t>(index);
+}
+
+bool Overlap(const TMenuWidget& a, const TMenuWidget& b) {
+  return int64_t{a.X} < int64_t{b.X} + b.Width && int64_t{b.X} < int64_t{a.X} + a.Width &&
+         int64_t{a.Y} < int64_t{b.Y} + b.Height && int64_t{b.Y} < int64_t{a.Y} + a.Height;
+}
+
+// Whether the button at `index` lies over a button whose centre another
+// stop covers, and runs that stop's command: it is part of that stop.
+bool PartOfAnotherStop(const std::vector<TMenuWidget>& widgets, size_t index) {
+  const TMenuWidget& w = widgets[index];
+  if (w.Kind != TWidgetKind::Button) return false;
+  for (size_t b = 0; b < index; ++b) {
+    const TMenuWidget& under = widgets[b];
+    if (under.Kind != TWidgetKind::Button || !Overlap(under, w)) continue;
+    const int32_t hit = HitAtCentre(widgets, under);
+    if (hit < 0 || hit == static_cast<int32_t>(b) || hit == static_cast<int32_t>(index)) continue;
+    const TMenuWidget& stop = widgets[static_cast<size_t>(hit)];
+    if (stop.Kind == TWidgetKind::Button && stop.Command == w.Command &&
+        TopmostAtOwnCentre(widgets, static_cast<size_t>(hit)))
+      return true;
+  }
+  return false;
+}
+
 // The focused widget of the current menu, or null.
 TMenuWidget* Focused() { return WidgetAt(CurrentMenu, FocusedWidget); }
 
 }  // namespace
+
+bool FocusStop(const std::vector<TMenuWidget>& widgets, size_t index) {
+  return index < widgets.size() && Focusable(widgets[index]) &&
+         TopmostAtOwnCentre(widgets, index) && !PartOfAnotherStop(widgets, index);
+}
+
+bool LitByFocus(const std::vector<TMenuWidget>& widgets, int32_t focused, size_t index) {
+  if (focused < 0 || static_cast<size_t>(focused) >= widgets.size() || index >= widgets.size())
+    return false;
+  const TMenuWidget& f = widgets[static_cast<size_t>(focused)];
+  return UnderPoint(widgets[index], CentreX2(f), CentreY2(f), kDoubled);
+}
 
 int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNavigation direction) {
   int32_t best = -1;
@@ -33,7 +79,7 @@ int32_t NextFocus(const std::vector<TMenuWidget>& widgets, int32_t from, TNaviga
   const bool start = from < 0 || static_cast<size_t>(from) >= widgets.size();
   for (size_t i = 0; i < widgets.size(); ++i) {
     const TMenuWidget& w = widgets[i];
-    if (!Focusable(w) || static_cast<int32_t>(i) == from) continue;
+    if (static_cast<int32_t>(i) == from || !FocusStop(widgets, i)) continue;
     int64_t score = 0;
     if (start) {
       score = CentreX2(w) + CentreY2(w);
@@ -76,8 +122,12 @@ void MoveFocus(TNavigation direction) {
 bool ActivateFocus() {
   const TMenuWidget* focused = Focused();
   if (!focused) return false;
-  // Nothing of the menus is touched after the command.
-  if (RunState == kRunMenu && focused->Kind != TWidgetKind::Scrollbar)
-    (void)RunWidgetCommand(CurrentMenu, FocusedWidget);
+  if (RunState != kRunMenu) return true;
+  const int32_t hit = HitAtCentre(MenuAt(CurrentMenu)->Widgets, *focused);
+  // A click on a scrollbar would set its value by where it lands; the
+  // arrows set it instead. Nothing of the menus is touched after the
+  // command.
+  const TMenuWidget* target = WidgetAt(CurrentMenu, hit);
+  if (target && target->Kind != TWidgetKind::Scrollbar) (void)RunWidgetCommand(CurrentMenu, hit);
   return true;
 }

@@ -3,12 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "menu/model.h"
+
+// Whether a point lies under a widget shown `scale` times enlarged: strictly
+// inside its rectangle, every bound exclusive.
+bool UnderPoint(const TMenuWidget& w, int64_t x, int64_t y, int64_t scale);
+// The topmost widget under a point, the one a click there hits: the highest
+// index. -1 when there is none.
+int32_t TopmostAt(const std::vector<TMenuWidget>& widgets, int64_t x, int64_t y, int64_t scale);
 
 // Marks the widgets under the pointer hovered and turns a pending press into
 // a click on the topmost of them.
 void TrackPointer(int32_t x, int32_t y);
+
+// The scrollbar of the current menu that a finger going down at (x, y)
+// takes hold of: the topmost widget there, when it is a scrollbar; else -1.
+int32_t ScrollbarUnder(int32_t x, int32_t y);
+// A finger holding that scrollbar moved to x: its value follows the finger.
+// Any other widget, or none, is left alone.
+void DragScrollbar(int32_t widgetIndex, int32_t x);
 
 // Runs the command of a clicked widget (or of the widget whose hotkey was
 // pressed). Says whether the menus are still those the caller held: a

@@ -3,6 +3,7 @@
 // edge: the stretch a click maps onto the value.
 #include "menu/scrollbar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,10 +21,18 @@ int64_t ScrollbarThumbOffset(int64_t width, uint8_t value) {
       std::nearbyint(static_cast<double>(width - kThumbTravelLoss) / 255.0 * value));
 }
 
+namespace {
+
+int64_t StretchLeft(int32_t x, uint8_t scale) { return (int64_t{x} + kClickMargin) * scale; }
+int64_t StretchRight(int32_t x, int32_t width, uint8_t scale) {
+  return (int64_t{x} + width - kClickMargin) * scale;
+}
+
+}  // namespace
+
 uint8_t ScrollbarValueAfterClick(int32_t x, int32_t width, uint8_t scale, int64_t clickX,
                                  uint8_t value) {
-  const int64_t left = (int64_t{x} + kClickMargin) * scale;
-  const int64_t right = (int64_t{x} + width - kClickMargin) * scale;
+  const int64_t left = StretchLeft(x, scale), right = StretchRight(x, width, scale);
   if (left <= clickX && clickX <= right && right > left) {
     const long double share = 255.0L / static_cast<long double>(right - left) *
                               static_cast<long double>(clickX - left);
@@ -32,4 +41,11 @@ uint8_t ScrollbarValueAfterClick(int32_t x, int32_t width, uint8_t scale, int64_
   if (clickX < left && value > 0) --value;
   if (clickX > right && value < 255) ++value;
   return value;
+}
+
+uint8_t ScrollbarValueDragged(int32_t x, int32_t width, uint8_t scale, int64_t dragX,
+                              uint8_t value) {
+  const int64_t left = StretchLeft(x, scale), right = StretchRight(x, width, scale);
+  if (right <= left) return value;
+  return ScrollbarValueAfterClick(x, width, scale, std::clamp(dragX, left, right), value);
 }

@@ -24,6 +24,12 @@ int64_t ScrollbarThumbOffset(int64_t width, uint8_t value);
 uint8_t ScrollbarValueAfterClick(int32_t x, int32_t width, uint8_t scale, int64_t clickX,
                                  uint8_t value);
 
+// The value while a finger drags the thumb to dragX, in window pixels: as a
+// click there sets it, held at 0 or 255 beyond either end of the stretch. A
+// scrollbar too narrow to have a stretch keeps its value.
+uint8_t ScrollbarValueDragged(int32_t x, int32_t width, uint8_t scale, int64_t dragX,
+                              uint8_t value);
+
 // Calls copy(destX, sourceX, partWidth) for every part of a scrollbar at x,
 // width wide, holding value, drawn from a sheet sheetWidth wide, in the order
 // they are drawn: the track tiles left to right, the left cap, the right cap,

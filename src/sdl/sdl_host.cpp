@@ -182,6 +182,22 @@ struct TSdlHost::Impl {
   int ToPixelsY(int y) const {
     return unitsH > 0 ? static_cast<int>(int64_t{y} * reported.Height / unitsH) : y;
   }
+  // A finger's position, a share of the window's size, in pixels of the
+  // drawing area: the window unit it falls in, as SDL places the pointer it
+  // makes of a finger.
+  static int ToUnits(float share, int units) {
+    return std::clamp(static_cast<int>(share * static_cast<float>(units)), 0, std::max(0, units - 1));
+  }
+  int FingerX(float x) const { return ToPixelsX(ToUnits(x, unitsW)); }
+  int FingerY(float y) const { return ToPixelsY(ToUnits(y, unitsH)); }
+
+  // The finger being followed; others that touch meanwhile are left out.
+  bool fingerDown = false;
+  SDL_TouchID touchId = 0;
+  SDL_FingerID fingerId = 0;
+  bool FollowedFinger(const SDL_TouchFingerEvent& f) const {
+    return fingerDown && f.touchId == touchId && f.fingerId == fingerId;
+  }
 
   // Milliseconds until the next tick is due (0: due now).
   int UntilTick() const {
@@ -240,6 +256,10 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A finger is handled as a finger: SDL is not to make pointer events of
+  // it as well, nor fingers of the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // SDL's own mapping database names the buttons of known pads; pads are
   // opened as they are plugged in (those present come as events too).
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
@@ -292,16 +312,38 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
       break;
-    case SDL_MOUSEMOTION: events->OnMouseMove(ToPixelsX(e.motion.x), ToPixelsY(e.motion.y)); break;
+    // Pointer events SDL made of a finger, and fingers it made of the
+    // mouse, would count the same input twice.
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      events->OnMouseMove(ToPixelsX(e.motion.x), ToPixelsY(e.motion.y));
+      break;
     case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
       // While the left button is held, moves and its release are reported
       // even outside the window.
       if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_TRUE);
       events->OnMouseDown(e.button.button, ToPixelsX(e.button.x), ToPixelsY(e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
       if (e.button.button == SDL_BUTTON_LEFT) SDL_CaptureMouse(SDL_FALSE);
       events->OnMouseUp(e.button.button, ToPixelsX(e.button.x), ToPixelsY(e.button.y));
+      break;
+    case SDL_FINGERDOWN:
+      if (fingerDown || e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      fingerDown = true;
+      touchId = e.tfinger.touchId;
+      fingerId = e.tfinger.fingerId;
+      events->OnTouchDown(FingerX(e.tfinger.x), FingerY(e.tfinger.y));
+      break;
+    case SDL_FINGERMOTION:
+      if (FollowedFinger(e.tfinger)) events->OnTouchMove(FingerX(e.tfinger.x), FingerY(e.tfinger.y));
+      break;
+    case SDL_FINGERUP:
+      if (!FollowedFinger(e.tfinger)) break;
+      fingerDown = false;
+      events->OnTouchUp(FingerX(e.tfinger.x), FingerY(e.tfinger.y));
       break;
     case SDL_TEXTINPUT:
       // A key's text follows its press; with Ctrl held the press gave the

@@ -37,6 +37,12 @@ struct TWindowEvents {
   // Return, keypad Enter, a pad's A or Start: runs the focused widget; with
   // nothing focused, `key` (0: none) is pressed instead.
   virtual void OnActivate(uint8_t key) { if (key != 0) OnKeyPress(key); }
+  // One finger on a touch screen going down, moving and lifted, in pixels
+  // of the drawing area; a second finger meanwhile is not reported. Without
+  // a touch of its own, a window takes a finger for the left button.
+  virtual void OnTouchDown(int x, int y) { OnMouseDown(1, x, y); }
+  virtual void OnTouchMove(int x, int y) { OnMouseMove(x, y); }
+  virtual void OnTouchUp(int x, int y) { OnMouseUp(1, x, y); }
   // The drawing area took another size or density.
   virtual void OnClientArea(const TClientArea&) {}
 };

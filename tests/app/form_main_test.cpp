@@ -13,6 +13,7 @@
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "menu/focus.h"
 #include "menu/model.h"
 #include "base/errors.h"
 #include "os/paths.h"
@@ -522,6 +523,116 @@ TEST_F(FormTest, ReturnRunsTheFocusedWidgetElseItsHotkeyAndARealMoveEndsTheFocus
     EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, c.reached);
     CurrentMenu = 0;
   }
+}
+
+TEST_F(FormTest, SpaceClicksTheFocusedPlaceElseItIsTheHotkey32) {
+  OneMenu("ByFocus");
+  Menus[0].Widgets[0].HotKey = 1;
+  TMenuWidget& byKey = Menus[0].Widgets.emplace_back(Menus[0].Widgets[0]);
+  byKey.X = 100;
+  byKey.HotKey = 32;
+  byKey.Command = "ByKey";
+  AddTarget("ByFocus");
+  AddTarget("ByKey");
+  for (const bool arrow : {false, true}) {
+    SCOPED_TRACE(arrow ? "an arrow first" : "no arrow");
+    TfrmMain form(host_);
+    form.FormShow();
+    if (arrow) form.OnNavigate(TNavigation::Down);
+    form.OnKeyPress(' ');
+    EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, arrow ? "ByFocus" : "ByKey");
+    CurrentMenu = 0;
+  }
+}
+
+// A finger: a tap clicks where it lands, on the next tick, however short;
+// held, it shows the hover there and clicks once; lifted, it leaves no
+// hover behind. It also takes over from the arrows.
+TEST_F(FormTest, ATapClicksWhereItLandsAndLeavesNoHoverBehind) {
+  struct Case {
+    const char* name;
+    bool heldOverATick;
+    bool focusedFirst;
+  } cases[] = {
+      {"a tap shorter than a tick", false, false},
+      {"a finger held over a tick", true, false},
+      {"a tap while the arrows have the focus", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSharedState();
+    OneMenu("SetMyTag:1");  // the button at (10, 10), 20 x 10
+    TfrmMain form(host_);
+    form.FormShow();
+    if (c.focusedFirst) form.OnNavigate(TNavigation::Down);
+    form.OnTouchDown(15, 15);
+    if (c.heldOverATick) {
+      form.OnTick();
+      EXPECT_EQ(Menus[0].Widgets[0].Tag, 1);
+      form.OnTick();  // still held: shown hovered, not clicked again
+      Menus[0].Widgets[0].Tag = 0;
+      form.OnTick();
+      EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+      EXPECT_EQ(Menus[0].Widgets[0].Tag, 0);
+    }
+    form.OnTouchUp(15, 15);
+    if (!c.heldOverATick) {
+      form.OnTick();  // the tap lands, and the picture shows it
+      EXPECT_EQ(Menus[0].Widgets[0].Tag, 1);
+      EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+    }
+    form.OnTick();
+    EXPECT_FALSE(Menus[0].Widgets[0].Hovered);
+    EXPECT_FALSE(MouseDown);
+    EXPECT_EQ(FocusedWidget, -1);
+    // A finger moving without being down is no touch.
+    form.OnTouchMove(15, 15);
+    form.OnTick();
+    EXPECT_FALSE(Menus[0].Widgets[0].Hovered);
+    // The mouse still works as before.
+    form.OnMouseMove(15, 15);
+    form.OnTick();
+    EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+  }
+}
+
+// A scrollbar at (100, 100), 200 wide: its stretch runs from 120 to 280. A
+// finger that goes down on it drags the value along, held at either end; a
+// finger that went down elsewhere, or the mouse, does not.
+TEST_F(FormTest, AFingerDragsTheScrollbarItWentDownOn) {
+  OneMenu();
+  AddWidget(0, "scrollbar", 100, 100, 200, 20);
+  TfrmMain form(host_);
+  form.FormShow();
+  TMenuWidget& bar = Menus[0].Widgets[0];
+  form.OnTouchDown(200, 110);
+  form.OnTick();
+  EXPECT_EQ(bar.Tag, 128);  // the tap itself, from 127.5
+  const struct {
+    int x;
+    uint8_t value;
+  } moves[] = {{280, 255}, {400, 255}, {160, 64}, {50, 0}, {119, 0}, {200, 128}};
+  for (const auto& m : moves) {
+    form.OnTouchMove(m.x, 300);  // off the bar below: the finger still holds it
+    EXPECT_EQ(bar.Tag, m.value) << m.x;
+  }
+  form.OnTouchUp(200, 300);
+  form.OnTouchMove(280, 110);
+  EXPECT_EQ(bar.Tag, 128);
+
+  form.OnTouchDown(50, 110);  // beside the bar
+  form.OnTick();
+  form.OnTouchMove(280, 110);
+  form.OnTick();
+  form.OnTouchUp(280, 110);
+  EXPECT_EQ(bar.Tag, 128);
+
+  form.OnMouseDown(1, 200, 110);
+  form.OnTick();
+  form.OnMouseMove(280, 110);
+  form.OnTick();
+  form.OnMouseUp(1, 280, 110);
+  EXPECT_EQ(bar.Tag, 128);
 }
 
 }  // namespace

@@ -225,4 +225,46 @@ TEST_F(PointerTest, HoldingThePressDoesNotMoveTheScrollbarFurther) {
   EXPECT_EQ(Widget(CurrentMenu, 0).Tag, 128);
 }
 
+// A finger holding a scrollbar: the value follows it as a click there sets
+// it, held at 0 or 255 beyond the stretch rather than stepped; a bar with no
+// stretch, a widget of another kind and a pointer gone leave everything be.
+TEST_F(PointerTest, ADragSetsTheScrollbarValueWhereTheFingerIs) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    int32_t X, width;
+    uint8_t scale, start;
+    int32_t x;
+    uint8_t expected;
+  } cases[] = {
+      {"middle, 127.5 to even", "scrollbar", 100, 200, 1, 0, 200, 128},
+      {"on the left margin: 0, not one less", "scrollbar", 100, 200, 1, 90, 110, 0},
+      {"far left of the bar", "scrollbar", 100, 200, 1, 90, -5000, 0},
+      {"far right of the bar", "scrollbar", 100, 200, 1, 90, 5000, 255},
+      {"scale 2, middle", "scrollbar", 100, 200, 2, 0, 400, 128},
+      {"narrow: unchanged", "scrollbar", 0, 30, 1, 7, 25, 7},
+      {"width 40: unchanged", "scrollbar", 0, 40, 1, 77, 30, 77},
+      {"a picture keeps its tag", "picture", 100, 200, 1, 50, 200, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeMenus();
+    CurrentMenu = AddMenu("Home");
+    AddWidget(CurrentMenu, c.kind, c.X, 0, c.width, 20, "", c.start);
+    Scale = c.scale;
+    DragScrollbar(0, c.x);
+    EXPECT_EQ(Widget(CurrentMenu, 0).Tag, c.expected);
+  }
+  // What a finger takes hold of: the topmost widget, when it is a scrollbar.
+  FreeMenus();
+  CurrentMenu = AddMenu("Home");
+  Scale = 1;
+  AddWidget(CurrentMenu, "scrollbar", 100, 0, 200, 20);
+  AddWidget(CurrentMenu, "picture", 250, 0, 20, 20);
+  EXPECT_EQ(ScrollbarUnder(200, 10), 0);
+  EXPECT_EQ(ScrollbarUnder(260, 10), -1);  // the picture lies over it there
+  EXPECT_EQ(ScrollbarUnder(50, 10), -1);
+  EXPECT_EQ(ScrollbarUnder(kPointerAway, kPointerAway), -1);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "formats/bitmap.h"
@@ -196,6 +197,58 @@ TEST(SdlHostTest, ArrowsReturnAndPadButtonsReachTheFormAsArrowsActivationsAndKey
   EXPECT_EQ(events.moves, "LURRU");
   EXPECT_EQ(events.activations, (std::vector<uint8_t>{13, 13, 0, 13}));
   EXPECT_EQ(events.keys, (std::vector<uint8_t>{10, 27}));
+  host.SetEvents(nullptr);
+}
+
+// A finger reaches the form once, as a finger, where it lies in the drawing
+// area. The pointer events SDL makes of a finger, a second finger while the
+// first is down, and fingers made of the mouse are left out; the mouse
+// itself still comes through.
+TEST(SdlHostTest, AFingerReachesTheFormOnceWhereItLies) {
+  TSdlHost host;  // 640 x 480
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  const auto finger = [](Uint32 type, SDL_TouchID touch, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  const auto mouse = [](Uint32 type, Uint32 which, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.which = which;
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.which = which;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 1, 7, 0.5f, 0.25f);
+  mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, 320, 120);
+  mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 320, 120);
+  finger(SDL_FINGERDOWN, 1, 8, 0.1f, 0.1f);  // a second finger
+  finger(SDL_FINGERMOTION, 1, 8, 0.2f, 0.2f);
+  finger(SDL_FINGERMOTION, 1, 7, 0.75f, 0.5f);
+  mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, 480, 240);
+  finger(SDL_FINGERUP, 1, 8, 0.2f, 0.2f);
+  finger(SDL_FINGERUP, 1, 7, 1.0f, 1.0f);  // at the very edge: the last pixel
+  mouse(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 639, 479);
+  finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f);
+  finger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f);
+  mouse(SDL_MOUSEBUTTONDOWN, 0, 10, 20);
+  finger(SDL_FINGERDOWN, 2, 3, 0.0f, 0.0f);  // the next touch, on another device
+  host.ProcessMessages();
+  EXPECT_EQ(events.pointer, (std::vector<std::string>{"touch 320,120", "drag 480,240", "lift 639,479",
+                                                      "down 1 10,20", "touch 0,0"}));
   host.SetEvents(nullptr);
 }
 

@@ -159,9 +159,15 @@ public:
   int ticks = 0, closeRequests = 0;
   std::vector<uint8_t> keys;
   void OnTick() override { ++ticks; }
-  void OnMouseMove(int, int) override {}
-  void OnMouseDown(int, int, int) override {}
-  void OnMouseUp(int, int, int) override {}
+  // Pointer and finger events in order, as "move 3,4", "down 1 3,4",
+  // "up 1 3,4", "touch 3,4", "drag 3,4", "lift 3,4".
+  std::vector<std::string> pointer;
+  void OnMouseMove(int x, int y) override { Note("move", x, y); }
+  void OnMouseDown(int b, int x, int y) override { Note("down " + std::to_string(b), x, y); }
+  void OnMouseUp(int b, int x, int y) override { Note("up " + std::to_string(b), x, y); }
+  void OnTouchDown(int x, int y) override { Note("touch", x, y); }
+  void OnTouchMove(int x, int y) override { Note("drag", x, y); }
+  void OnTouchUp(int x, int y) override { Note("lift", x, y); }
   void OnKeyPress(uint8_t key) override { keys.push_back(key); }
   void OnCloseRequest() override { ++closeRequests; }
   // Arrows as 'L', 'R', 'U', 'D'; an activation as 'A' and its key.
@@ -171,6 +177,11 @@ public:
     moves += d == TNavigation::Left ? 'L' : d == TNavigation::Right ? 'R' : d == TNavigation::Up ? 'U' : 'D';
   }
   void OnActivate(uint8_t key) override { activations.push_back(key); }
+
+private:
+  void Note(const std::string& what, int x, int y) {
+    pointer.push_back(what + " " + std::to_string(x) + "," + std::to_string(y));
+  }
 };
 
 // A screen of a given size that records the display modes asked for.

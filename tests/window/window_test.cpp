@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "formats/bmp_reader.h"
 #include "formats/image_reader.h"
 #include "window/menu_set.h"
 #include "window/wayland_session.h"
@@ -33,6 +34,12 @@ TBitmap ReadPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TBitmap ReadBmp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 constexpr TRgb kBlack = 0x000000;  // the bare root window
@@ -439,6 +446,83 @@ const TFocusCase kFocusCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arrows, FocusTest, ::testing::ValuesIn(kFocusCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The demo's main menu: four buttons, each an image button of 320 x 66 at
+// x 160 with a caption and a key label over it, shown windowed at (80, 60)
+// of an 800 x 600 screen.
+constexpr int kDemoLeft = 80, kDemoTop = 60;
+constexpr int kPillX = 160, kPillWidth = 320, kPillHeight = 66, kPillFrames = 12;
+
+// A pixel of an animated button where every frame of its hover strip shows
+// one colour and every frame of its normal strip another: whatever frame is
+// shown, it tells whether the button is lit.
+struct TLitProbe {
+  int x = 0, y = 0;  // in the button
+  TRgb normal = 0, hover = 0;
+};
+
+TLitProbe FindLitProbe(const TBitmap& normal, const TBitmap& hover) {
+  const auto channelDistance = [](TRgb a, TRgb b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return d;
+  };
+  TLitProbe best;
+  int bestDistance = 0;
+  // The icon disc at the button's left end: no caption lies over it.
+  for (int y = 12; y < kPillHeight - 12; ++y) {
+    for (int x = 12; x < 56; ++x) {
+      const TRgb n = normal.At(x, y) & 0xFFFFFFu, h = hover.At(x, y) & 0xFFFFFFu;
+      bool steady = true;
+      for (int k = 1; k < kPillFrames && steady; ++k)
+        steady = (normal.At(k * kPillWidth + x, y) & 0xFFFFFFu) == n &&
+                 (hover.At(k * kPillWidth + x, y) & 0xFFFFFFu) == h;
+      if (steady && channelDistance(n, h) > bestDistance) {
+        bestDistance = channelDistance(n, h);
+        best = {x, y, n, h};
+      }
+    }
+  }
+  EXPECT_GT(bestDistance, 60) << "no pixel tells the lit button from the others";
+  return best;
+}
+
+// Each Down lights the next of the demo's buttons, top to bottom, with no
+// stop in between on the same button, and Up goes back the same way.
+TEST_F(WindowTest, DemoArrowsStopOncePerButtonInScreenOrder) {
+  StartServer(800, 600);
+  fs::copy(MENUSHELL_DEMO_DIR, folder_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const char* const files[] = {"main_start", "main_options", "main_credits", "main_quit"};
+  std::vector<TLitProbe> probes;
+  for (const char* file : files) {
+    probes.push_back(FindLitProbe(ReadBmp(folder_ + "/" + file + "_normal.bmp"),
+                                  ReadBmp(folder_ + "/" + file + "_hover.bmp")));
+  }
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(StartApp());
+  // Keys go to the window under the pointer; it rests over no widget.
+  server_->MoveTo(kDemoLeft + 20, kDemoTop + 20);
+  const auto showsLit = [&](int lit) {
+    for (int b = 0; b < 4; ++b) {
+      const TLitProbe& p = probes[static_cast<size_t>(b)];
+      const TRgb expected = b == lit ? p.hover : p.normal;
+      const TRect pixel{kDemoLeft + kPillX + p.x, kDemoTop + 152 + b * kPillHeight + p.y, 1, 1};
+      if (auto shown = server_->WaitForScene([expected](int, int) { return expected; }, pixel); !shown)
+        return shown << " (button " << b << ", " << (b == lit ? "lit" : "not lit") << ")";
+    }
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(showsLit(-1));
+  const struct {
+    unsigned long key;
+    int lit;
+  } steps[] = {{XK_Down, 0}, {XK_Down, 1}, {XK_Down, 2}, {XK_Down, 3}, {XK_Down, 3},
+               {XK_Up, 2},   {XK_Up, 1},   {XK_Up, 0},   {XK_Up, 0}};
+  for (const auto& step : steps) {
+    server_->PressKey(step.key);
+    ASSERT_TRUE(showsLit(step.lit)) << (step.key == XK_Down ? "Down" : "Up") << " to " << step.lit;
+  }
+}
 
 // An author edits the set while it runs with --watch: a new background shows
 // without a restart, on the same menu; a broken script is reported and the
