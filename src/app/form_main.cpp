@@ -307,14 +307,7 @@ void TfrmMain::OnMouseDown(int, int x, int y) { RunReportingErrors([&] { FormMou
 
 void TfrmMain::OnMouseUp(int, int, int) { RunReportingErrors([&] { FormMouseUp(); }); }
 
-void TfrmMain::OnKeyPress(uint8_t key) {
-  // Space clicks the focused place as Return does; with nothing focused it
-  // is the hotkey 32 as before.
-  RunReportingErrors([&] {
-    if (key == ' ' && ActivateFocus()) return;
-    FormKeyPress(key);
-  });
-}
+void TfrmMain::OnKeyPress(uint8_t key) { RunReportingErrors([&] { FormKeyPress(key); }); }
 
 void TfrmMain::OnTouchDown(int x, int y) { RunReportingErrors([&] { FormTouchDown(x, y); }); }
 

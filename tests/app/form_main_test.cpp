@@ -525,7 +525,9 @@ TEST_F(FormTest, ReturnRunsTheFocusedWidgetElseItsHotkeyAndARealMoveEndsTheFocus
   }
 }
 
-TEST_F(FormTest, SpaceClicksTheFocusedPlaceElseItIsTheHotkey32) {
+// Space stays the hotkey 32 with or without a focus: a set with a Space
+// hotkey keeps it after the arrows were used.
+TEST_F(FormTest, SpaceIsTheHotkey32EvenWithAFocus) {
   OneMenu("ByFocus");
   Menus[0].Widgets[0].HotKey = 1;
   TMenuWidget& byKey = Menus[0].Widgets.emplace_back(Menus[0].Widgets[0]);
@@ -540,7 +542,7 @@ TEST_F(FormTest, SpaceClicksTheFocusedPlaceElseItIsTheHotkey32) {
     form.FormShow();
     if (arrow) form.OnNavigate(TNavigation::Down);
     form.OnKeyPress(' ');
-    EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, arrow ? "ByFocus" : "ByKey");
+    EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, "ByKey");
     CurrentMenu = 0;
   }
 }
