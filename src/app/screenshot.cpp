@@ -4,6 +4,7 @@
 // so the focus shows as a run shows it; the hover asked for is laid on top.
 #include "app/screenshot.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>

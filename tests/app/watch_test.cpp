@@ -99,7 +99,7 @@ TEST_F(WatchTest, AMenuThatIsGoneLandsOnTheMainMenu) {
 TEST_F(WatchTest, AReloadKeepsTheWayBackByName) {
   struct TCase {
     const char* Name;
-    std::string Script;  // the new menus.dat
+    std::string NewScript;  // the new menus.dat
     const char* Shown;   // the menu on screen after the reload
     const char* Back;    // where PreviousMenu then leads
   } cases[] = {
@@ -117,7 +117,7 @@ TEST_F(WatchTest, AReloadKeepsTheWayBackByName) {
     ASSERT_EQ(EnterMenu(FindMenu(Menus, "Options")), TMenusAfter::Same);
     ASSERT_EQ(Menus[static_cast<size_t>(LastMenu)].Name, "MainMenu");
 
-    WriteFile("menus.dat", c.Script);
+    WriteFile("menus.dat", c.NewScript);
     Later("menus.dat");
     ASSERT_TRUE(watch_.PollNow());
     EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, c.Shown);
