@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "seams/seams.h"
 #include "support/fixtures.h"
 #include "support/run_binary.h"
 
