@@ -81,6 +81,10 @@ std::string DescribeAppState() {
          "app.Options.Screenshot=" + Options.Screenshot + "\n" +
          "app.Options.Ticks=" + std::to_string(Options.Ticks) + "\n" +
          "app.Options.Watch=" + std::to_string(Options.Watch) + "\n" +
+         "app.Options.ScreenshotAll=" + Options.ScreenshotAll + "\n" +
+         "app.Options.States.Hovered=" + std::to_string(Options.States.Hovered.size()) + "\n" +
+         "app.Options.States.Focused=" + std::to_string(Options.States.Focused) + "\n" +
+         "app.Options.States.Checked=" + std::to_string(Options.States.Checked.size()) + "\n" +
          "app.SavedWidth=" + std::to_string(SavedWidth) + "\n" +
          "app.SavedHeight=" + std::to_string(SavedHeight) + "\n";
 }

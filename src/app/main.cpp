@@ -108,12 +108,14 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (const int status = ParseCommandLine(argc, argv); status >= 0) return status;
-  // The picture is written where the caller stands, not in the menu set.
-  std::string screenshot = Options.Screenshot;
-  if (!screenshot.empty() && !OsIsAbsolutePath(screenshot)) {
+  // Pictures are written where the caller stands, not in the menu set.
+  const auto whereCalled = [](const std::string& path) {
+    if (path.empty() || OsIsAbsolutePath(path)) return path;
     const std::string current = OsCurrentFolder();
-    if (!current.empty()) screenshot = current + "/" + screenshot;
-  }
+    return current.empty() ? path : current + "/" + path;
+  };
+  const std::string screenshot = whereCalled(Options.Screenshot);
+  const std::string screenshotAll = whereCalled(Options.ScreenshotAll);
   const TStartFolder start = ChooseStartFolder(Options.Folder, BinaryDir(), ReadUserEnvironment());
   if (!start.Error.empty()) {
     WriteStderrLine(start.Error);
@@ -125,7 +127,9 @@ int main(int argc, char** argv) {
     return RunMenuCheck(probe, stdout);
   }
   SetDialogsEnabled(Options.Dialogs);
-  if (!screenshot.empty()) return RunScreenshot(screenshot, Options.Menu, Options.Ticks);
+  if (!screenshot.empty())
+    return RunScreenshot(screenshot, Options.Menu, Options.Ticks, Options.States);
+  if (!screenshotAll.empty()) return RunScreenshotAll(screenshotAll, Options.Ticks);
   try {
     return Run();
   } catch (const std::exception& e) {

@@ -10,7 +10,9 @@ TOptions Options;
 const char* const kUsage =
     "Usage: menushell [--no-dialogs] [--menu NAME] [--watch] [FOLDER]\n"
     "       menushell --check [FOLDER]\n"
-    "       menushell --screenshot OUT.png [--menu NAME] [--ticks N] [FOLDER]\n"
+    "       menushell --screenshot OUT.png [--menu NAME] [--ticks N]\n"
+    "                 [--hover N]... [--focus N] [--checked N]... [FOLDER]\n"
+    "       menushell --screenshot-all DIR [--ticks N] [FOLDER]\n"
     "Shows the menu set in FOLDER. Without it, an executable with its menu script\n"
     "beside it finds config.cfg and music there and the rest in the current\n"
     "directory; any other shows the user's copy of the installed demo, made on\n"
@@ -26,6 +28,13 @@ const char* const kUsage =
     "  --screenshot OUT.png    write a menu's picture as PNG without a window,\n"
     "                          without sound and without its entry command\n"
     "  --ticks N               ticks of animation before the screenshot (default 1)\n"
+    "  --hover N               draw widget N as the pointer over it shows it\n"
+    "  --focus N               draw widget N as the arrow keys' focus shows it\n"
+    "  --checked N             draw checkbox N checked, as a click leaves it\n"
+    "                          (N: the widget's number in its menu, from 0, as\n"
+    "                          --check prints it; --hover and --checked repeat)\n"
+    "  --screenshot-all DIR    write every menu's picture into DIR, with DIR/index.html\n"
+    "                          showing them all and how each menu is reached\n"
     "  --exit-after-frames N   close in order after N ticks (for measurements);\n"
     "                          tells on stderr when the first frame was shown\n"
     "  --help                  show this help and exit\n"
@@ -46,6 +55,14 @@ bool ParseCount(const std::string& text, long& value) {
   const long v = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || v < 1 || v > 1000000) return false;
   value = v;
+  return true;
+}
+
+// A widget's number: 0 or more.
+bool ParseWidgetNumber(const std::string& text, int32_t& value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  value = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
   return true;
 }
 
@@ -82,6 +99,19 @@ int ParseCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--screenshot") {
       if (!value(Options.Screenshot) || Options.Screenshot.empty())
         return UsageError("--screenshot needs the name of the PNG file to write");
+    } else if (arg == "--screenshot-all") {
+      if (!value(Options.ScreenshotAll) || Options.ScreenshotAll.empty())
+        return UsageError("--screenshot-all needs the folder to write the pictures into");
+    } else if (arg == "--hover" || arg == "--checked") {
+      int32_t number = 0;
+      if (!value(text) || !ParseWidgetNumber(text, number))
+        return UsageError(arg + " needs a widget number (0, 1, ... as --check prints them)");
+      (arg == "--hover" ? Options.States.Hovered : Options.States.Checked).push_back(number);
+    } else if (arg == "--focus") {
+      if (Options.States.Focused >= 0)
+        return UsageError("--focus is given once: the arrows focus one widget");
+      if (!value(text) || !ParseWidgetNumber(text, Options.States.Focused))
+        return UsageError("--focus needs a widget number (0, 1, ... as --check prints them)");
     } else if (arg == "--presenter") {
       if (!value(text) || !(Options.Presenter = PresenterNamed(text)))
         return UsageError("--presenter needs 'surface' or 'gpu'");
@@ -100,11 +130,17 @@ int ParseCommandLine(int argc, const char* const* argv) {
       return UsageError("more than one folder given");
     }
   }
-  if (Options.Check + !Options.Screenshot.empty() + Options.Watch > 1)
-    return UsageError("--check, --screenshot and --watch cannot be combined");
-  if (ticksGiven && Options.Screenshot.empty()) return UsageError("--ticks goes with --screenshot");
+  const bool all = !Options.ScreenshotAll.empty();
+  if (Options.Check + !Options.Screenshot.empty() + all + Options.Watch > 1)
+    return UsageError("--check, --screenshot, --screenshot-all and --watch cannot be combined");
+  if (ticksGiven && Options.Screenshot.empty() && !all)
+    return UsageError("--ticks goes with --screenshot or --screenshot-all");
+  if (!Options.States.Empty() && Options.Screenshot.empty())
+    return UsageError("--hover, --focus and --checked go with --screenshot");
   if (Options.Check && !Options.Menu.empty()) return UsageError("--menu does not go with --check");
-  if (Options.Presenter && (Options.Check || !Options.Screenshot.empty()))
-    return UsageError("--presenter goes with a window, not with --check or --screenshot");
+  if (all && !Options.Menu.empty())
+    return UsageError("--menu does not go with --screenshot-all, which draws every menu");
+  if (Options.Presenter && (Options.Check || !Options.Screenshot.empty() || all))
+    return UsageError("--presenter goes with a window, not with --check, --screenshot or --screenshot-all");
   return -1;
 }

@@ -72,13 +72,15 @@ bool TMenuWatch::Reload() {
     return false;
   }
 
-  const TMenus* onScreen = MenuAt(CurrentMenu);
-  const std::string shown = onScreen ? onScreen->Name : std::string();
+  // The menu on screen and the way back carry over by name; a name the new
+  // set lacks gives the main menu, the way back a start leaves.
+  const int32_t shown = SameMenuIn(Menus, CurrentMenu, set.Menus);
+  const int32_t back = SameMenuIn(Menus, LastMenu, set.Menus);
   UseMenuSet(std::move(set));
   ChargeMemory(loaded);
   files_.Reset(opened);
-  if (const int32_t same = FindMenu(Menus, shown); same >= 0) CurrentMenu = same;
-  LastMenu = CurrentMenu;
+  if (shown >= 0) CurrentMenu = shown;
+  LastMenu = back >= 0 ? back : MainMenuIndex;
   FocusedWidget = -1;
   WriteDiagnostics(problems);
   WriteStderrLine("menus reloaded");

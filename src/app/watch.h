@@ -4,6 +4,9 @@
 // set between ticks while the menu takes input. A reload is a fresh load:
 // tags, checkboxes and animation come as the files give them. The menu of the
 // same name stays on screen, else the main menu, and no entry command runs.
+// The way back ("PreviousMenu") carries over by name too: it leads to the
+// menu of the name it led to, or, when the new set has none, to the main
+// menu, as after a start.
 // A reload that fails keeps the last good menus and writes its problems to
 // stderr, one per line, as the checker does; it never ends the run.
 #pragma once

@@ -37,6 +37,20 @@ int32_t FindMenu(const std::vector<TMenus>& menus, const std::string& name) {
   return -1;
 }
 
+int32_t SameMenuIn(const std::vector<TMenus>& from, int32_t index, const std::vector<TMenus>& to) {
+  if (index < 0 || static_cast<size_t>(index) >= from.size()) return -1;
+  const std::string& name = from[static_cast<size_t>(index)].Name;
+  size_t before = 0;  // menus of that name before it
+  for (size_t i = 0; i < static_cast<size_t>(index); ++i) before += from[i].Name == name;
+  int32_t first = -1;
+  for (size_t i = 0; i < to.size(); ++i) {
+    if (to[i].Name != name) continue;
+    if (first < 0) first = static_cast<int32_t>(i);
+    if (before-- == 0) return static_cast<int32_t>(i);
+  }
+  return first;
+}
+
 TMenus* MenuAt(int32_t menuIndex) {
   if (menuIndex < 0 || static_cast<size_t>(menuIndex) >= Menus.size()) return nullptr;
   return &Menus[static_cast<size_t>(menuIndex)];

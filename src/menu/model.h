@@ -126,6 +126,12 @@ void UseMenuSet(TMenuSet&& set);
 // The first of the menus with that name (names compare exactly), or -1.
 int32_t FindMenu(const std::vector<TMenus>& menus, const std::string& name);
 
+// The menu of `to` that stands for from[index] once `from` has been
+// replaced by `to`, by name: of the menus of that name, the one with as many
+// of that name before it as in `from`, else the first of them. -1 when `to`
+// has no menu of that name, or when index is none of `from`.
+int32_t SameMenuIn(const std::vector<TMenus>& from, int32_t index, const std::vector<TMenus>& to);
+
 // The menu of the model at an index, or null when there is none there.
 TMenus* MenuAt(int32_t menuIndex);
 // The widget at an index of a menu of the model, or null.

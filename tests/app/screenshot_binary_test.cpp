@@ -1,16 +1,22 @@
 // menushell --screenshot as an author runs it, with no display at all: the
 // PNG holds exactly what the renderer composes for that menu after that many
-// ticks, and nothing of the menu's entry command happens.
+// ticks, and nothing of the menu's entry command happens. Widgets shown
+// hovered, focused or checked look as the pointer, the arrows and a click
+// make them look in a run; --screenshot-all draws every menu the same way and
+// tells how each is reached.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
@@ -51,11 +57,15 @@ protected:
     return RunBinary(args, dir_.Path(), options);
   }
 
-  // What the renderer composes for the menu after the ticks, in this process.
-  TBitmap Composed(const std::string& menu, int ticks) {
+  // What the renderer composes for the menu after the ticks, in this
+  // process; `act` first does to the loaded menu what a user would, and
+  // `tick` runs before each composition.
+  TBitmap Composed(const std::string& menu, int ticks, const std::string& folder = "set",
+                   const std::function<void()>& act = {},
+                   const std::function<void()>& tick = {}) {
     ResetSharedState();
     const std::string previous = fs::current_path().string();
-    fs::current_path(fs::path(dir_.Path()) / "set");
+    fs::current_path(fs::path(dir_.Path()) / folder);
     SetExeDir(fs::current_path().string());
     LoadConfig("config.cfg");
     CreateBackBuffer(Config.ScreenWidth, Config.ScreenHeight);
@@ -64,7 +74,9 @@ protected:
     for (size_t i = 0; i < Menus.size(); ++i)
       if (Menus[i].Name == menu) CurrentMenu = static_cast<int32_t>(i);
     RunState = kRunMenu;
+    if (act) act();
     for (int t = 0; t < ticks; ++t) {
+      if (tick) tick();
       RenderMenu();
       ++FrameCount;
     }
@@ -149,6 +161,225 @@ TEST_F(ScreenshotTest, StartsAsTheWindowDoesButNeverTakesTheColour) {
     EXPECT_EQ(r.status, written ? 0 : 1);
     EXPECT_EQ(fs::exists(png), written);
   }
+}
+
+// A menu of every kind, each with a hover image of its own, and checkbox
+// marks; a click on the checkbox runs nothing, and the main menu's entry
+// command would end the run.
+void WriteStatesSet() {
+  WriteFile("states/config.cfg", "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
+  WriteBmp24("states/back.bmp", 64, 48, [](int x, int y) {
+    return MakePixel(static_cast<uint8_t>(x * 3), 40, static_cast<uint8_t>(y * 5));
+  });
+  WriteBmp24("states/n.bmp", 10, 8, 0xFF0000u);
+  WriteBmp24("states/h.bmp", 10, 8, 0xFFFF00u);
+  WriteBmp24("states/n2.bmp", 10, 8, 0x00FF00u);
+  WriteBmp24("states/h2.bmp", 10, 8, 0x0000FFu);
+  WriteBmp24("states/on.bmp", 4, 4, 0xFFFFFFu);
+  WriteBmp24("states/off.bmp", 4, 4, 0x808080u);
+  WriteFile("states/menus.dat",
+            "1\r\nMainMenu\r\nback.bmp\r\non.bmp\r\noff.bmp\r\nExit\r\n4\r\n"
+            "button\r\n2\r\n2\r\n10\r\n8\r\nn.bmp\r\nh.bmp\r\n0\r\nExit\r\n0\r\n0\r\n"
+            "checkbox\r\n2\r\n20\r\n10\r\n8\r\nn.bmp\r\nh.bmp\r\n0\r\n\r\n0\r\n"
+            "picture\r\n30\r\n2\r\n10\r\n8\r\nn.bmp\r\nh.bmp\r\n0\r\n\r\n0\r\n"
+            "button\r\n30\r\n20\r\n10\r\n8\r\nn2.bmp\r\nh2.bmp\r\n0\r\nExit\r\n0\r\n0\r\n");
+}
+
+// Where a user's pointer rests: over no widget of the states set.
+constexpr int kRestX = 60, kRestY = 45;
+
+// The pointer over each widget in turn (its centre), as a move there marks
+// it; together, the widgets any of those moves marked.
+void PointerOver(const std::vector<int>& widgets) {
+  std::vector<bool> hovered(Menus[0].Widgets.size(), false);
+  for (const int n : widgets) {
+    const TMenuWidget& w = Menus[0].Widgets[static_cast<size_t>(n)];
+    TrackPointer(w.X + w.Width / 2, w.Y + w.Height / 2);
+    for (size_t i = 0; i < hovered.size(); ++i) hovered[i] = hovered[i] || Menus[0].Widgets[i].Hovered;
+  }
+  for (size_t i = 0; i < hovered.size(); ++i) Menus[0].Widgets[i].Hovered = hovered[i];
+}
+
+TEST_F(ScreenshotTest, StatesShowWhatThePointerTheArrowsAndAClickShow) {
+  WriteStatesSet();
+  const std::string config = Slurp(fs::path(dir_.Path()) / "states/config.cfg");
+  const auto rest = [] { TrackPointer(kRestX, kRestY); };
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int ticks;
+    std::function<void()> act, tick;
+  } cases[] = {
+      {"hover on a button", {"--hover", "0"}, 1, {}, [] { PointerOver({0}); }},
+      {"hover on a checkbox and a picture", {"--hover", "1", "--hover", "2"}, 1, {},
+       [] { PointerOver({1, 2}); }},
+      // The first arrow focuses the widget nearest the top left, the next
+      // one to the right skips the picture.
+      {"focus reached by the arrows", {"--focus", "3"}, 1,
+       [] {
+         MoveFocus(TNavigation::Down);
+         MoveFocus(TNavigation::Right);
+         ASSERT_EQ(FocusedWidget, 3);
+       },
+       rest},
+      {"focus over three ticks", {"--focus", "3", "--ticks", "3"}, 3,
+       [] {
+         MoveFocus(TNavigation::Down);
+         MoveFocus(TNavigation::Right);
+       },
+       rest},
+      // A click on the checkbox, and the pointer moved off it again.
+      {"a checkbox a click checked", {"--checked", "1"}, 1,
+       [] {
+         MouseDown = true;
+         TrackPointer(7, 24);
+         ASSERT_TRUE(Menus[0].Widgets[1].Checked);
+       },
+       rest},
+      {"all at once", {"--checked", "1", "--hover", "1", "--focus", "0"}, 1,
+       [] {
+         MouseDown = true;
+         TrackPointer(7, 24);
+         MoveFocus(TNavigation::Up);
+       },
+       [] {
+         TrackPointer(kRestX, kRestY);
+         Menus[0].Widgets[1].Hovered = true;
+       }},
+  };
+  const fs::path png = fs::path(dir_.Path()) / "state.png";
+  const TBitmap idle = Composed("MainMenu", 1, "states");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(png);
+    std::vector<std::string> args{"--screenshot", "state.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("states");
+    const TRunResult r = Shoot(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const TBitmap shot = ReadPng(png);
+    const TBitmap want = Composed("MainMenu", c.ticks, "states", c.act, c.tick);
+    ASSERT_EQ(shot.Width, want.Width);
+    ASSERT_EQ(shot.Height, want.Height);
+    EXPECT_EQ(shot.Pixels, want.Pixels);
+    EXPECT_NE(shot.Pixels, idle.Pixels) << "the state does not show";
+  }
+  EXPECT_EQ(Slurp(fs::path(dir_.Path()) / "states/config.cfg"), config);
+}
+
+TEST_F(ScreenshotTest, AWidgetNumberTheMenuCannotTakeEndsWithStatusOne) {
+  WriteStatesSet();
+  struct Case {
+    std::vector<std::string> options;
+    const char* err;
+  } cases[] = {
+      {{"--hover", "4"},
+       "menushell: --hover 4: the menu 'MainMenu' has no widget 4 (its widgets are numbered 0 to 3).\n"},
+      {{"--checked", "1", "--focus", "70000"},
+       "menushell: --focus 70000: the menu 'MainMenu' has no widget 70000 (its widgets are "
+       "numbered 0 to 3).\n"},
+      {{"--focus", "2"},
+       "menushell: --focus 2: widget 2 of the menu 'MainMenu' is a picture, which the arrows "
+       "never focus.\n"},
+      {{"--checked", "0"},
+       "menushell: --checked 0: widget 0 of the menu 'MainMenu' is a button, not a checkbox.\n"},
+  };
+  const fs::path png = fs::path(dir_.Path()) / "state.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args{"--screenshot", "state.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("states");
+    const TRunResult r = Shoot(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(png));
+  }
+  // A menu without widgets says so.
+  const TRunResult none = Shoot({"--screenshot", "x.png", "--menu", "Other", "--hover", "0", "set"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "menushell: --hover 0: the menu 'Other' has no widget 0 (it has no widgets).\n");
+}
+
+// Five menus: the main menu, one a button leads to, one its timed chain
+// leads to, and one nothing reaches, whose name no file system takes as it
+// is; the main menu's entry command would end the run.
+TEST_F(ScreenshotTest, AllMenusArePicturedAndTheSheetTellsHowEachIsReached) {
+  WriteFile("all/config.cfg", "[PARAMS]\r\nScreenWidth=40\r\nScreenHeight=30\r\n");
+  WriteBmp24("all/a.bmp", 40, 30, 0x203040u);
+  WriteBmp24("all/b.bmp", 30, 20, 0x804020u);  // smaller than the picture
+  WriteBmp24("all/c.bmp", 40, 30, [](int x, int y) { return MakePixel(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 0); });
+  WriteBmp24("all/s.bmp", 30, 8, [](int x, int) { return x < 10 ? 0xFF0000u : x < 20 ? 0x00FF00u : 0x0000FFu; });
+  WriteFile("all/menus.dat",
+            "5\r\n"
+            "MainMenu\r\nc.bmp\r\n\r\n\r\nExit\r\n2\r\n"
+            "button\r\n2\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nOptions\r\n0\r\n0\r\n"
+            "picture\r\n20\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nHidden\r\n0\r\n"
+            "Options\r\nb.bmp\r\n\r\n\r\nWaitAndGoToNext:100\r\n1\r\n"
+            "button\r\n2\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nPreviousMenu\r\n0\r\n0\r\n"
+            "Credits\r\na.bmp\r\n\r\n\r\nPlayMusic:none.ogg\r\n0\r\n"
+            "Or/<ph>&an\r\nb.bmp\r\n\r\n\r\n\r\n1\r\n"
+            "button\r\n2\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nCredits\r\n0\r\n0\r\n"
+            "Hidden\r\na.bmp\r\n\r\n\r\n\r\n0\r\n");
+  const std::string config = Slurp(fs::path(dir_.Path()) / "all/config.cfg");
+  const TRunResult r = Shoot({"--screenshot-all", "out/pictures", "--ticks", "2", "all"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const fs::path out = fs::path(dir_.Path()) / "out/pictures";
+
+  struct Menu {
+    const char* name;
+    const char* file;
+    std::vector<std::string> reach;  // each in the sheet, in this order
+  } menus[] = {
+      {"MainMenu", "00-MainMenu.png", {"shown at start"}},
+      {"Options", "01-Options.png", {"from MainMenu: widget 0 (button) runs &#39;Options&#39;"}},
+      {"Credits", "02-Credits.png",
+       {"timed chain from Options: its entry command &#39;WaitAndGoToNext:100&#39;",
+        "from Or/&lt;ph&gt;&amp;an: widget 0 (button) runs &#39;Credits&#39;"}},
+      {"Or/<ph>&an", "03-Or__ph__an.png",
+       {"not reachable: no command or chain from the main menu leads to it"}},
+      {"Hidden", "04-Hidden.png", {"not reachable: no command or chain from the main menu leads to it"}},
+  };
+  const std::string sheet = Slurp(out / "index.html");
+  size_t at = 0;
+  for (const Menu& m : menus) {
+    SCOPED_TRACE(m.name);
+    // Each picture is the one --screenshot --menu draws.
+    const TBitmap shot = ReadPng(out / m.file);
+    const TBitmap want = Composed(m.name, 2, "all");
+    ASSERT_EQ(shot.Width, want.Width);
+    ASSERT_EQ(shot.Height, want.Height);
+    EXPECT_EQ(shot.Pixels, want.Pixels);
+    // The sheet shows it, in script order, with the ways into it.
+    at = sheet.find("<img src=\"" + std::string(m.file) + "\"", at);
+    ASSERT_NE(at, std::string::npos) << sheet;
+    const size_t end = sheet.find("</figure>", at);
+    const std::string figure = sheet.substr(at, end - at);
+    size_t from = 0;
+    for (const std::string& line : m.reach) {
+      const size_t item = figure.find(line + "</li>", from);
+      EXPECT_NE(item, std::string::npos) << "missing or out of order: " << line << "\nin:\n" << figure;
+      if (item != std::string::npos) from = item;
+    }
+    // A reached menu is not called unreachable, and the other way round.
+    const bool reached = m.reach[0].find("not reachable") == std::string::npos;
+    EXPECT_EQ(figure.find("not reachable") == std::string::npos, reached) << figure;
+  }
+  EXPECT_EQ(Slurp(fs::path(dir_.Path()) / "all/config.cfg"), config);
+  // Nothing else was written there.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++files;
+  EXPECT_EQ(files, 6u);
+}
+
+TEST_F(ScreenshotTest, AllMenusIntoAFolderThatCannotBeMadeEndsWithStatusOne) {
+  WriteFile("blocked", "a file where the folder would go");
+  const TRunResult r = Shoot({"--screenshot-all", "blocked/pictures", "set"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("menushell: Cannot write ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("blocked/pictures"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "menu/interaction.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "os/file_stamps.h"
@@ -42,6 +44,13 @@ protected:
                           const std::string& secondName = "Second") {
     WriteFile("menus.dat", "2\r\nMainMenu\r\na.bmp\r\n\r\n\r\n\r\n0\r\n" + secondName + "\r\n" +
                                background + "\r\n\r\n\r\n" + secondEntry + "\r\n0\r\n");
+  }
+  // Menus of those names, each with the background a.bmp and no widget,
+  // the first the main menu unless another is named "MainMenu".
+  static std::string Script(const std::vector<std::string>& names) {
+    std::string text = std::to_string(names.size()) + "\r\n";
+    for (const std::string& name : names) text += name + "\r\na.bmp\r\n\r\n\r\n\r\n0\r\n";
+    return text;
   }
   // A change the poll cannot miss, however coarse the file times: past the
   // file's time and every time set before, since a rewrite of the same size
@@ -82,6 +91,43 @@ TEST_F(WatchTest, AMenuThatIsGoneLandsOnTheMainMenu) {
   Later("menus.dat");
   ASSERT_TRUE(watch_.PollNow());
   EXPECT_EQ(CurrentMenu, MainMenuIndex);
+}
+
+// The way back survives a reload: "PreviousMenu" leads where it led before,
+// by name, however the menus moved; a name that is gone leads to the main
+// menu. Before, it re-entered the menu on screen.
+TEST_F(WatchTest, AReloadKeepsTheWayBackByName) {
+  struct TCase {
+    const char* Name;
+    std::string NewScript;  // the new menus.dat
+    const char* Shown;   // the menu on screen after the reload
+    const char* Back;    // where PreviousMenu then leads
+  } cases[] = {
+      {"the same set", Script({"MainMenu", "Options"}), "Options", "MainMenu"},
+      {"menus moved", Script({"Intro", "Options", "Credits", "MainMenu"}), "Options", "MainMenu"},
+      {"the menu on screen is gone", Script({"MainMenu", "Settings"}), "MainMenu", "MainMenu"},
+      {"the way back is gone", Script({"Home", "Options", "MainMenu2"}), "Options", "Home"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile("menus.dat", Script({"MainMenu", "Options"}));
+    Later("menus.dat");
+    ASSERT_TRUE(watch_.PollNow());
+    // Main menu, then Options as a click enters it.
+    ASSERT_EQ(EnterMenu(FindMenu(Menus, "Options")), TMenusAfter::Same);
+    ASSERT_EQ(Menus[static_cast<size_t>(LastMenu)].Name, "MainMenu");
+
+    WriteFile("menus.dat", c.NewScript);
+    Later("menus.dat");
+    ASSERT_TRUE(watch_.PollNow());
+    EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, c.Shown);
+    Menus[static_cast<size_t>(CurrentMenu)].Widgets.push_back(TMenuWidget{});
+    Menus[static_cast<size_t>(CurrentMenu)].Widgets.back().Kind = TWidgetKind::Button;
+    Menus[static_cast<size_t>(CurrentMenu)].Widgets.back().Command = "PreviousMenu";
+    const int32_t last = static_cast<int32_t>(Menus[static_cast<size_t>(CurrentMenu)].Widgets.size()) - 1;
+    ASSERT_EQ(RunWidgetCommand(CurrentMenu, last), TMenusAfter::Same);
+    EXPECT_EQ(Menus[static_cast<size_t>(CurrentMenu)].Name, c.Back);
+  }
 }
 
 TEST_F(WatchTest, NoReloadInsideAWaitOrAfterTheExitWasAsked) {

@@ -146,6 +146,10 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Options.Screenshot = "out.png";
   Options.Ticks = 3;
   Options.Watch = true;
+  Options.ScreenshotAll = "pictures";
+  Options.States.Hovered = {1};
+  Options.States.Focused = 2;
+  Options.States.Checked = {3};
   SavedWidth = 800;
   SavedHeight = 600;
 }

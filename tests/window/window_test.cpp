@@ -567,6 +567,41 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   EXPECT_TRUE(server_->WaitForScene(solid(kRed), window));
 }
 
+// A reload keeps the way back: after the hotkey into Options and a reload,
+// Escape ("PreviousMenu") shows the main menu again, not Options once more.
+TEST_F(WindowTest, WatchKeepsTheWayBackAcrossAReload) {
+  StartServer(800, 600);
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.menus = {{"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kYellow, "Options", 'o'}}},
+               {"Options", kAqua, "", {{"button", 40, 40, 100, 50, kRed, kFuchsia, "PreviousMenu", 27}}}};
+  WriteMenuSet(folder_, set);
+  app_ = server_->Start(folder_, dir_, {"--watch"});
+  ASSERT_TRUE(app_->WaitForWindow(*server_));
+  const auto screen = [&](const char* menu) {
+    return Placed(MenuPicture(set.Menu(menu)), 400, 300, kLeft, kTop, 1, kBlack);
+  };
+  // Keys go to the window under the pointer; it rests off the buttons.
+  server_->MoveTo(kLeft + 300, kTop + 200);
+  ASSERT_TRUE(server_->WaitForScene(screen("MainMenu")));
+  server_->PressKey(XK_o);
+  ASSERT_TRUE(server_->WaitForScene(screen("Options")));
+
+  // touch menus.dat: a later time, the same bytes.
+  const fs::path script = folder_ + "/menus.dat";
+  fs::last_write_time(script, fs::last_write_time(script) + std::chrono::seconds(2));
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (app_->ErrorOutput().find("menus reloaded") == std::string::npos &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(app_->ErrorOutput().find("menus reloaded"), std::string::npos) << app_->ErrorOutput();
+  EXPECT_TRUE(server_->Shows(screen("Options")));
+
+  server_->PressKey(XK_Escape);
+  EXPECT_TRUE(server_->WaitForScene(screen("MainMenu"))) << app_->ErrorOutput();
+}
+
 // The input set with a caption drawn from a font on its main menu, and
 // what --screenshot writes for it, run in the session.
 void CaptionedSetAndScreenshot(TSession& session, const std::string& folder,
