@@ -88,7 +88,7 @@ struct TSdlHost::Impl {
   SDL_Window* window = nullptr;
   std::unique_ptr<TPresenter> presenter;
   // Where a compositor governs the geometry (Wayland), full screen and
-  // maximised are asked for as the window system's own states, and the
+  // maximised are asked for as the window system's full-screen state, and the
   // window must accept any size; elsewhere the window covers the screen by
   // its geometry, which every X server honours, also without a window
   // manager.
@@ -230,14 +230,17 @@ struct TSdlHost::Impl {
   // Under X11 and Windows the window covers the screen by its geometry,
   // and only a real display mode switch takes SDL's full-screen state.
   // Where a compositor governs the geometry, the window is made full screen
-  // or maximised and takes the size it is given.
+  // and takes the size it is given.
   void CoverScreen() {
     SDL_Rect bounds{};
     stale = true;
     if (exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
     if (usesStates) {
-      if (switched && !exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-      if (!switched) SDL_MaximizeWindow(window);
+      // The maximised mode covers the whole screen, as its geometry does
+      // under X11: the window system's full-screen state is that, and
+      // compositors that leave a floating window's size alone on a
+      // maximise (sway) honour it too.
+      if (!exclusive) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
       return;
     }
     if (SDL_GetDisplayBounds(0, &bounds) != 0) return;

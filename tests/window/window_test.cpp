@@ -144,14 +144,13 @@ protected:
 
 // Where a windowed picture shows: centred on the screen with the bare
 // screen around it, as a desktop places a window of its size; in cage's
-// kiosk, at the top left of the window that fills the output, the window's
-// colour around it.
+// kiosk, centred in the window that fills the output, the window's colour
+// around it.
 TScene Windowed(const TSessionKind& kind, const TSession& session, const TPicture& picture,
                 int width, int height, TRgb windowColor) {
   const TRect screen = session.Screen();
-  if (Kiosk(kind)) return Placed(picture, width, height, 0, 0, 1, windowColor);
   return Placed(picture, width, height, (screen.w - width) / 2, (screen.h - height) / 2, 1,
-                session.Bare());
+                Kiosk(kind) ? windowColor : session.Bare());
 }
 
 class StaticMenuTest : public WindowTest, public ::testing::WithParamInterface<TSessionKind> {};
@@ -249,8 +248,8 @@ const TDisplayCase kDisplayCases[] = {
 
 // In cage's kiosk every window fills the 1280 x 720 output.
 const TDisplayCase kKioskDisplayCases[] = {
-    // Windowed, the window is the output: the picture at its top left.
-    {"Windowed", 1280, 720, 400, 300, false, false, false, 0, 0, 1, true},
+    // Windowed, the window is the output: the picture in its middle.
+    {"Windowed", 1280, 720, 400, 300, false, false, false, 440, 210, 1, true},
     // Odd margins: (1280-401) div 2 = 439, (720-301) div 2 = 209.
     {"Maximised", 1280, 720, 401, 301, false, true, false, 439, 209, 1, true},
     {"MaximisedFitScreen", 1280, 720, 400, 300, false, true, true, 240, 60, 2, true},
@@ -271,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(KioskModes, DisplayModeTest,
                          kDisplayName);
 
 // The input menu set: windowed, 400 x 300 (at (200, 150) on an 800 x 600
-// screen; at the top left in cage). A green button (yellow under the
+// screen; at (440, 210) in cage's 1280 x 720 output). A green button (yellow under the
 // pointer) leads to "Clicked"; a row of small buttons each leads by its hot
 // key to a menu of its own colour. Positions are relative to the picture.
 constexpr int kGoX = 90, kGoY = 65;      // the green button's middle
@@ -331,8 +330,8 @@ TEST_P(InputTest, ReachesTheMenu) {
   if (IsSkipped()) return;
   const TMenuSet set = InputSet();
   ASSERT_TRUE(Launch(set));
-  const int left = Kiosk(kind) ? 0 : (server_->Screen().w - 400) / 2;
-  const int top = Kiosk(kind) ? 0 : (server_->Screen().h - 300) / 2;
+  const int left = (server_->Screen().w - 400) / 2;
+  const int top = (server_->Screen().h - 300) / 2;
   const auto screen = [&](const char* menu, int hovered) {
     return Windowed(kind, *server_, MenuPicture(set.Menu(menu), hovered), 400, 300, kFuchsia);
   };
