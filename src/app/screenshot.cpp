@@ -69,6 +69,12 @@ const TMenuWidget& Named(const TMenus& menu, const char* option, int32_t number)
   if (std::string(option) == "--focus" && !TakesFocus(w))
     throw EError(asked + "widget " + std::to_string(number) + " of the menu '" + menu.Name + "' is " +
                  KindWord(w.Kind) + ", which the arrows never focus");
+  // A button under another widget at its centre, or part of the stop of the
+  // image button it lies on, is never a stop of its own.
+  if (std::string(option) == "--focus" && !FocusStop(menu.Widgets, static_cast<size_t>(number)))
+    throw EError(asked + "widget " + std::to_string(number) + " of the menu '" + menu.Name +
+                 "' is covered at its centre or belongs to the stop of the widget under it, "
+                 "so the arrows never stop at it");
   if (std::string(option) == "--checked" && w.Kind != TWidgetKind::Checkbox)
     throw EError(asked + "widget " + std::to_string(number) + " of the menu '" + menu.Name + "' is " +
                  KindWord(w.Kind) + ", not a checkbox");

@@ -296,6 +296,19 @@ TEST_F(ScreenshotTest, AWidgetNumberTheMenuCannotTakeEndsWithStatusOne) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(fs::exists(png));
   }
+  // A button under a picture at its centre is no stop of the arrows.
+  WriteFile("covered/config.cfg", "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n");
+  WriteBmp24("covered/back.bmp", 64, 48, 0x102030u);
+  WriteBmp24("covered/n.bmp", 10, 8, 0xFF0000u);
+  WriteFile("covered/menus.dat",
+            "1\r\nMainMenu\r\nback.bmp\r\nn.bmp\r\nn.bmp\r\n\r\n2\r\n"
+            "button\r\n2\r\n2\r\n10\r\n8\r\nn.bmp\r\nn.bmp\r\n0\r\nExit\r\n0\r\n0\r\n"
+            "picture\r\n0\r\n0\r\n10\r\n8\r\nn.bmp\r\nn.bmp\r\n0\r\n\r\n0\r\n");
+  const TRunResult covered = Shoot({"--screenshot", "x.png", "--focus", "0", "covered"});
+  EXPECT_EQ(covered.status, 1);
+  EXPECT_EQ(covered.err,
+            "menushell: --focus 0: widget 0 of the menu 'MainMenu' is covered at its centre or "
+            "belongs to the stop of the widget under it, so the arrows never stop at it.\n");
   // A menu without widgets says so.
   const TRunResult none = Shoot({"--screenshot", "x.png", "--menu", "Other", "--hover", "0", "set"});
   EXPECT_EQ(none.status, 1);
