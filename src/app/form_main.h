@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/service_watchdog.h"
 #include "seams/window_host.h"
 
 class TEarlyLoad;
@@ -66,6 +67,7 @@ public:
   void OnMouseUp(int button, int x, int y) override;
   void OnKeyPress(uint8_t key) override;
   void OnCloseRequest() override;
+  void OnQuitRequest() override;
   void OnNavigate(TNavigation direction) override;
   void OnActivate(uint8_t key) override;
   void OnClientArea(const TClientArea& area) override;
@@ -76,6 +78,10 @@ private:
   TMenuWatch* watch_ = nullptr;
   int32_t startMenu_ = -1;  // set by FormCreate; -1: the main menu
   long ticksPresented_ = 0;
+  TServiceWatchdog watchdog_;
+  // When the last input came, or the menu last stopped running (clock
+  // seam's time): the idle time counts from there.
+  uint32_t idleSince_ = 0;
 
   // Whether the pending press was seen by a tick's pointer tracking, and
   // whether its button was released before that.
@@ -94,4 +100,11 @@ private:
   void Present();
   void MapPosition(int x, int y);
   void SettlePress();
+  void TakeExitPath();
+  // The user did something: the idle time starts again.
+  void NoteInput();
+  // Enters the configured idle menu once the menu ran long enough without input.
+  void GoToIdleMenu();
+  // Whether the window's input reaches the menu now.
+  bool TakesInput() const;
 };
