@@ -184,7 +184,7 @@ public:
 // A window-event sink that counts ticks and records keys.
 class TRecordingEvents final : public TWindowEvents {
 public:
-  int ticks = 0, closeRequests = 0;
+  int ticks = 0, closeRequests = 0, quitRequests = 0;
   std::vector<uint8_t> keys;
   void OnTick() override { ++ticks; }
   void OnMouseMove(int, int) override {}
@@ -192,6 +192,7 @@ public:
   void OnMouseUp(int, int, int) override {}
   void OnKeyPress(uint8_t key) override { keys.push_back(key); }
   void OnCloseRequest() override { ++closeRequests; }
+  void OnQuitRequest() override { ++quitRequests; }
   // Arrows as 'L', 'R', 'U', 'D'; an activation as 'A' and its key.
   std::string moves;
   std::vector<uint8_t> activations;
