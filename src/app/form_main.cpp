@@ -15,6 +15,7 @@
 #include "engine/music.h"
 #include "menu/focus.h"
 #include "menu/interaction.h"
+#include "menu/launch.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
@@ -95,6 +96,7 @@ void TfrmMain::FormCreate() {
   startMenu_ = TWindowStart(host_, earlyLoad_).Run();
   InitAudio();
   if (Config.MaxScreen || Config.FullScreen) host_.SetBorderless(true);
+  if (Config.HideCursor) host_.SetPointerHidden(true);
 }
 
 void TfrmMain::FormShow() {
@@ -122,6 +124,8 @@ void TfrmMain::FormShow() {
   DrawMenu(start);
   Present();
   host_.Show();
+  watchdog_.Ready();
+  idleSince_ = Platform().Clock->GetTickCount();
   // Nothing of the menus is held across the entry: what follows reads the
   // shared state again.
   (void)EnterMenu(start);
@@ -137,23 +141,55 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::TimerTimer() {
+  watchdog_.Tick(Platform().Clock->GetTickCount());
+  // While a started program runs the menu neither draws nor tracks; an exit
+  // asked for meanwhile is still taken.
+  if (SteppedAside()) {
+    if (RunState == kRunExit) TakeExitPath();
+    return;
+  }
   if (watch_) watch_->Tick();
-  TrackPointer(MouseX, MouseY);
-  SettlePress();
+  GoToIdleMenu();
+  if (RunState != kRunExit) {
+    TrackPointer(MouseX, MouseY);
+    SettlePress();
+  }
   if (RunState == kRunExit) {
-    if (Timer.Enabled) {
-      Timer.Enabled = false;
-      Shutdown();
-    }
-    Close();
+    TakeExitPath();
     return;
   }
   AdvanceFrame();
   Present();
-  // As the window manager would ask once enough frames were seen.
-  if (++ticksPresented_ == Options.ExitAfterFrames) OnCloseRequest();
+  // As a service manager would ask once enough frames were seen.
+  if (++ticksPresented_ == Options.ExitAfterFrames) OnQuitRequest();
   if (RunState == kRunMenu) MouseDown = false;
 }
+
+void TfrmMain::TakeExitPath() {
+  if (Timer.Enabled) {
+    Timer.Enabled = false;
+    Shutdown();
+  }
+  Close();
+}
+
+void TfrmMain::NoteInput() { idleSince_ = Platform().Clock->GetTickCount(); }
+
+void TfrmMain::GoToIdleMenu() {
+  if (Config.IdleSeconds <= 0 || RunState != kRunMenu) {
+    NoteInput();  // the idle time counts only while the menu runs
+    return;
+  }
+  const uint32_t idle = Platform().Clock->GetTickCount() - idleSince_;
+  if (idle < static_cast<uint64_t>(Config.IdleSeconds) * 1000) return;
+  NoteInput();
+  const int32_t target = FindMenu(Menus, Config.IdleMenu);
+  // Already there: entering it again would only restart its entry command.
+  if (target < 0 || target == CurrentMenu) return;
+  (void)EnterMenu(target);
+}
+
+bool TfrmMain::TakesInput() const { return !SteppedAside(); }
 
 void TfrmMain::PlacePicture(const TClientArea& area) {
   const int32_t width = Config.ScreenWidth, height = Config.ScreenHeight;
@@ -212,13 +248,17 @@ void TfrmMain::MapPosition(int x, int y) {
 }
 
 void TfrmMain::FormMouseMove(int x, int y) {
-  if (x != pointerX_ || y != pointerY_) FocusedWidget = -1;
+  if (x != pointerX_ || y != pointerY_) {
+    FocusedWidget = -1;
+    NoteInput();
+  }
   pointerX_ = x;
   pointerY_ = y;
   MapPosition(x, y);
 }
 
 void TfrmMain::FormMouseDown(int x, int y) {
+  NoteInput();
   MouseDown = true;
   pressSeen_ = false;
   releasedEarly_ = false;
@@ -265,6 +305,7 @@ void TfrmMain::FormTouchDown(int x, int y) {
 
 void TfrmMain::FormTouchMove(int x, int y) {
   if (!touching_) return;
+  NoteInput();
   pointerX_ = x;
   pointerY_ = y;
   MapPosition(x, y);
@@ -288,6 +329,7 @@ void TfrmMain::FormTouchUp() {
 }
 
 void TfrmMain::FormKeyPress(uint8_t key) {
+  NoteInput();
   if (RunState != kRunMenu) return;
   const TMenus* menu = MenuAt(CurrentMenu);
   if (!menu) return;
@@ -305,25 +347,41 @@ void TfrmMain::OnTick() {
   if (Timer.Enabled) RunReportingErrors([this] { TimerTimer(); });
 }
 
-void TfrmMain::OnMouseMove(int x, int y) { RunReportingErrors([&] { FormMouseMove(x, y); }); }
+void TfrmMain::OnMouseMove(int x, int y) {
+  if (TakesInput()) RunReportingErrors([&] { FormMouseMove(x, y); });
+}
 
-void TfrmMain::OnMouseDown(int, int x, int y) { RunReportingErrors([&] { FormMouseDown(x, y); }); }
+void TfrmMain::OnMouseDown(int, int x, int y) {
+  if (TakesInput()) RunReportingErrors([&] { FormMouseDown(x, y); });
+}
 
-void TfrmMain::OnMouseUp(int, int, int) { RunReportingErrors([&] { FormMouseUp(); }); }
+void TfrmMain::OnMouseUp(int, int, int) {
+  if (TakesInput()) RunReportingErrors([&] { FormMouseUp(); });
+}
 
-void TfrmMain::OnKeyPress(uint8_t key) { RunReportingErrors([&] { FormKeyPress(key); }); }
+void TfrmMain::OnKeyPress(uint8_t key) {
+  if (TakesInput()) RunReportingErrors([&] { FormKeyPress(key); });
+}
 
-void TfrmMain::OnTouchDown(int x, int y) { RunReportingErrors([&] { FormTouchDown(x, y); }); }
+void TfrmMain::OnTouchDown(int x, int y) {
+  if (TakesInput()) RunReportingErrors([&] { FormTouchDown(x, y); });
+}
 
-void TfrmMain::OnTouchMove(int x, int y) { RunReportingErrors([&] { FormTouchMove(x, y); }); }
+void TfrmMain::OnTouchMove(int x, int y) {
+  if (TakesInput()) RunReportingErrors([&] { FormTouchMove(x, y); });
+}
 
 void TfrmMain::OnTouchUp(int, int) { RunReportingErrors([&] { FormTouchUp(); }); }
 
 void TfrmMain::OnNavigate(TNavigation direction) {
+  if (!TakesInput()) return;
+  NoteInput();
   RunReportingErrors([&] { MoveFocus(direction); });
 }
 
 void TfrmMain::OnActivate(uint8_t key) {
+  if (!TakesInput()) return;
+  NoteInput();
   RunReportingErrors([&] {
     if (!ActivateFocus() && key != 0) FormKeyPress(key);
   });
@@ -338,6 +396,16 @@ void TfrmMain::OnClientArea(const TClientArea& area) {
 }
 
 void TfrmMain::OnCloseRequest() {
+  // A kiosk is left only through the menu set's own "Exit" commands (or a
+  // signal, which a service manager sends).
+  if (Config.Kiosk) {
+    WriteStderrLine("the window system asked to close the window: ignored (Kiosk=1)");
+    return;
+  }
+  OnQuitRequest();
+}
+
+void TfrmMain::OnQuitRequest() {
   // The close runs the same orderly end as an "Exit": the next tick takes
   // the exit path. Without a running timer nothing else would, so close now.
   RunReportingErrors([this] {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/service_watchdog.h"
 #include "seams/window_host.h"
 
 class TEarlyLoad;
@@ -72,6 +73,7 @@ public:
   void OnMouseUp(int button, int x, int y) override;
   void OnKeyPress(uint8_t key) override;
   void OnCloseRequest() override;
+  void OnQuitRequest() override;
   void OnNavigate(TNavigation direction) override;
   void OnActivate(uint8_t key) override;
   void OnTouchDown(int x, int y) override;
@@ -85,6 +87,10 @@ private:
   TMenuWatch* watch_ = nullptr;
   int32_t startMenu_ = -1;  // set by FormCreate; -1: the main menu
   long ticksPresented_ = 0;
+  TServiceWatchdog watchdog_;
+  // When the last input came, or the menu last stopped running (clock
+  // seam's time): the idle time counts from there.
+  uint32_t idleSince_ = 0;
 
   // Whether the pending press was seen by a tick's pointer tracking, and
   // whether its button was released before that.
@@ -112,4 +118,11 @@ private:
   void MapPosition(int x, int y);
   void SettlePress();
   void PointerAway();
+  void TakeExitPath();
+  // The user did something: the idle time starts again.
+  void NoteInput();
+  // Enters the configured idle menu once the menu ran long enough without input.
+  void GoToIdleMenu();
+  // Whether the window's input reaches the menu now.
+  bool TakesInput() const;
 };

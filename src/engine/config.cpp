@@ -1,5 +1,6 @@
 // config.cfg: section "PARAMS". A missing file, key or unreadable value gives
-// the default; "Title" is read but never written, so it survives as it is.
+// the default; "Title" and the kiosk keys are read but never written, so they
+// survive as they are.
 // A file that exists but cannot be read is left alone at shutdown, so that
 // nothing in it is lost to the defaults.
 #include "engine/config.h"
@@ -47,6 +48,10 @@ void LoadConfig(const std::string& fileName) {
   Config.FitScreen = ini.ReadBool(kSection, "FitScreen", false);
   Config.MenuFileName = ShortString(ini.ReadString(kSection, "MenuFileName", "menus.dat"));
   Config.BackgroundColor = ShortString(ini.ReadString(kSection, "BackgroundColor", "clBlack"));
+  Config.IdleSeconds = ini.ReadInteger(kSection, "IdleSeconds", 0);
+  Config.IdleMenu = ShortString(ini.ReadString(kSection, "IdleMenu", ""));
+  Config.Kiosk = ini.ReadBool(kSection, "Kiosk", false);
+  Config.HideCursor = ini.ReadBool(kSection, "HideCursor", false);
   const std::string title = ini.ReadString(kSection, "Title", "");
   if (gCaptionSink) gCaptionSink(title);
   ApplicationTitle() = title;
@@ -93,6 +98,10 @@ std::string DescribeConfigState() {
          "engine.Config.FitScreen=" + std::to_string(Config.FitScreen) + "\n" +
          "engine.Config.MenuFileName=" + Config.MenuFileName + "\n" +
          "engine.Config.BackgroundColor=" + Config.BackgroundColor + "\n" +
+         "engine.Config.IdleSeconds=" + std::to_string(Config.IdleSeconds) + "\n" +
+         "engine.Config.IdleMenu=" + Config.IdleMenu + "\n" +
+         "engine.Config.Kiosk=" + std::to_string(Config.Kiosk) + "\n" +
+         "engine.Config.HideCursor=" + std::to_string(Config.HideCursor) + "\n" +
          "engine.CaptionSink=" + (gCaptionSink ? "set" : "none") + "\n" +
          "engine.UnreadableConfig=" + gUnreadablePath + "\n" +
          "engine.ConfigReadError=" + gReadError + "\n" +

@@ -13,6 +13,11 @@ struct TConfig {
   bool FitScreen = false;
   std::string MenuFileName = "menus.dat";  // at most 255 characters
   std::string BackgroundColor = "clBlack"; // at most 255 characters
+  // Read, never written: a file without them keeps its lines as they are.
+  int32_t IdleSeconds = 0;  // 0 or less: never idle
+  std::string IdleMenu;     // the menu entered after IdleSeconds without input
+  bool Kiosk = false;       // the window system's close requests are ignored
+  bool HideCursor = false;  // no pointer over the window
 };
 
 extern TConfig Config;

@@ -38,3 +38,5 @@ void StopMusic() { Platform().Audio->ChannelStop(Stream); }
 void ResumeMusic() {
   if (!Platform().Audio->ChannelPlay(Stream, false)) ShowMessage("Error playing stream!");
 }
+
+bool MusicPlaying() { return Platform().Audio->ChannelActive(Stream); }

@@ -13,3 +13,5 @@ void LoadMusic(const std::string& fileName, bool looping);
 void RestartMusic();
 void StopMusic();
 void ResumeMusic();
+// Whether the current stream is playing now.
+bool MusicPlaying();

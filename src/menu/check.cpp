@@ -91,12 +91,21 @@ std::string HotKeyText(uint8_t key) {
   return text;
 }
 
+std::string ConfigShownName();
+
+// The menu config.cfg's IdleMenu names, when idling is on; -1 otherwise.
+int32_t IdleMenuIndex(const TMenuSet& set) {
+  if (Config.IdleSeconds <= 0 || Config.IdleMenu.empty()) return -1;
+  return FindMenu(set.Menus, Config.IdleMenu);
+}
+
 class TChecker {
 public:
   TChecker(const TMenuSet& set, int32_t sw, int32_t sh, TMediaProbe& probe, TDiagnosticSink& sink)
       : set_(set), sw_(sw), sh_(sh), probe_(probe), sink_(sink) {}
 
   void Run() {
+    CheckIdleMenu();
     // Without the lines of every menu there is nowhere to put a warning.
     if (set_.Sources.size() != set_.Menus.size()) return;
     reached_.assign(set_.Menus.size(), false);
@@ -114,6 +123,21 @@ private:
   std::vector<bool> reached_;
   std::map<std::string, std::string> musicProblems_;  // by host path
   std::map<std::string, std::string> standIns_;       // by face name
+
+  int32_t IdleMenuIndex() const { return ::IdleMenuIndex(set_); }
+
+  void CheckIdleMenu() {
+    if (Config.IdleMenu.empty() || !set_.ScriptComplete) return;
+    if (FindMenu(set_.Menus, Config.IdleMenu) >= 0) {
+      if (Config.IdleSeconds <= 0)
+        Warn(ConfigShownName(), 0,
+             "IdleMenu names " + Quote(Config.IdleMenu) +
+                 ", but without an IdleSeconds above 0 the menu set never goes there");
+      return;
+    }
+    Warn(ConfigShownName(), 0,
+         "IdleMenu names " + Quote(Config.IdleMenu) + ", but no menu is named so: idling goes nowhere");
+  }
 
   const std::string& FileOf(const TMenuSource& menu, const TWidgetSource& widget) const {
     return widget.InTextFile ? menu.TextFile : set_.ScriptFile;
@@ -226,6 +250,7 @@ private:
     const int32_t line = ws.CommandLine;
     switch (command.Kind) {
       case TCommandKind::ExecAndClose:
+      case TCommandKind::ExecAndReturn:
       case TCommandKind::Exec:
         if (!command.Argument.empty() && !IsUrl(command.Argument) &&
             !Exists(MapDataPath(command.Argument))) {
@@ -334,6 +359,11 @@ private:
     if (set_.Menus.empty()) return;
     std::vector<int32_t> todo{set_.MainMenuIndex};
     reached_[static_cast<size_t>(set_.MainMenuIndex)] = true;
+    // The idle menu is reached from wherever the menu set stands idle.
+    if (const int32_t idle = IdleMenuIndex(); idle >= 0 && !reached_[static_cast<size_t>(idle)]) {
+      reached_[static_cast<size_t>(idle)] = true;
+      todo.push_back(idle);
+    }
     while (!todo.empty()) {
       const int32_t from = todo.back();
       todo.pop_back();

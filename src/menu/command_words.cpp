@@ -36,6 +36,7 @@ TCommand ParseWidgetCommand(const std::string& command) {
   if (command == "BackToGame") return {TCommandKind::BackToGame, ""};
   // "ExecAndClose:" comes before "Exec:".
   if (TakePrefix(c.Argument, "ExecAndClose:")) return {TCommandKind::ExecAndClose, c.Argument};
+  if (TakePrefix(c.Argument, "ExecAndReturn:")) return {TCommandKind::ExecAndReturn, c.Argument};
   if (TakePrefix(c.Argument, "Exec:")) return {TCommandKind::Exec, c.Argument};
   if ((c.Kind = MusicKind(c.Argument)) != TCommandKind::None) return c;
   static constexpr TPrefixRow kTagRows[] = {{"SetMyTag:", TCommandKind::SetMyTag},

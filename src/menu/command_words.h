@@ -12,6 +12,7 @@ enum class TCommandKind {
   Exit,
   BackToGame,
   ExecAndClose,
+  ExecAndReturn,
   Exec,
   MusicStop,
   MusicPause,

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "menu/command_words.h"
 #include "menu/interaction.h"
+#include "menu/launch.h"
 #include "menu/model.h"
 #include "formats/int_text.h"
 #include "seams/seams.h"
@@ -69,6 +70,7 @@ TMenusAfter RunWidgetCommand(int32_t menuIndex, int32_t widgetIndex) {
       RunState = kRunExit;
       break;
     case TCommandKind::Exec: Platform().Shell->Open(command.Argument); break;
+    case TCommandKind::ExecAndReturn: return ExecAndReturn(command.Argument);
     case TCommandKind::SetMyTag: w.Tag = static_cast<uint8_t>(StrToInt(command.Argument)); break;
     case TCommandKind::OffTag: SetTag(menuIndex, command.Argument, TTagChange::Off); break;
     case TCommandKind::OnTag: SetTag(menuIndex, command.Argument, TTagChange::On); break;

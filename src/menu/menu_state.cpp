@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menu/focus.h"
+#include "menu/launch.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
 
@@ -14,6 +15,7 @@ void ResetMenuState() {
   MenusGeneration = 0;
   FocusedWidget = -1;
   ResetRendererState();
+  ResetLaunchState();
 }
 
 std::string DescribeMenuState() {
@@ -22,5 +24,6 @@ std::string DescribeMenuState() {
          "menu.MainMenuIndex=" + std::to_string(MainMenuIndex) + "\n" +
          "menu.LastMenu=" + std::to_string(LastMenu) + "\n" +
          "menu.MenusGeneration=" + std::to_string(MenusGeneration) + "\n" +
-         "menu.FocusedWidget=" + std::to_string(FocusedWidget) + "\n" + DescribeRendererState();
+         "menu.FocusedWidget=" + std::to_string(FocusedWidget) + "\n" +
+         "menu.SteppedAside=" + std::to_string(SteppedAside()) + "\n" + DescribeRendererState();
 }

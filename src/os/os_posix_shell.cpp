@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -82,12 +84,37 @@ std::string FindOnPath(const std::string& name) {
 }
 
 pid_t Spawn(const std::string& file, const std::string& program,
-            const std::vector<std::string>& args, bool searchPath) {
-  const TSpawnResult r = SpawnDetached(program, args, searchPath);
+            const std::vector<std::string>& args, bool searchPath, bool collected) {
+  const TSpawnResult r = SpawnDetached(program, args, searchPath, collected);
   if (r.Pid == 0)
     WriteStderrLine("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
   return r.Pid;
 }
+
+// A started program and its session. Its own exit is collected here, at a
+// look; let go of while it runs, it is collected in the background.
+class TPosixLaunched final : public TLaunched {
+public:
+  explicit TPosixLaunched(pid_t pid) : pid_(pid) {}
+  ~TPosixLaunched() override {
+    if (!collected_) CollectInBackground(pid_);
+  }
+  TPosixLaunched(const TPosixLaunched&) = delete;
+  TPosixLaunched& operator=(const TPosixLaunched&) = delete;
+
+  bool Running() override {
+    if (!collected_) {
+      const pid_t r = waitpid(pid_, nullptr, WNOHANG);
+      collected_ = r == pid_ || (r < 0 && errno == ECHILD);
+      if (!collected_) return true;
+    }
+    return SessionRuns(pid_);
+  }
+
+private:
+  pid_t pid_;
+  bool collected_ = false;
+};
 
 }  // namespace
 
@@ -101,27 +128,33 @@ std::string TPosixShell::Opener() const {
 
 void TPosixShell::Open(const std::string& file) { Start(file); }
 
-pid_t TPosixShell::Start(const std::string& file) {
+std::unique_ptr<TLaunched> TPosixShell::Launch(const std::string& file) {
+  const pid_t pid = Start(file, false);
+  if (pid == 0) return nullptr;
+  return std::make_unique<TPosixLaunched>(pid);
+}
+
+pid_t TPosixShell::Start(const std::string& file, bool collected) {
   if (file.empty()) {
     WriteStderrLine("nothing to open: the command names no file");
     return 0;
   }
   const auto openWith = [&](const std::string& target) {
     const std::string opener = Opener();
-    return Spawn(file, opener, {opener, target}, true);
+    return Spawn(file, opener, {opener, target}, true, collected);
   };
 
   const std::string mapped = MapDataPath(file);
   struct stat st{};
   if (IsRegularFile(mapped, st)) {
     const std::string path = Absolute(mapped);
-    return IsProgram(path) ? Spawn(file, path, {path}, false) : openWith(path);
+    return IsProgram(path) ? Spawn(file, path, {path}, false, collected) : openWith(path);
   }
   // A folder opens in the file manager, as the Windows shell does.
   if (stat(mapped.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return openWith(Absolute(mapped));
   if (!HasSeparator(file)) {
     const std::string program = FindOnPath(file);
-    if (!program.empty()) return Spawn(file, program, {program}, false);
+    if (!program.empty()) return Spawn(file, program, {program}, false, collected);
   }
   if (IsUrl(file)) return openWith(file);
   WriteStderrLine("cannot open " + Quoted(file) + ": no such file or program");

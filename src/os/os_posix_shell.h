@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,14 @@ public:
   explicit TPosixShell(std::string opener = "");
 
   void Open(const std::string& file) override;
+  // Open, waited for: the started process and its session.
+  std::unique_ptr<TLaunched> Launch(const std::string& file) override;
 
   // Open, returning the started process (0 when nothing was started: an
   // empty name, a name that is nothing we can open, or a failed start, all
-  // told on stderr as one line).
-  pid_t Start(const std::string& file);
+  // told on stderr as one line). Its exit is collected in the background
+  // unless collected is false.
+  pid_t Start(const std::string& file, bool collected = true);
 
 private:
   std::string Opener() const;

@@ -5,11 +5,17 @@
 // keep their exit statuses.
 #include "os/os_posix_spawn.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -32,7 +38,9 @@ void CollectUnwatched() {
   });
 }
 
-void Watch(pid_t pid) {
+}  // namespace
+
+void CollectInBackground(pid_t pid) {
   try {
     std::thread([pid] {
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -43,6 +51,8 @@ void Watch(pid_t pid) {
     gUnwatched.push_back(pid);
   }
 }
+
+namespace {
 
 // The attributes and file actions of one start, released on every path.
 class TSpawnSetup {
@@ -90,7 +100,7 @@ private:
 }  // namespace
 
 TSpawnResult SpawnDetached(const std::string& program, const std::vector<std::string>& args,
-                           bool searchPath) {
+                           bool searchPath, bool collected) {
   CollectUnwatched();
   TSpawnResult result;
   TSpawnSetup setup;
@@ -112,6 +122,50 @@ TSpawnResult SpawnDetached(const std::string& program, const std::vector<std::st
     return result;
   }
   result.Pid = pid;
-  Watch(pid);
+  if (collected) CollectInBackground(pid);
   return result;
+}
+
+namespace {
+
+// The process's state, process group and session from /proc/<pid>/stat;
+// false when it is gone or unreadable. The name in parentheses may hold
+// anything, so the fields are read after its last ')'.
+bool ReadStat(const char* pid, char& state, long& group, long& session) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  const char* close = std::strrchr(text, ')');
+  if (!close) return false;
+  long parent = 0;
+  return std::sscanf(close + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) == 4;
+}
+
+}  // namespace
+
+bool SessionRuns(pid_t session) {
+  DIR* proc = opendir("/proc");
+  if (!proc) {
+    // No process table to read: the process group stands for the session.
+    return kill(-session, 0) == 0 || errno == EPERM;
+  }
+  bool runs = false;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    char state = 0;
+    long group = 0, sid = 0;
+    if (!ReadStat(entry->d_name, state, group, sid)) continue;
+    if ((sid == session || group == session) && state != 'Z' && state != 'X') {
+      runs = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return runs;
 }

@@ -16,5 +16,15 @@ struct TSpawnResult {
 // Starts program with args (args[0] included) in a session of its own, with
 // default signal dispositions, an empty signal mask and no descriptor of ours
 // beyond 0, 1 and 2. searchPath looks a program name without "/" up on PATH.
+// The exit is collected in the background unless the caller collects it
+// (collected false): then the caller waits for it with WNOHANG, or hands
+// it to CollectInBackground.
 TSpawnResult SpawnDetached(const std::string& program, const std::vector<std::string>& args,
-                           bool searchPath);
+                           bool searchPath, bool collected = true);
+// Collects the exit of a child of ours in the background.
+void CollectInBackground(pid_t pid);
+
+// Whether any process of the session a started program leads (the
+// program's pid is its session's and its process group's id) still runs,
+// zombies aside.
+bool SessionRuns(pid_t session);

@@ -9,10 +9,13 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <cctype>
 #include <cerrno>
+#include <memory>
 #include <cstring>
 
 #include "os/paths.h"
+#include "os/service_notify.h"
 #include "seams/seams.h"
 #include "os/win32_text.h"
 
@@ -155,19 +158,113 @@ public:
 
   void Open(const std::string& file) override {
     if (file.empty()) return;
-    std::string target = IsUrl(file) ? file : MapDataPath(file);
-    if (!IsUrl(file)) {
-      for (char& c : target) {
-        if (c == '/') c = '\\';
-      }
-    }
+    const std::string target = Target(file);
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", Utf8ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return;
     WriteStderrLine("cannot open '" + target + "': " + ShellErrorText(result));
   }
 
+  // The started process goes into a job object, and every process it starts
+  // follows it there. A program is created suspended and joins the job
+  // before it runs a single instruction; a document's application is
+  // started by the shell and joins the job as soon as the shell returns.
+  std::unique_ptr<TLaunched> Launch(const std::string& file) override {
+    if (file.empty()) return nullptr;
+    const std::string target = Target(file);
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) {
+      Open(file);
+      return nullptr;
+    }
+    HANDLE process = IsProgramFile(target) ? StartSuspended(target, job) : nullptr;
+    if (!process) {
+      SHELLEXECUTEINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+      info.lpVerb = L"open";
+      const std::wstring wide = Utf8ToWide(target);
+      info.lpFile = wide.c_str();
+      info.nShow = SW_SHOWNORMAL;
+      if (!ShellExecuteExW(&info)) {
+        CloseHandle(job);
+        WriteStderrLine("cannot open '" + target + "': " +
+                        ShellErrorText(reinterpret_cast<INT_PTR>(info.hInstApp)));
+        return nullptr;
+      }
+      // A document handed to an application that already ran: nothing
+      // of ours to wait for.
+      if (!info.hProcess) {
+        CloseHandle(job);
+        return nullptr;
+      }
+      process = info.hProcess;
+      AssignProcessToJobObject(job, process);
+    }
+    return std::make_unique<TJobLaunched>(job, process);
+  }
+
 private:
+  // A job and the process that started it; closing them leaves the
+  // processes running (the job does not kill on close).
+  class TJobLaunched final : public TLaunched {
+  public:
+    TJobLaunched(HANDLE job, HANDLE process) : job_(job), process_(process) {}
+    ~TJobLaunched() override {
+      CloseHandle(process_);
+      CloseHandle(job_);
+    }
+    TJobLaunched(const TJobLaunched&) = delete;
+    TJobLaunched& operator=(const TJobLaunched&) = delete;
+
+    bool Running() override {
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+      if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &info, sizeof info,
+                                    nullptr))
+        return info.ActiveProcesses > 0;
+      return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    }
+
+  private:
+    HANDLE job_;
+    HANDLE process_;
+  };
+
+  static std::string Target(const std::string& file) {
+    if (IsUrl(file)) return file;
+    std::string target = MapDataPath(file);
+    for (char& c : target) {
+      if (c == '/') c = '\\';
+    }
+    return target;
+  }
+
+  static bool IsProgramFile(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+    return ext == ".exe" && attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  // The program created suspended, put into the job, then let run; null
+  // when it could not be created (the shell then tries, and reports).
+  static HANDLE StartSuspended(const std::string& path, HANDLE job) {
+    std::wstring commandLine = L"\"" + Utf8ToWide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created{};
+    if (!CreateProcessW(Utf8ToWide(path).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                        &created))
+      return nullptr;
+    AssignProcessToJobObject(job, created.hProcess);
+    ResumeThread(created.hThread);
+    CloseHandle(created.hThread);
+    return created.hProcess;
+  }
+
   static std::string ShellErrorText(INT_PTR code) {
     switch (code) {
       case 0:
@@ -324,3 +421,8 @@ bool OsIsAbsolutePath(const std::string& path) {
 int OsProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 std::unique_ptr<TShell> OsMakeShell() { return std::make_unique<TWindowsShell>(); }
+
+// No service manager listens on Windows.
+bool OsNotifyServiceManager(const char*) { return false; }
+
+uint64_t OsServiceWatchdogMicroseconds() { return 0; }

@@ -102,3 +102,8 @@ bool TSdlAudio::ChannelStop(uint32_t stream) {
   if (impl_->playing == stream) Mix_PauseMusic();
   return true;
 }
+
+bool TSdlAudio::ChannelActive(uint32_t stream) {
+  return impl_->streams.count(stream) > 0 && impl_->playing == stream && Mix_PlayingMusic() &&
+         !Mix_PausedMusic();
+}

@@ -15,6 +15,7 @@ public:
   bool StreamFree(uint32_t stream) override;
   bool ChannelPlay(uint32_t stream, bool restart) override;
   bool ChannelStop(uint32_t stream) override;
+  bool ChannelActive(uint32_t stream) override;
 
 private:
   struct Impl;

@@ -60,6 +60,7 @@ public:
   explicit TInputDrop(TWindowEvents& form) : form_(form) {}
   void OnTick() override { form_.OnTick(); }
   void OnCloseRequest() override { form_.OnCloseRequest(); }
+  void OnQuitRequest() override { form_.OnQuitRequest(); }
   void OnMouseMove(int, int) override {}
   void OnMouseDown(int, int, int) override {}
   void OnMouseUp(int, int, int) override {}

@@ -206,8 +206,12 @@ struct TSdlHost::Impl {
   }
   // The next tick takes the exit path; it is due at once rather than at the
   // end of the period, so a close ends the run without waiting for it.
-  void CloseRequested() {
-    events->OnCloseRequest();
+  void CloseRequested(bool signalled) {
+    if (signalled) {
+      events->OnQuitRequest();
+    } else {
+      events->OnCloseRequest();
+    }
     nextTick = std::min(nextTick, SDL_GetTicks64());
   }
   void RunDueTick() {
@@ -263,6 +267,9 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   // it as well, nor fingers of the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // A close of the window arrives as the window's own close event and
+  // nothing else, so that it can be told from a signal's quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // SDL's own mapping database names the buttons of known pads; pads are
   // opened as they are plugged in (those present come as events too).
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
@@ -311,9 +318,10 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
   }
   if (!events) return;
   switch (e.type) {
-    case SDL_QUIT: CloseRequested(); break;
+    // SDL_QUIT comes from SIGINT and SIGTERM only (see the constructor).
+    case SDL_QUIT: CloseRequested(true); break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested();
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested(false);
       break;
     // Pointer events SDL made of a finger, and fingers it made of the
     // mouse, would count the same input twice.
@@ -491,6 +499,39 @@ void TSdlHost::Show() {
   s.stale = true;
   if ((s.maximised || s.switched) && !coverFirst) s.CoverScreen();
   SDL_RaiseWindow(s.window);
+}
+
+void TSdlHost::SetPointerHidden(bool hidden) { SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE); }
+
+void TSdlHost::StepAside() {
+  Impl& s = *impl_;
+  if (!s.shown) return;
+  // Hidden rather than minimised: without a window manager, or under a
+  // kiosk compositor, a minimise request is not honoured. A switched display
+  // mode goes back to the desktop's with it.
+  SDL_CaptureMouse(SDL_FALSE);
+  SDL_HideWindow(s.window);
+  s.shown = false;
+  s.stale = true;
+}
+
+void TSdlHost::ComeBack() {
+  Impl& s = *impl_;
+  if (s.shown) return;
+  // It comes back with its last picture, as it first appeared.
+  const bool painted = s.shownImage && !s.exclusive;
+  if (painted) {
+    s.Redraw();
+    if (SDL_Surface* image = s.presenter->WindowImage()) PaintBeforeMap(s.window, image);
+  }
+  SDL_ShowWindow(s.window);
+  if (painted) ClearBackground(s.window);
+  s.shown = true;
+  s.stale = true;
+  if (s.maximised || s.switched) s.CoverScreen();
+  SDL_RaiseWindow(s.window);
+  // Without a window manager nobody else gives it the keyboard.
+  SDL_SetWindowInputFocus(s.window);
 }
 
 void TSdlHost::Close() {

@@ -47,6 +47,7 @@ public:
   TClientArea ClientArea() override;
   void SetPosition(int left, int top) override;
   void SetCaption(const std::string& caption) override;
+  void SetPointerHidden(bool hidden) override;
   void Show() override;
   void Close() override;
   void Present(const TBitmap& image, int x, int y, int w, int h, const TDamage& damage) override;
@@ -59,6 +60,8 @@ public:
   int ScreenWidth() override;
   int ScreenHeight() override;
   void SetDisplayMode(int width, int height) override;
+  void StepAside() override;
+  void ComeBack() override;
 
   // TDialogs: modal for the caller, which goes on after the box's OK, but
   // ticks go on meanwhile and the window's input is dropped. A close or

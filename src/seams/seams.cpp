@@ -35,6 +35,7 @@ public:
 class NoShell final : public TShell {
 public:
   void Open(const std::string&) override {}
+  std::unique_ptr<TLaunched> Launch(const std::string&) override { return nullptr; }
 };
 
 class SilentAudio final : public TAudio {
@@ -45,6 +46,7 @@ public:
   bool StreamFree(uint32_t) override { return false; }
   bool ChannelPlay(uint32_t, bool) override { return false; }
   bool ChannelStop(uint32_t) override { return false; }
+  bool ChannelActive(uint32_t) override { return false; }
 };
 
 class FixedDisplay final : public TDisplay {

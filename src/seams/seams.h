@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 class TDialogs {
@@ -32,11 +33,24 @@ public:
   virtual uint32_t GetTickCount() = 0;
 };
 
+// A program started to be waited for: it and everything it started (its
+// session on POSIX, a job object on Windows). Letting go of it leaves them
+// running; their exits are still collected.
+class TLaunched {
+public:
+  virtual ~TLaunched() = default;
+  // Whether any of them still runs. Never blocks.
+  virtual bool Running() = 0;
+};
+
 class TShell {
 public:
   virtual ~TShell() = default;
   // Starts a program or opens a document with its associated application.
   virtual void Open(const std::string& file) = 0;
+  // Starts it as Open does, to be waited for. Null when nothing started;
+  // the reason went to stderr as Open tells it.
+  virtual std::unique_ptr<TLaunched> Launch(const std::string& file) = 0;
 };
 
 // A stream handle of 0, or of a freed stream, names no live stream; every
@@ -50,6 +64,8 @@ public:
   virtual bool StreamFree(uint32_t stream) = 0;
   virtual bool ChannelPlay(uint32_t stream, bool restart) = 0;
   virtual bool ChannelStop(uint32_t stream) = 0;
+  // Whether the stream is playing now (not stopped, not at its end).
+  virtual bool ChannelActive(uint32_t stream) = 0;
 };
 
 class TDisplay {
@@ -58,6 +74,11 @@ public:
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
   virtual void SetDisplayMode(int width, int height) = 0;
+  // While a program the menu started runs, the menu's window is out of its
+  // way (hidden, the display's mode given back), and comes back raised and
+  // focused when it ends.
+  virtual void StepAside() {}
+  virtual void ComeBack() {}
 };
 
 // What a check of a menu set asks about the files a start would hand to the

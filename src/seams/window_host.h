@@ -32,7 +32,10 @@ struct TWindowEvents {
   virtual void OnMouseDown(int button, int x, int y) = 0;
   virtual void OnMouseUp(int button, int x, int y) = 0;
   virtual void OnKeyPress(uint8_t key) = 0;
-  virtual void OnCloseRequest() = 0;  // the window manager or a signal asks to close
+  virtual void OnCloseRequest() = 0;  // the window system asks to close
+  // A signal (SIGTERM, SIGINT) asks the program to end; unlike a close
+  // request, a kiosk does not refuse it.
+  virtual void OnQuitRequest() { OnCloseRequest(); }
   virtual void OnNavigate(TNavigation) {}
   // Return, keypad Enter, a pad's A or Start: runs the focused widget; with
   // nothing focused, `key` (0: none) is pressed instead.
@@ -62,6 +65,8 @@ public:
   virtual TClientArea ClientArea() = 0;
   virtual void SetPosition(int left, int top) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
+  // Whether the pointer shows over the window.
+  virtual void SetPointerHidden(bool) {}
   // Makes the window visible, centred on the screen.
   virtual void Show() = 0;
   // Ends the message loop.

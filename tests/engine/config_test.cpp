@@ -211,6 +211,37 @@ TEST_F(ConfigTest, TitleSetsCaptionAndApplicationTitle) {
   EXPECT_EQ(Config.ScreenWidth, 800);
 }
 
+// The kiosk keys are read, and kept on write-back as the lines they were;
+// a file without them gains none.
+TEST_F(ConfigTest, KioskKeysAreReadAndKeptAsWritten) {
+  struct Case {
+    const char* lines;
+    int32_t idleSeconds;
+    const char* idleMenu;
+    bool kiosk, hideCursor;
+  } cases[] = {
+      {"IdleSeconds=90\r\nIdleMenu=Attract Loop\r\nKiosk=1\r\nHideCursor=1\r\n", 90,
+       "Attract Loop", true, true},
+      {"IdleSeconds=0x10\r\nKiosk=yes\r\nHideCursor=0\r\n", 16, "", false, false},
+      {"IdleSeconds=soon\r\nIdleMenu=\r\n", 0, "", false, false},
+      {"", 0, "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string file = std::string("[PARAMS]\r\n") + c.lines;
+    Write(file);
+    LoadConfig("config.cfg");
+    EXPECT_EQ(Config.IdleSeconds, c.idleSeconds);
+    EXPECT_EQ(Config.IdleMenu, c.idleMenu);
+    EXPECT_EQ(Config.Kiosk, c.kiosk);
+    EXPECT_EQ(Config.HideCursor, c.hideCursor);
+    SaveConfig("config.cfg");
+    EXPECT_EQ(Read(), file +
+                          "ScreenWidth=640\r\nScreenHeight=480\r\nFullScreen=0\r\nMaxScreen=0\r\n"
+                          "FitScreen=0\r\nMenuFileName=menus.dat\r\nBackgroundColor=clBlack\r\n");
+  }
+}
+
 TEST_F(ConfigTest, LongTextsAreCutTo255) {
   const std::string longName(300, 'm');
   Write("[PARAMS]\r\nMenuFileName=" + longName + "\r\nBackgroundColor=" + longName + "\r\n");

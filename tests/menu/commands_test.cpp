@@ -63,6 +63,35 @@ TEST_F(WidgetCommandTest, KeywordsMatchWholeOrAsPrefixElseNameAMenu) {
   }
 }
 
+TEST_F(WidgetCommandTest, ExecAndReturnLaunchesTheWholeUntrimmedArgument) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> launched, opened;
+  } cases[] = {
+      {"ExecAndReturn:game.sh", {"game.sh"}, {}},
+      {"ExecAndReturn: game.sh --level 2 ", {" game.sh --level 2 "}, {}},
+      {"ExecAndReturn:", {""}, {}},
+      {"Exec:ExecAndReturn:x", {}, {"ExecAndReturn:x"}},
+      {"ExecAndReturn", {}, {}},
+      {"execandreturn:game.sh", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("command '") + c.command + "'");
+    FreeMenus();
+    shell_.opened.clear();
+    shell_.launched.clear();
+    HomeWithButton(c.command);
+    RunState = kRunMenu;
+    // The shell starts nothing: the menu never steps aside.
+    (void)RunWidgetCommand(0, 0);
+    EXPECT_EQ(shell_.launched, c.launched);
+    EXPECT_EQ(shell_.opened, c.opened);
+    EXPECT_TRUE(display_.stage.empty());
+    EXPECT_EQ(RunState, kRunMenu);
+    EXPECT_EQ(CurrentMenu, 0);
+  }
+}
+
 TEST_F(WidgetCommandTest, ExecOpensTheWholeUntrimmedArgument) {
   struct Case {
     const char* command;

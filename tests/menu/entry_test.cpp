@@ -63,6 +63,7 @@ TEST_F(EnterMenuTest, EntryCommandsOutsideTheWaitRow) {
       {"BackToGame", kRunMenu, kRunMenu},
       {"Exec:notepad", kRunMenu, kRunMenu},
       {"ExecAndClose:notepad", kRunMenu, kRunMenu},
+      {"ExecAndReturn:notepad", kRunMenu, kRunMenu},
       {"OnTag:0", kRunMenu, kRunMenu},
       {"PreviousMenu", kRunMenu, kRunMenu},
       {"Home", kRunMenu, kRunMenu},

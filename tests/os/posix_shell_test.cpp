@@ -290,3 +290,112 @@ TEST_F(PosixShellTest, FinishedProgramsAreReapedWithoutTouchingOtherChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// Polls Running() until it says the program and its session have ended.
+bool WaitEnded(TLaunched& program) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (program.Running()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Waits for a file a started process writes its pid into.
+pid_t ReadPid(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::string text = ReadAll(path);
+    if (!text.empty() && text != "<missing>" && text.back() == '\n') return std::stoi(text);
+    if (std::chrono::steady_clock::now() > deadline) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+struct TLaunchShape {
+  const char* name;
+  const char* script;  // writes the pid of the process the test ends into pid.txt
+  bool starterEndsAtOnce;
+};
+
+void PrintTo(const TLaunchShape& s, std::ostream* os) { *os << s.name; }
+
+class PosixLaunchTest : public PosixShellTest, public ::testing::WithParamInterface<TLaunchShape> {};
+
+// A launched program counts as running while any process of its session
+// does: the program itself, or what it handed off to and left behind.
+TEST_P(PosixLaunchTest, RunsUntilEveryProcessOfItsSessionHasEnded) {
+  WriteMode("game.sh", std::string("#!/bin/sh\n") + GetParam().script, 0755);
+  testing::internal::CaptureStderr();
+  const std::unique_ptr<TLaunched> program = shell_.Launch("game.sh");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(program, nullptr);
+  const pid_t last = ReadPid(At("pid.txt"));
+  ASSERT_GT(last, 0);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(program->Running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (GetParam().starterEndsAtOnce) {
+    // The launcher has ended and was collected; its hand-off still runs.
+    const pid_t starter = ReadPid(At("started.txt"));
+    ASSERT_GT(starter, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::exists("/proc/" + std::to_string(starter)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      ASSERT_TRUE(program->Running());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(starter)));
+    EXPECT_TRUE(program->Running());
+  }
+  ASSERT_EQ(kill(last, SIGTERM), 0);
+  EXPECT_TRUE(WaitEnded(*program));
+  EXPECT_TRUE(WaitGone(last));
+}
+
+const TLaunchShape kLaunchShapes[] = {
+    {"RunsItself", "echo $$ > pid.txt\nexec sleep 60\n", false},
+    // A launcher that starts the real program and exits at once.
+    {"HandsOffAndExits",
+     "sh -c 'echo $$ > pid.txt.tmp; mv pid.txt.tmp pid.txt; exec sleep 60' &\n"
+     "echo $$ > started.txt\nexit 0\n",
+     true},
+    // A program that leaves a helper of its own behind in another process
+    // group of the same session.
+    {"LeavesAHelperInAnotherGroup",
+     "perl -e 'setpgrp; open my $f, \">\", \"pid.txt.tmp\"; print $f \"$$\\n\"; close $f; "
+     "rename \"pid.txt.tmp\", \"pid.txt\"; sleep 60' &\nexit 0\n",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PosixLaunchTest, ::testing::ValuesIn(kLaunchShapes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(PosixShellTest, ALaunchThatCannotStartSaysSoAsOpenDoes) {
+  testing::internal::CaptureStderr();
+  shell_.Open("no-such-program-here");
+  const std::string open = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shell_.Launch("no-such-program-here"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), open);
+  EXPECT_NE(open, "");
+}
+
+// Let go of while it runs, the program is left alone and still collected.
+TEST_F(PosixShellTest, ALaunchLetGoOfLeavesTheProgramRunning) {
+  WriteMode("game.sh", "#!/bin/sh\necho $$ > pid.txt\nexec sleep 60\n", 0755);
+  std::unique_ptr<TLaunched> program = shell_.Launch("game.sh");
+  ASSERT_NE(program, nullptr);
+  const pid_t pid = ReadPid(At("pid.txt"));
+  ASSERT_GT(pid, 0);
+  program.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(kill(pid, 0), 0) << "the program was ended";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_TRUE(WaitGone(pid));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,8 +146,30 @@ TEST(SdlHostTest, ACloseRequestMakesTheNextTickDueAtOnce) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   host.ProcessMessages();
-  EXPECT_EQ(events.closeRequests, 1);
+  EXPECT_EQ(events.quitRequests, 1);
   EXPECT_EQ(events.ticks, 2);  // without waiting for the period
+  host.SetEvents(nullptr);
+}
+
+// A kiosk refuses the window's close but not a signal's quit, so the two
+// must reach the form apart: SDL_QUIT comes only from SIGINT and SIGTERM.
+TEST(SdlHostTest, TheWindowsCloseAndASignalsQuitReachTheFormApart) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  host.ProcessMessages();
+  EXPECT_EQ(events.closeRequests, 1);
+  EXPECT_EQ(events.quitRequests, 0);
+#ifndef _WIN32
+  raise(SIGTERM);
+  host.ProcessMessages();
+  EXPECT_EQ(events.quitRequests, 1);
+  EXPECT_EQ(events.closeRequests, 1);
+#endif
   host.SetEvents(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -53,12 +54,18 @@ public:
   }
   bool ChannelPlay(uint32_t stream, bool restart) override {
     calls.push_back((restart ? "Restart " : "Resume ") + std::to_string(stream));
-    return live.count(stream) > 0;
+    if (live.count(stream) == 0) return false;
+    playing = stream;
+    return true;
   }
   bool ChannelStop(uint32_t stream) override {
     calls.push_back("Stop " + std::to_string(stream));
+    if (stream == playing) playing = 0;
     return live.count(stream) > 0;
   }
+  // The stream last played and not stopped since; a freed one plays no more.
+  uint32_t playing = 0;
+  bool ChannelActive(uint32_t stream) override { return stream != 0 && stream == playing && live.count(stream) > 0; }
   int Count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
   }
@@ -72,10 +79,29 @@ public:
   void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
 };
 
+// A started program that runs until the test ends it, and counts how often
+// it was asked.
+class TFakeLaunched final : public TLaunched {
+public:
+  explicit TFakeLaunched(std::function<bool()> running) : running_(std::move(running)) {}
+  bool Running() override { return running_(); }
+
+private:
+  std::function<bool()> running_;
+};
+
 class TRecordingShell final : public TShell {
 public:
   std::vector<std::string> opened;
+  std::vector<std::string> launched;
+  // What a launch gives; null (the default) stands for a program that
+  // could not start.
+  std::function<std::unique_ptr<TLaunched>()> launch;
   void Open(const std::string& file) override { opened.push_back(file); }
+  std::unique_ptr<TLaunched> Launch(const std::string& file) override {
+    launched.push_back(file);
+    return launch ? launch() : nullptr;
+  }
 };
 
 // A clock that stands still while messages are handled and moves on only
@@ -145,6 +171,8 @@ public:
     top = t;
   }
   void SetCaption(const std::string&) override {}
+  bool pointerHidden = false;
+  void SetPointerHidden(bool hidden) override { pointerHidden = hidden; }
   void Show() override { shown = true; }
   void Close() override { ++closes; }
   void Present(const TBitmap& image, int x, int y, int w, int h, const TDamage& damage) override {
@@ -156,7 +184,7 @@ public:
 // A window-event sink that counts ticks and records keys.
 class TRecordingEvents final : public TWindowEvents {
 public:
-  int ticks = 0, closeRequests = 0;
+  int ticks = 0, closeRequests = 0, quitRequests = 0;
   std::vector<uint8_t> keys;
   void OnTick() override { ++ticks; }
   // Pointer and finger events in order, as "move 3,4", "down 1 3,4",
@@ -170,6 +198,7 @@ public:
   void OnTouchUp(int x, int y) override { Note("lift", x, y); }
   void OnKeyPress(uint8_t key) override { keys.push_back(key); }
   void OnCloseRequest() override { ++closeRequests; }
+  void OnQuitRequest() override { ++quitRequests; }
   // Arrows as 'L', 'R', 'U', 'D'; an activation as 'A' and its key.
   std::string moves;
   std::vector<uint8_t> activations;
@@ -192,6 +221,10 @@ public:
   int ScreenWidth() override { return width; }
   int ScreenHeight() override { return height; }
   void SetDisplayMode(int w, int h) override { modes.emplace_back(w, h); }
+  // "aside" and "back", in the order asked.
+  std::vector<std::string> stage;
+  void StepAside() override { stage.push_back("aside"); }
+  void ComeBack() override { stage.push_back("back"); }
 };
 
 // A media probe with fixed answers, which counts the questions: a music file

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/ini_file.h"
 #include "engine/music.h"
 #include "menu/focus.h"
+#include "menu/launch.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
 #include "os/file_stamps.h"
@@ -73,6 +75,19 @@ std::vector<std::string> Names(const TValues& values) {
   return names;
 }
 
+// A shell whose started program fails the first look at it.
+class TThrowingLaunchShell final : public TShell {
+public:
+  class TProgram final : public TLaunched {
+  public:
+    bool Running() override { throw std::runtime_error("lost the program"); }
+  };
+  void Open(const std::string&) override {}
+  std::unique_ptr<TLaunched> Launch(const std::string&) override {
+    return std::make_unique<TProgram>();
+  }
+};
+
 void IgnoreCaption(const std::string&) {}
 void IgnoreTemporary(const std::string&) {}
 
@@ -101,6 +116,9 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Config.FullScreen = Config.MaxScreen = Config.FitScreen = true;
   Config.MenuFileName = "other.dat";
   Config.BackgroundColor = "clRed";
+  Config.IdleSeconds = 30;
+  Config.IdleMenu = "Attract";
+  Config.Kiosk = Config.HideCursor = true;
   RunState = kRunMenu;
   MouseX = 5;
   MouseY = 6;
@@ -128,6 +146,16 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   LastMenu = menu;
   FocusedWidget = 0;
   EXPECT_TRUE(RenderMenu());
+
+  // A started program's wait that an error left: the menu stays aside.
+  {
+    TThrowingLaunchShell shell;
+    TShell* const saved = Platform().Shell;
+    Platform().Shell = &shell;
+    EXPECT_THROW((void)ExecAndReturn("game"), std::runtime_error);
+    Platform().Shell = saved;
+    EXPECT_TRUE(SteppedAside());
+  }
 
   // threads
   FrameCount = 7;

@@ -35,7 +35,8 @@ void WriteMenuSet(const std::string& folder, const TMenuSet& set) {
               "FullScreen=" + (set.fullScreen ? "1" : "0") + eol +
               "MaxScreen=" + (set.maxScreen ? "1" : "0") + eol +
               "FitScreen=" + (set.fitScreen ? "1" : "0") + eol +
-              "BackgroundColor=" + ColorText(set.windowColor) + eol + "Title=Window test" + eol);
+              "BackgroundColor=" + ColorText(set.windowColor) + eol + "Title=Window test" + eol +
+              set.moreConfig);
   }
   std::string script = std::to_string(set.menus.size()) + eol;
   for (const TMenu& menu : set.menus) {

@@ -36,6 +36,7 @@ struct TMenuSet {
   int width = 640, height = 480;
   bool fullScreen = false, maxScreen = false, fitScreen = false;
   TRgb windowColor = 0;
+  std::string moreConfig;  // further lines of config.cfg, each ending in CR LF
   std::vector<TMenu> menus;
 
   const TMenu& Menu(const std::string& name) const;

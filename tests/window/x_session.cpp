@@ -204,6 +204,25 @@ unsigned long TXClient::FindWindow(pid_t pid) {
   return found;
 }
 
+unsigned long TXClient::FocusedWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
+}
+
+void TXClient::AskToClose(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
 std::vector<TRgb> TXClient::Grab(const TRect& area) {
   Display* d = display_;
   XImage* image = XGetImage(d, DefaultRootWindow(d), area.x, area.y,

@@ -36,6 +36,11 @@ public:
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button, bool held);
   void PressKey(unsigned long keysym, bool ctrl);
+  // The window that has the keyboard focus (0: none, 1: the pointer's).
+  unsigned long FocusedWindow();
+  // Asks the window to close as a window manager's close button does: a
+  // WM_DELETE_WINDOW client message.
+  void AskToClose(unsigned long window);
 
 private:
   unsigned char SpareKeycodeFor(unsigned long keysym);
@@ -77,6 +82,9 @@ public:
   // Waits for the next top-level window mapped after WatchMaps; 0 when none
   // was mapped in time.
   unsigned long WaitForMap(std::chrono::milliseconds deadline = kDeadline);
+
+  unsigned long FocusedWindow() { return client_->FocusedWindow(); }
+  void AskToClose(unsigned long window) { client_->AskToClose(window); }
 
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
