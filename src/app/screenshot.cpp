@@ -1,6 +1,7 @@
 // --screenshot ends the start with no window: no colour to show, and the
 // picture is the back buffer after the ticks.
 #include "app/screenshot.h"
+#include "app/start_error.h"
 
 #include <exception>
 
@@ -38,7 +39,7 @@ int RunScreenshot(const std::string& pngPath, const std::string& menuName, long 
     WritePng(pngPath, *BackBuffer.Bitmap);
     return 0;
   } catch (const std::exception& e) {
-    ReportError(e.what());
+    ReportStartError(e);
     return 1;
   }
 }
