@@ -33,6 +33,13 @@ const char* KindIgnoringCase(const std::string& text) {
   return nullptr;
 }
 
+std::string WithoutShiftHint(const std::string& message) {
+  const std::string hint = ": a line seems to be missing above";
+  std::string out = message;
+  if (const auto at = out.find(hint); at != std::string::npos) out.erase(at, hint.size());
+  return out;
+}
+
 bool LooksShifted(const std::string& text) {
   if (KindIgnoringCase(text)) return true;
   // A number mistyped still has a digit ("56px", "1O"); a name or a word in

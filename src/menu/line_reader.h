@@ -27,6 +27,10 @@ public:
 // line (a kind, a word without a digit): a line seems to be missing above.
 bool LooksShifted(const std::string& text);
 
+// A message without the words that a line seems to be missing, for a
+// caller that knows better what went wrong.
+std::string WithoutShiftHint(const std::string& message);
+
 class TLineReader {
 public:
   explicit TLineReader(std::string bytes);

@@ -57,9 +57,9 @@ void TReadWarnings::Warn(int32_t line, const std::string& text) const {
   if (sink_) sink_->Report({file_, line, TSeverity::Warning, text});
 }
 
-void TReadWarnings::Kind(const TLineReader& reader, const std::string& kindText) const {
+void TReadWarnings::Kind(int32_t line, const std::string& kindText) const {
   if (!sink_) return;
-  Warn(reader.LastLine(), UnknownKindWarning(kindText, reader.LastLine() == 1));
+  Warn(line, UnknownKindWarning(kindText, line == 1));
 }
 
 void TReadWarnings::Byte(const TLineReader& reader, const char* field, int32_t value) const {
@@ -97,8 +97,8 @@ void TReadWarnings::Encoding(const std::string& bytes) const {
   for (size_t i = 0; i < first; ++i) {
     if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
   }
-  Warn(line, "this file looks like UTF-8 but has no byte-order mark, so it is read as Windows-1252 and " +
-                 Quote(written) + " shows as " + Quote(word) +
-                 ": looks like UTF-8; add a byte-order mark (save it as UTF-8 with BOM), or save it as "
-                 "Windows-1252");
+  Warn(line, "this file has no byte-order mark, so it is read as Windows-1252 and " + Quote(written) +
+                 " shows as " + Quote(word) +
+                 "; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), or save it "
+                 "as Windows-1252");
 }

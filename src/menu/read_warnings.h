@@ -31,8 +31,8 @@ public:
   bool On() const { return sink_ != nullptr; }
   void Warn(int32_t line, const std::string& text) const;
 
-  // The kind just read from the reader.
-  void Kind(const TLineReader& reader, const std::string& kindText) const;
+  // A kind that names no kind, read from that line of a record read whole.
+  void Kind(int32_t line, const std::string& kindText) const;
   // A number just read from the reader into a field of 8 bits.
   void Byte(const TLineReader& reader, const char* field, int32_t value) const;
   // Text after the number just read.

@@ -97,7 +97,6 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   w.KindText = reader.ReadTextLine();
   w.Kind = KindOf(w.KindText);
   const int32_t kindLine = reader.LastLine();
-  if (w.Kind == TWidgetKind::Unknown) load.Warnings.Kind(reader, w.KindText);
   w.X = Number(load, "X");
   const int32_t rectLine = reader.LastLine();
   w.Y = Number(load, "Y");
@@ -186,7 +185,7 @@ void AppendMenuTextWidgets(TScriptLoad& load, TMenus& menu, TMenuSource* source)
   if (previous && previous->Kind == TWidgetKind::Unknown && !kindText.empty() &&
       ParseNumberToken(kindText) && e.Line != previousKindLine) {
     throw ELocatedError(e.File, previousKindLine,
-                        std::string(e.what()) + " (line " + std::to_string(e.Line) + "): the widget of this line, of kind '" +
+                        WithoutShiftHint(e.what()) + " (line " + std::to_string(e.Line) + "): the widget of this line, of kind '" +
                             previous->KindText +
                             "', reads no HotKey line, so the next line was read as the next widget's kind",
                         e.CutShort);
@@ -228,6 +227,7 @@ void ReadMenu(TScriptLoad& load, int32_t index, int32_t menuCountLine, int32_t m
       }
       ThrowAtCause(e, previous, previousKindLine, kindText);
     }
+    if (w->Kind == TWidgetKind::Unknown) load.Warnings.Kind(kindLine, w->KindText);
     if (source) source->Widgets.push_back(std::move(ws));
     previous = w;
     previousKindLine = kindLine;
@@ -275,7 +275,7 @@ void WarnUnreadMenus(const TScriptLoad& load, int32_t countLine, int32_t count) 
                          ", but the file goes on after the last of them, at line " + std::to_string(line);
       if (more > 0) {
         text += ", with " + std::to_string(more) + " more menu" + (more > 1 ? "s" : "") +
-                ": they are never read; say " + std::to_string(int64_t{count} + more);
+                (more > 1 ? ": they are" : ": it is") + " never read; say " + std::to_string(int64_t{count} + more);
       } else {
         text += ": what follows is never read";
       }
@@ -288,7 +288,7 @@ void WarnUnreadMenus(const TScriptLoad& load, int32_t countLine, int32_t count) 
 
 void LoadScript(TMenuSet& set, TLineReader& reader, TDiagnosticSink* sink,
                 const std::string& nameAsWritten, const std::string& shown) {
-  TScriptLoad load{set, reader, sink, nameAsWritten, shown, {}};
+  TScriptLoad load{set, reader, sink, nameAsWritten, shown, {}, {sink, shown}, {}, {}};
   reader.SetStrictEnd(load.Checking());
   load.Warnings.Encoding(reader.Bytes());
   int32_t count = 0;

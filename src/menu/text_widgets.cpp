@@ -130,7 +130,7 @@ int32_t IntegerLine(TLineReader& reader, const char* field, int32_t recordLine, 
     if (!reader.LastReadPastEnd()) throw;
     std::string message = std::string(e.what()) + ": the file ends inside this text widget";
     if (kind.empty()) message += " (an empty line after the last record starts a new one)";
-    throw ELocatedError("", recordLine, message);
+    throw ELocatedError("", recordLine, message, true);
   }
 }
 
@@ -142,9 +142,6 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
   w.KindText = reader.ReadTextLine();
   w.Kind = KindOf(w.KindText);
   const int32_t kindLine = reader.LastLine();
-  // An empty kind line at the end of the file fails as X below.
-  if (w.Kind == TWidgetKind::Unknown && !(w.KindText.empty() && reader.Eof()))
-    warnings.Kind(reader, w.KindText);
   const int32_t x = IntegerLine(reader, "X", kindLine, w.KindText);
   const int32_t rectLine = reader.LastLine();
   const int32_t y = IntegerLine(reader, "Y", kindLine, w.KindText);
@@ -205,6 +202,7 @@ void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWri
   int32_t closingLine = 0;
   do {
     TWidgetSource source;
+    const int32_t kindLine = reader.NextLine();
     try {
       ReadRecordAt(shown, nameAsWritten, reader, "text widget",
                    [&] { ReadRecord(reader, menu, sources ? &source : nullptr, warnings); });
@@ -213,11 +211,13 @@ void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWri
       // line, and the next record reads every line one off.
       if (closing.find_first_not_of(" \t") == std::string::npos || e.Line == closingLine) throw;
       throw ELocatedError(e.File, closingLine,
-                          std::string(e.what()) + " (line " + std::to_string(e.Line) +
+                          WithoutShiftHint(e.what()) + " (line " + std::to_string(e.Line) +
                               "): a line seems to be missing above, as this line, '" + closing +
                               "', was read as the closing line of the record before",
                           e.CutShort);
     }
+    const TMenuWidget& w = menu.Widgets.back();
+    if (w.Kind == TWidgetKind::Unknown) warnings.Kind(kindLine, w.KindText);
     if (sources) sources->push_back(std::move(source));
     closing.clear();
     try {
