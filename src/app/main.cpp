@@ -38,7 +38,11 @@ bool EnterFolder(const std::string& folder) {
   }
   const std::string current = OsCurrentFolder();
   SetExeDir(current.empty() ? folder : current);
-  SetShownFolder(ShownFolderFrom(caller, current.empty() ? folder : current));
+  // A folder given by its absolute path is shown so, unless it lies below
+  // where the caller stands.
+  std::string shown = ShownFolderFrom(caller, current.empty() ? folder : current);
+  if (OsIsAbsolutePath(folder) && shown.rfind("..", 0) == 0) shown = current.empty() ? folder : current;
+  SetShownFolder(shown);
   return true;
 }
 

@@ -182,6 +182,40 @@ private:
     return "widget of no kind";
   }
 
+  // Whether a "Transparent" caption, a copy of the background taken at
+  // load time, covers any pixel of a widget beneath it that differs from
+  // that background, in any frame of its strips.
+  static bool Wipes(const TMenus& menu, const TMenuWidget& top, const TMenuWidget& under) {
+    if (under.Kind == TWidgetKind::Unknown || under.Width <= 0) return false;
+    if (under.Kind == TWidgetKind::Scrollbar) return under.Normal || under.Hover;
+    const int64_t x0 = std::max(top.X, under.X), y0 = std::max(top.Y, under.Y);
+    const int64_t x1 = std::min(int64_t{top.X} + top.Width, int64_t{under.X} + under.Width);
+    const int64_t y1 = std::min(int64_t{top.Y} + top.Height, int64_t{under.Y} + under.Height);
+    const TBitmap* background = menu.Background.get();
+    for (const TBitmapPtr& strip : {under.Normal, under.Hover}) {
+      if (!strip) continue;
+      const int64_t frames = std::max<int64_t>(1, strip->Width / under.Width);
+      for (int64_t f = 0; f < frames; ++f) {
+        for (int64_t y = y0; y < y1; ++y) {
+          const int64_t sy = y - under.Y;
+          if (sy >= strip->Height) break;
+          for (int64_t x = x0; x < x1; ++x) {
+            const int64_t sx = f * under.Width + (x - under.X);
+            if (sx >= strip->Width) break;
+            const uint32_t pixel = strip->At(static_cast<int>(sx), static_cast<int>(sy));
+            if (strip->Alpha && (pixel >> 24) == 0) continue;
+            const bool onBackground = background && x >= 0 && y >= 0 && x < background->Width &&
+                                      y < background->Height;
+            const uint32_t beneath =
+                onBackground ? background->At(static_cast<int>(x), static_cast<int>(y)) : 0;
+            if ((pixel & 0xFFFFFFu) != (beneath & 0xFFFFFFu)) return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
   // Widgets drawn later lie on top and take the clicks where they overlap
   // (the pointer is inside both, edges excluded).
   void CheckOverlaps(const TMenus& menu, const TMenuSource& source) {
@@ -200,8 +234,7 @@ private:
         if (!overlap) continue;
         const std::string which = std::string(KindWord(under.Kind)) + " " + std::to_string(i) + " (" +
                                   ShownPath(FileOf(source, us)) + ":" + std::to_string(us.KindLine) + ")";
-        const bool drawn = under.Kind != TWidgetKind::Unknown && (under.Normal || under.Hover);
-        if (ts.Transparent && drawn) {
+        if (ts.Transparent && Wipes(menu, top, under)) {
           Warn(FileOf(source, ts), ts.BackgroundLine,
                "this 'Transparent' caption is a copy of the menu's background taken at load time: "
                "it wipes out " + which + " where they overlap");
@@ -384,12 +417,14 @@ private:
     for (const TMenus& menu : set_.Menus) {
       if (lower(menu.Name) == folded) return menu.Name;
     }
+    constexpr size_t kFarthest = 2;
     std::string best;
-    size_t bestDistance = 3;
+    size_t bestDistance = kFarthest + 1;
     bool tie = false;
     for (const TMenus& menu : set_.Menus) {
       if (menu.Name.empty() || menu.Name == best) continue;
-      const size_t d = EditDistance(folded, lower(menu.Name), bestDistance);
+      const size_t d = EditDistance(folded, lower(menu.Name), kFarthest + 1);
+      if (d > kFarthest) continue;
       if (d < bestDistance) {
         best = menu.Name;
         bestDistance = d;

@@ -64,6 +64,7 @@ protected:
   TRunResult Check(const std::vector<std::string>& args) {
     TRunOptions options;
     options.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
+    options.folder = dir_;
     return RunBinary(args, dir_, options);
   }
 
@@ -98,12 +99,25 @@ TEST_F(CheckBinaryTest, WarningsAloneEndWithSuccess) {
   const TRunResult r = Check({"--check", set_.string()});
   EXPECT_EQ(r.status, 0);
   // Places are shown from where the check was started, as compilers show them.
-  const std::string expected = "set/menus.dat:" + std::to_string(button) +
-                               ": warning: no menu is named 'Optoins'; did you mean 'Options'?\n"
-                               "set/menus.dat:" + std::to_string(noise) +
-                               ": warning: music file 'noise.ogg' cannot be played: ";
-  EXPECT_EQ(r.out.substr(0, expected.size()), expected);
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+  const std::vector<std::string> lines = CrLfLines([&] {
+    std::string crlf;
+    for (const char c : r.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+  }());
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "set/menus.dat:" + std::to_string(button) +
+                          ": warning: no menu is named 'Optoins'; did you mean 'Options'?");
+  // The script comes first; the two captions over the button still lead to Options.
+  for (const int i : {2, 3}) {
+    EXPECT_EQ(lines[static_cast<size_t>(i)].rfind("set/data/MainMenu.mn:", 0), 0u) << lines[static_cast<size_t>(i)];
+    EXPECT_NE(lines[static_cast<size_t>(i)].find(
+                  ": warning: this button lies over button 2 (set/menus.dat:"),
+              std::string::npos);
+    EXPECT_NE(lines[static_cast<size_t>(i)].find("a click there runs 'Options' instead"), std::string::npos);
+  }
+  const std::string noiseLine = "set/menus.dat:" + std::to_string(noise) +
+                                ": warning: music file 'noise.ogg' cannot be played: ";
+  EXPECT_EQ(lines[1].substr(0, noiseLine.size()), noiseLine);
 }
 
 TEST_F(CheckBinaryTest, EveryErrorOfABrokenDemoWithItsPlace) {
@@ -129,7 +143,9 @@ TEST_F(CheckBinaryTest, EveryErrorOfABrokenDemoWithItsPlace) {
                        "set/data/Play.mn:8: note: set/data/Play.mn cannot be read past this point\n");
   // A start stops at the first of them, and writes the very line the check
   // writes for it.
-  const TRunResult start = RunBinary({"--no-dialogs", set_.string()}, dir_);
+  TRunOptions here;
+  here.folder = dir_;
+  const TRunResult start = RunBinary({"--no-dialogs", set_.string()}, dir_, here);
   EXPECT_EQ(start.status, 1);
   EXPECT_EQ(start.err, first);
 }
@@ -167,12 +183,15 @@ TEST_F(CheckBinaryTest, AStartPlacesItsErrorAsTheCheckDoes) {
     } places[] = {
         {{"--check", "set"}, {"--no-dialogs", "set"}, dir_, "set/"},
         {{"--check", "."}, {"--no-dialogs", "."}, set_, ""},
-        {{"--check", set_.string()}, {"--no-dialogs", set_.string()}, set_ / "data", "../"},
+        // Given by its absolute path from below it: shown so, as compilers do.
+        {{"--check", set_.string()}, {"--no-dialogs", set_.string()}, set_ / "data", set_.string() + "/"},
     };
     for (const auto& place : places) {
       SCOPED_TRACE(place.From.string());
-      const TRunResult check = RunBinary(place.Check, place.From);
-      const TRunResult start = RunBinary(place.Start, place.From);
+      TRunOptions options;
+      options.folder = place.From;
+      const TRunResult check = RunBinary(place.Check, dir_, options);
+      const TRunResult start = RunBinary(place.Start, dir_, options);
       EXPECT_EQ(check.status, 1);
       EXPECT_EQ(start.status, 1);
       ASSERT_FALSE(check.out.empty());

@@ -37,17 +37,20 @@ std::string Join(const TLines& lines) {
 }
 
 // A widget of the script: 10 lines (kind, X, Y, Width, Height, Normal,
-// Hover, FrameDelay, Command, Tag), and a hotkey line for a button.
+// Hover, FrameDelay, Command, Tag), and a hotkey line for a button. Without
+// an X, the widgets of a menu stand side by side, 16 pixels apart, so that
+// none lies over another.
 struct W {
   std::string Kind = "picture";
-  std::string X = "0", Y = "0", Width = "12", Height = "4";
+  std::string X, Y = "0", Width = "12", Height = "4";
   std::string Normal = "n.bmp", Hover = "n.bmp";
   std::string Command;
   std::string HotKey = "0";
   std::string Tag = "0", FrameDelay = "1";
 
-  TLines Lines() const {
-    TLines lines{Kind, X, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag};
+  TLines Lines(size_t index) const {
+    const std::string x = X.empty() ? std::to_string(16 * index) : X;
+    TLines lines{Kind, x, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag};
     if (Kind == "button") lines.push_back(HotKey);
     return lines;
   }
@@ -66,8 +69,8 @@ std::string Script(const std::vector<M>& menus) {
   for (const M& m : menus) {
     lines.insert(lines.end(), {m.Name, m.Background, m.On, m.Off, m.Enter,
                                std::to_string(m.Widgets.size())});
-    for (const W& w : m.Widgets) {
-      const TLines more = w.Lines();
+    for (size_t j = 0; j < m.Widgets.size(); ++j) {
+      const TLines more = m.Widgets[j].Lines(j);
       lines.insert(lines.end(), more.begin(), more.end());
     }
   }
@@ -76,18 +79,20 @@ std::string Script(const std::vector<M>& menus) {
 
 // A text widget: kind, X, Y, Width, Height, background, face (line 7),
 // size (8), colour, caption, command (11), a button's hotkey (12), and the
-// closing line.
+// closing line. Without an X, text widgets stand side by side from 400 on,
+// clear of the script's widgets and of each other.
 struct T {
   std::string Kind = "picture";
-  std::string X = "0", Y = "0";
+  std::string X, Y = "0";
   std::string Background = "clNavy";
   std::string Face = "Arial", Size = "8";
   std::string Caption = "x";
   std::string Command;
   std::string HotKey = "0";
 
-  TLines Lines() const {
-    TLines lines{Kind, X, Y, "20", "10", Background, Face, Size, "clWhite", Caption, Command};
+  TLines Lines(size_t index) const {
+    const std::string x = X.empty() ? std::to_string(400 + 24 * index) : X;
+    TLines lines{Kind, x, Y, "20", "10", Background, Face, Size, "clWhite", Caption, Command};
     if (Kind == "button") lines.push_back(HotKey);
     lines.push_back("");
     return lines;
@@ -96,7 +101,7 @@ struct T {
 
 std::string Texts(const std::vector<T>& records) {
   std::string out;
-  for (const T& t : records) out += Join(t.Lines());
+  for (size_t k = 0; k < records.size(); ++k) out += Join(records[k].Lines(k));
   return out;
 }
 
@@ -218,7 +223,7 @@ std::vector<TCheckCase> Cases() {
         {"menus.dat", 29, Wn,
          "the widget's rectangle (640, 0, 12 x 4) lies wholly outside the 640 x 480 back buffer"},
         {"menus.dat", 39, Wn,
-         "the widget's rectangle (0, 480, 12 x 4) lies wholly outside the 640 x 480 back buffer"}}},
+         "the widget's rectangle (48, 480, 12 x 4) lies wholly outside the 640 x 480 back buffer"}}},
       {"strips that do not divide into frames and a narrow scrollbar sheet",
        {{"menus.dat",
          Script({{.Widgets = {{.Normal = "odd.bmp"},
@@ -304,7 +309,7 @@ std::vector<TCheckCase> Cases() {
          "read as part of the kind: this widget is never drawn and a click on it does nothing"}}},
       {"a Transparent caption over an image button",
        {{"menus.dat", Script({{.Widgets = {{.Kind = "button"}}}})},
-        {"data/MainMenu.mn", Texts({{.Background = "Transparent"}})}},
+        {"data/MainMenu.mn", Texts({{.X = "0", .Background = "Transparent"}})}},
        {{"data/MainMenu.mn", 1, Wn,
          "this picture lies over button 0 (menus.dat:8) and takes its clicks where they overlap: a "
          "click there does nothing"},
@@ -313,7 +318,7 @@ std::vector<TCheckCase> Cases() {
          "wipes out button 0 (menus.dat:8) where they overlap"}}},
       {"pictures and captions over buttons take their clicks",
        {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Second"},
-                                           {.Kind = "picture"},
+                                           {.Kind = "picture", .X = "0"},
                                            {.Kind = "button", .X = "100", .Command = "Second"},
                                            {.Kind = "picture", .X = "200"}}},
                               {.Name = "Second"}})},
@@ -329,7 +334,7 @@ std::vector<TCheckCase> Cases() {
          "this button lies over button 4 (data/MainMenu.mn:1) and takes its clicks where they "
          "overlap: a click there runs 'Exit' instead"}}},
       {"numbers that do not fit in their byte",
-       {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Tag = "600", .HotKey = "353"},
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .HotKey = "353", .Tag = "600"},
                                            {.X = "100", .FrameDelay = "-1"}}}})},
         {"data/MainMenu.mn", Texts({{.Kind = "button", .HotKey = "-1"}})}},
        {{"menus.dat", 17, Wn, "Tag 600 does not fit in a byte (0 to 255): it is read as 88"},
@@ -467,20 +472,20 @@ std::vector<TCheckCase> Cases() {
       {"a menu that copies more than 10 megapixels per frame",
        {{"config.cfg", "[PARAMS]\r\nScreenWidth=2000\r\nScreenHeight=1000\r\n"},
         {"menus.dat",
-         Script({{.Widgets = {{.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+         Script({{.Widgets = {{.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
                               {.Kind = "button", .Command = "Second"}}},
                  // Exactly 10 megapixels is not more than 10.
                  {.Name = "Second",
-                  .Widgets = {{.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"}}}})}},
+                  .Widgets = {{.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"}}}})}},
        {{"menus.dat", 2, Wn, "the widgets of this menu copy 12.0 megapixels per frame, more than 10"}},
        [] { WriteBmp24("big.bmp", 2000, 1000, 0x102030u); }},
       // A scrollbar as wide as the screen copies 99 track tiles (1980
@@ -489,11 +494,11 @@ std::vector<TCheckCase> Cases() {
       {"scrollbars count every part the renderer copies",
        {{"config.cfg", "[PARAMS]\r\nScreenWidth=2000\r\nScreenHeight=1000\r\n"},
         {"menus.dat",
-         Script({{.Widgets = {{.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"}}}})}},
+         Script({{.Widgets = {{.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"}}}})}},
        {{"menus.dat", 2, Wn, "the widgets of this menu copy 10.1 megapixels per frame, more than 10"}},
        [] { WriteBmp24("tall.bmp", 60, 1000, 0x808080u); }},
   };
