@@ -12,6 +12,7 @@
 #include "app/form_main.h"
 #include "app/options.h"
 #include "app/screenshot.h"
+#include "app/start_error.h"
 #include "app/watch.h"
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
@@ -27,14 +28,21 @@ namespace {
 
 // The menu set folder stands for the executable's directory and is also the
 // current directory, so a menu set runs wherever the binary is installed.
+// Problems are then placed below the folder as the caller sees it.
 bool EnterFolder(const std::string& folder) {
   if (folder.empty()) return true;
+  const std::string caller = OsCurrentFolder();
   if (!OsSetCurrentFolder(folder)) {
     std::fprintf(stderr, "menushell: cannot open the folder '%s'\n", folder.c_str());
     return false;
   }
   const std::string current = OsCurrentFolder();
   SetExeDir(current.empty() ? folder : current);
+  // A folder given by its absolute path is shown so, unless it lies below
+  // where the caller stands.
+  std::string shown = ShownFolderFrom(caller, current.empty() ? folder : current);
+  if (OsIsAbsolutePath(folder) && shown.rfind("..", 0) == 0) shown = current.empty() ? folder : current;
+  SetShownFolder(shown);
   return true;
 }
 
@@ -76,7 +84,7 @@ int Run() {
   try {
     form.FormCreate();
   } catch (const std::exception& e) {
-    ReportError(e.what());
+    ReportStartError(e);
     audio.Free();
     return 1;
   }

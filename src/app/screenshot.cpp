@@ -3,6 +3,7 @@
 // that lies outside every widget, as the window's ticks track the real one,
 // so the focus shows as a run shows it; the hover asked for is laid on top.
 #include "app/screenshot.h"
+#include "app/start_error.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -129,7 +130,7 @@ int RunScreenshot(const std::string& pngPath, const std::string& menuName, long 
     WritePng(pngPath, *BackBuffer.Bitmap);
     return 0;
   } catch (const std::exception& e) {
-    ReportError(e.what());
+    ReportStartError(e);
     return 1;
   }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/bmp_reader.h"
@@ -123,7 +124,26 @@ TImageKind ImageKindOfName(std::string_view name) {
   return TImageKind::Bmp;
 }
 
+// The kind the bytes themselves hold, by their first bytes; none when they
+// are none of the three.
+std::optional<TImageKind> ImageKindOfBytes(const uint8_t* data, size_t size) {
+  static const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= sizeof png && std::equal(png, png + sizeof png, data)) return TImageKind::Png;
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return TImageKind::Jpeg;
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return TImageKind::Bmp;
+  return std::nullopt;
+}
+
 TBitmap DecodeImage(TImageKind kind, const uint8_t* data, size_t size) {
+  // An image saved in one format under another's name is read by its name,
+  // and fails; the message says which format it is.
+  if (const std::optional<TImageKind> actual = ImageKindOfBytes(data, size); actual && *actual != kind) {
+    static const char* const names[] = {"BMP", "PNG", "JPEG"};
+    static const char* const endings[] = {".bmp", ".png", ".jpg"};
+    const auto at = [](TImageKind k) { return static_cast<size_t>(k); };
+    throw EError(std::string("Bitmap image is not valid: this is a ") + names[at(*actual)] +
+                 " image under a " + endings[at(kind)] + " name; name it " + endings[at(*actual)]);
+  }
   switch (kind) {
     case TImageKind::Png: return DecodePng(data, size);
     case TImageKind::Jpeg: return DecodeJpeg(data, size);

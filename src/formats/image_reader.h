@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "formats/bitmap.h"
@@ -17,6 +18,12 @@ enum class TImageKind { Bmp, Png, Jpeg };
 // names a bitmap, whatever its bytes hold.
 TImageKind ImageKindOfName(std::string_view name);
 
+// The kind the bytes hold by their signature, whatever the file's name;
+// none when they begin as none of the three.
+std::optional<TImageKind> ImageKindOfBytes(const uint8_t* data, size_t size);
+
+// Decodes by the kind the name gives; bytes of another kind fail, saying
+// which kind they are.
 TBitmap DecodeImage(TImageKind kind, const uint8_t* data, size_t size);
 
 // A PNG's transparency (an alpha channel, or tRNS) gives a bitmap with Alpha

@@ -175,7 +175,7 @@ private:
           const TWidgetSource& other = source.Widgets[first->second];
           Warn(file, ws.HotKeyLine,
                "hotkey " + HotKeyText(w.HotKey) + " is also that of widget " +
-                   std::to_string(first->second) + ", at " + FileOf(source, other) + ":" +
+                   std::to_string(first->second) + ", at " + ShownPath(FileOf(source, other)) + ":" +
                    std::to_string(other.HotKeyLine) + ": only that one fires");
         }
       }
@@ -191,7 +191,94 @@ private:
            "the widgets of this menu copy " + std::string(amount) +
                " megapixels per frame, more than " + std::to_string(kMaxPixelsPerFrame / 1000000));
     }
+    CheckOverlaps(menu, source);
     CheckEntryCommand(index, menu, source);
+  }
+
+  static const char* KindWord(TWidgetKind kind) {
+    switch (kind) {
+      case TWidgetKind::Button: return "button";
+      case TWidgetKind::Checkbox: return "checkbox";
+      case TWidgetKind::Picture: return "picture";
+      case TWidgetKind::Scrollbar: return "scrollbar";
+      case TWidgetKind::Unknown: break;
+    }
+    return "widget of no kind";
+  }
+
+  // Whether a "Transparent" caption, a copy of the background taken at
+  // load time, covers any pixel of a widget beneath it that differs from
+  // that background, in any frame of its strips.
+  static bool Wipes(const TMenus& menu, const TMenuWidget& top, const TMenuWidget& under) {
+    if (under.Kind == TWidgetKind::Unknown || under.Width <= 0) return false;
+    if (under.Kind == TWidgetKind::Scrollbar) return under.Normal || under.Hover;
+    const int64_t x0 = std::max(top.X, under.X), y0 = std::max(top.Y, under.Y);
+    const int64_t x1 = std::min(int64_t{top.X} + top.Width, int64_t{under.X} + under.Width);
+    const int64_t y1 = std::min(int64_t{top.Y} + top.Height, int64_t{under.Y} + under.Height);
+    const TBitmap* background = menu.Background.get();
+    for (const TBitmapPtr& strip : {under.Normal, under.Hover}) {
+      if (!strip) continue;
+      const int64_t frames = std::max<int64_t>(1, strip->Width / under.Width);
+      for (int64_t f = 0; f < frames; ++f) {
+        for (int64_t y = y0; y < y1; ++y) {
+          const int64_t sy = y - under.Y;
+          if (sy >= strip->Height) break;
+          for (int64_t x = x0; x < x1; ++x) {
+            const int64_t sx = f * under.Width + (x - under.X);
+            if (sx >= strip->Width) break;
+            const uint32_t pixel = strip->At(static_cast<int>(sx), static_cast<int>(sy));
+            if (strip->Alpha && (pixel >> 24) == 0) continue;
+            const bool onBackground = background && x >= 0 && y >= 0 && x < background->Width &&
+                                      y < background->Height;
+            const uint32_t beneath =
+                onBackground ? background->At(static_cast<int>(x), static_cast<int>(y)) : 0;
+            if ((pixel & 0xFFFFFFu) != (beneath & 0xFFFFFFu)) return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  // Widgets drawn later lie on top and take the clicks where they overlap
+  // (the pointer is inside both, edges excluded).
+  void CheckOverlaps(const TMenus& menu, const TMenuSource& source) {
+    const size_t widgets = std::min(menu.Widgets.size(), source.Widgets.size());
+    for (size_t j = 1; j < widgets; ++j) {
+      const TMenuWidget& top = menu.Widgets[j];
+      const TWidgetSource& ts = source.Widgets[j];
+      if (top.Width <= 0 || top.Height <= 0) continue;
+      for (size_t i = 0; i < j; ++i) {
+        const TMenuWidget& under = menu.Widgets[i];
+        const TWidgetSource& us = source.Widgets[i];
+        const bool overlap = int64_t{top.X} < int64_t{under.X} + under.Width &&
+                             int64_t{under.X} < int64_t{top.X} + top.Width &&
+                             int64_t{top.Y} < int64_t{under.Y} + under.Height &&
+                             int64_t{under.Y} < int64_t{top.Y} + top.Height;
+        if (!overlap) continue;
+        const std::string which = std::string(KindWord(under.Kind)) + " " + std::to_string(i) + " (" +
+                                  ShownPath(FileOf(source, us)) + ":" + std::to_string(us.KindLine) + ")";
+        if (ts.Transparent && Wipes(menu, top, under)) {
+          Warn(FileOf(source, ts), ts.BackgroundLine,
+               "this 'Transparent' caption is a copy of the menu's background taken at load time: "
+               "it wipes out " + which + " where they overlap");
+        }
+        const bool clickable = under.Kind == TWidgetKind::Button || under.Kind == TWidgetKind::Checkbox ||
+                               under.Kind == TWidgetKind::Scrollbar;
+        if (!clickable) continue;
+        std::string outcome;
+        if (top.Kind == TWidgetKind::Picture || top.Kind == TWidgetKind::Unknown) {
+          outcome = "a click there does nothing";
+        } else if ((top.Kind == TWidgetKind::Button || top.Kind == TWidgetKind::Checkbox) &&
+                   (top.Command != under.Command || under.Kind == TWidgetKind::Scrollbar)) {
+          outcome = "a click there runs " + Quote(top.Command) + " instead";
+        }
+        if (outcome.empty()) continue;
+        Warn(FileOf(source, ts), ts.KindLine,
+             std::string("this ") + KindWord(top.Kind) + " lies over " + which +
+                 " and takes its clicks where they overlap: " + outcome);
+      }
+    }
   }
 
   void CheckRectangle(const TMenuWidget& w, const TWidgetSource& ws, const std::string& file) {
@@ -218,10 +305,21 @@ private:
       if (!*bitmap) continue;  // reported as an error already
       const int32_t width = (*bitmap)->Width;
       const std::string which = std::string("the ") + place.first;
-      if (strip && w.Width > 0 && width % w.Width != 0) {
+      if (strip && w.Width > 0 && width < w.Width) {
+        Warn(file, place.second,
+             which + " strip is " + std::to_string(width) + " pixels wide, narrower than the widget's Width " +
+                 std::to_string(w.Width) + ": that is zero frames, and only its " + std::to_string(width) +
+                 " columns are drawn; make it " + std::to_string(w.Width) + " wide, or say Width " +
+                 std::to_string(width));
+      } else if (strip && w.Width > 0 && width % w.Width != 0) {
+        const int32_t frames = width / w.Width, left = width % w.Width;
         Warn(file, place.second,
              which + " strip is " + std::to_string(width) +
-                 " pixels wide, not a multiple of the widget's Width " + std::to_string(w.Width));
+                 " pixels wide, not a multiple of the widget's Width " + std::to_string(w.Width) +
+                 ": say " + std::to_string(frames * w.Width) + ", or " + std::to_string(frames) +
+                 " frame" + (frames > 1 ? "s" : "") + " of " + std::to_string(w.Width) + " plus " +
+                 std::to_string(left) + " column" + (left > 1 ? "s" : "") +
+                 " left over, which are never drawn");
       }
       if (sheet && width < kMinScrollbarSheet) {
         Warn(file, place.second,
@@ -324,8 +422,64 @@ private:
     if (it->second >= 0) {
       Leads(index, it->second);
     } else if (set_.ScriptComplete) {
-      Warn(file, line, "no menu is named " + Quote(name));
+      const std::string meant = NearestMenuName(name);
+      Warn(file, line,
+           "no menu is named " + Quote(name) + (meant.empty() ? "" : "; did you mean " + Quote(meant) + "?"));
     }
+  }
+
+  // The set's name that a misspelt one was meant as: one that differs only
+  // in case, else the nearest within two edits; "" when there is none or
+  // no single nearest.
+  std::string NearestMenuName(const std::string& name) const {
+    auto lower = [](std::string text) {
+      for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      return text;
+    };
+    const std::string folded = lower(name);
+    for (const TMenus& menu : set_.Menus) {
+      if (lower(menu.Name) == folded) return menu.Name;
+    }
+    constexpr size_t kFarthest = 2;
+    std::string best;
+    size_t bestDistance = kFarthest + 1;
+    bool tie = false;
+    for (const TMenus& menu : set_.Menus) {
+      if (menu.Name.empty() || menu.Name == best) continue;
+      const size_t d = EditDistance(folded, lower(menu.Name), kFarthest + 1);
+      if (d > kFarthest) continue;
+      if (d < bestDistance) {
+        best = menu.Name;
+        bestDistance = d;
+        tie = false;
+      } else if (d == bestDistance) {
+        tie = true;
+      }
+    }
+    return tie ? "" : best;
+  }
+
+  // Levenshtein distance, or `limit` when it is at least that.
+  static size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
+    const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    if (gap >= limit) return limit;
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      size_t diagonal = row[0];
+      row[0] = i;
+      size_t rowMin = row[0];
+      for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t up = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        diagonal = up;
+        rowMin = std::min(rowMin, row[j]);
+      }
+      if (rowMin >= limit) return limit;
+    }
+    return std::min(row[b.size()], limit);
   }
 
   void CheckMusic(const std::string& name, const std::string& file, int32_t line) {

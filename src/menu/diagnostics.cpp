@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/codepage.h"
+#include "os/paths.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const char* SeverityWord(TSeverity severity) {
 }  // namespace
 
 std::string FormatDiagnostic(const TDiagnostic& d) {
-  std::string out = d.File;
+  std::string out = ShownPath(d.File);
   if (d.Line > 0) out += ":" + std::to_string(d.Line);
   out += ": ";
   out += SeverityWord(d.Severity);

@@ -20,7 +20,8 @@ struct TDiagnostic {
   bool operator==(const TDiagnostic&) const = default;
 };
 
-// "file:line: severity: text" (without ":line" for line 0), in UTF-8.
+// "file:line: severity: text" (without ":line" for line 0), in UTF-8; the
+// file as the caller sees it (ShownPath).
 std::string FormatDiagnostic(const TDiagnostic& diagnostic);
 
 class TDiagnosticSink {

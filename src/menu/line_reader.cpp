@@ -3,6 +3,7 @@
 #include "menu/line_reader.h"
 
 #include "formats/int_text.h"
+#include "menu/diagnostics.h"
 
 namespace {
 
@@ -11,6 +12,43 @@ constexpr size_t kNumberTokenMax = 32;
 constexpr char kCtrlZ = 26;
 
 }  // namespace
+
+const char* ByteOrderMarkOf(const std::string& bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return "UTF-8";
+  if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) return "UTF-16";
+  return nullptr;
+}
+
+const char* KindIgnoringCase(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return nullptr;
+  const auto last = text.find_last_not_of(" \t");
+  std::string word = text.substr(first, last - first + 1);
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* kind : {"button", "checkbox", "picture", "scrollbar"}) {
+    if (word == kind) return kind;
+  }
+  return nullptr;
+}
+
+std::string WithoutShiftHint(const std::string& message) {
+  const std::string hint = ": a line seems to be missing above";
+  std::string out = message;
+  if (const auto at = out.find(hint); at != std::string::npos) out.erase(at, hint.size());
+  return out;
+}
+
+bool LooksShifted(const std::string& text) {
+  if (KindIgnoringCase(text)) return true;
+  // A number mistyped still has a digit ("56px", "1O"); a name or a word in
+  // a number's place is the next field come too early.
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') return false;
+  }
+  return text.find_first_not_of(" \t") != std::string::npos;
+}
 
 TLineReader::TLineReader(std::string bytes) : bytes_(std::move(bytes)) {
   if (const auto end = bytes_.find(kCtrlZ); end != std::string::npos) bytes_.resize(end);
@@ -35,6 +73,7 @@ void TLineReader::SkipLineEnd() {
 void TLineReader::BeginRead() {
   if (strictEnd_ && Eof()) throw EEndOfFile();
   lastLine_ = line_;
+  lastPastEnd_ = Eof();
 }
 
 void TLineReader::SkipRestOfLine() {
@@ -56,22 +95,44 @@ std::string TLineReader::ReadTextLine() {
   const size_t start = pos_;
   while (!AtLineEnd() && pos_ - start < kShortStringMax) ++pos_;
   std::string line = bytes_.substr(start, pos_ - start);
+  lastCut_ = !AtLineEnd();
   SkipRestOfLine();
   return line;
 }
 
-int32_t TLineReader::ReadNumberLine() {
+int32_t TLineReader::ReadNumberLine(const char* field) {
+  int32_t firstSkipped = 0;  // the first line skipped as empty
   while (!Eof() && static_cast<unsigned char>(bytes_[pos_]) <= 32) {
-    if (AtLineEnd()) SkipLineEnd();
-    else ++pos_;
+    if (AtLineEnd()) {
+      if (firstSkipped == 0) firstSkipped = line_;
+      SkipLineEnd();
+    } else {
+      ++pos_;
+    }
   }
   BeginRead();
+  lastRest_.clear();
   if (Eof()) return 0;
   const size_t start = pos_;
   while (!Eof() && static_cast<unsigned char>(bytes_[pos_]) > 32 && pos_ - start < kNumberTokenMax)
     ++pos_;
   const std::string token = bytes_.substr(start, pos_ - start);
-  SkipRestOfLine();
+  const size_t restStart = pos_;
+  while (!AtLineEnd()) ++pos_;
+  lastRest_ = bytes_.substr(restStart, pos_ - restStart);
+  lastRest_.erase(0, lastRest_.find_first_not_of(" \t"));
+  SkipLineEnd();
   if (auto value = ParseNumberToken(token)) return *value;
-  throw EError("Invalid numeric input");
+  std::string message = "Invalid numeric input";
+  if (!field) throw EError(message);
+  message += " '" + token + "' for " + field;
+  if (start == 0 && ByteOrderMarkOf(bytes_)) {
+    throw EError(message + ": the file begins with a byte-order mark (" + ByteOrderMarkOf(bytes_) + ")");
+  }
+  if (firstSkipped > 0) {
+    throw ELocatedError("", firstSkipped, message + " (line " + std::to_string(lastLine_) +
+                                              "): a line seems to be missing above");
+  }
+  if (LooksShifted(token)) throw EError(message + ": a line seems to be missing above");
+  throw EError(message);
 }

@@ -9,12 +9,27 @@
 
 #include "base/errors.h"
 
+// The byte-order mark the bytes begin with ("UTF-8", "UTF-16"), or null.
+const char* ByteOrderMarkOf(const std::string& bytes);
+
+// The widget kind a text names ignoring case and blanks around it
+// ("button" for "Button "), or null.
+const char* KindIgnoringCase(const std::string& text);
+
 // A read that began past the end of the file while the reader is strict
 // about it: a record of the file is cut short.
 class EEndOfFile : public EError {
 public:
   EEndOfFile() : EError("unexpected end of file") {}
 };
+
+// Whether text read where a number belongs looks like a field of another
+// line (a kind, a word without a digit): a line seems to be missing above.
+bool LooksShifted(const std::string& text);
+
+// A message without the words that a line seems to be missing, for a
+// caller that knows better what went wrong.
+std::string WithoutShiftHint(const std::string& message);
 
 class TLineReader {
 public:
@@ -26,8 +41,14 @@ public:
   std::string ReadWholeLine();
   // Skips every byte of code 32 or less (empty lines too), takes a token of
   // at most 32 bytes, skips the rest of its line. Throws "Invalid numeric
-  // input" for a token that is no number.
-  int32_t ReadNumberLine();
+  // input" for a token that is no number; with the field's name, the
+  // message quotes the token and names the field, and says what the token
+  // suggests: a byte-order mark, or (an ELocatedError at the first empty
+  // line skipped, or for a token that is a widget kind) a line missing above.
+  int32_t ReadNumberLine(const char* field = nullptr);
+  // What the last number line held after its token, blanks in front
+  // skipped: text a start ignores.
+  const std::string& LastRest() const { return lastRest_; }
   bool Eof() const { return pos_ >= bytes_.size(); }
 
   // The number (from 1) of the line the last read took its value from: for
@@ -35,6 +56,12 @@ public:
   int32_t LastLine() const { return lastLine_; }
   // The number of the line the next text read takes.
   int32_t NextLine() const { return line_; }
+  // Whether the last text line was longer than the 255 bytes kept.
+  bool LastCut() const { return lastCut_; }
+  // Whether the last read began past the end of the file.
+  bool LastReadPastEnd() const { return lastPastEnd_; }
+  // The file's bytes, as read (up to a Ctrl-Z).
+  const std::string& Bytes() const { return bytes_; }
 
   // Strict: a read that finds nothing left (a text or whole line begun at
   // the end, a number line with no token before it) throws EEndOfFile
@@ -46,6 +73,9 @@ private:
   size_t pos_ = 0;
   int32_t line_ = 1;
   int32_t lastLine_ = 0;
+  bool lastPastEnd_ = false;
+  bool lastCut_ = false;
+  std::string lastRest_;
   bool strictEnd_ = false;
 
   bool AtLineEnd() const;

@@ -46,10 +46,11 @@ void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::stri
 
 // Appends the widgets of a text-widget file to a menu; returns false when
 // there is no such file. Errors leave as ELocatedError naming the file as
-// found. strictEnd: a record cut short by the end of the file is an error
-// of its own. With sources, the lines of each widget read are appended.
-bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName, bool strictEnd,
-                         std::vector<TWidgetSource>* sources);
+// found; a check and a start read the file alike, so that both give the
+// same message. With sources, the lines of each widget read are appended;
+// with a sink, the warnings of fields read otherwise than written go to it.
+bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName,
+                         std::vector<TWidgetSource>* sources, TDiagnosticSink* sink = nullptr);
 
 // Reads one record of a file. An error raised in it leaves as an
 // ELocatedError naming `shown`: at the line the error names, else at the

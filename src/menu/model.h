@@ -84,6 +84,8 @@ struct TWidgetSource {
   int32_t HotKeyLine = 0;   // buttons only
   int32_t FaceLine = 0;     // text widgets: the font name
   std::string FaceName;
+  int32_t BackgroundLine = 0;  // text widgets: the backdrop
+  bool Transparent = false;    // a text widget's backdrop is a copy of the menu's background
 };
 
 struct TMenuSource {

@@ -11,6 +11,10 @@
 #include "base/errors.h"
 #include "base/memory_budget.h"
 #include "os/paths.h"
+#include "formats/int_text.h"
+#include <set>
+
+#include "menu/read_warnings.h"
 #include "text/text_render.h"
 
 namespace {
@@ -28,6 +32,7 @@ struct TScriptLoad {
   std::string NameAsWritten;
   std::string Shown;  // the script as diagnostics name it
   TBitmapCache Cache;
+  TReadWarnings Warnings{Sink, Shown};
 
   bool Checking() const { return Sink != nullptr; }
 
@@ -39,7 +44,18 @@ struct TScriptLoad {
     else Sink->Report({error.File, error.Line, TSeverity::Error, error.what()});
   }
 
+  TCaseClashes Clashes;
+  std::set<std::string> NamesLookedAt;
+
+  // A check warns of a name that could stand for more than one file, once.
+  void LookForClash(const std::string& name, int32_t line) {
+    if (!Checking() || name.empty() || !NamesLookedAt.insert(name).second) return;
+    const std::vector<std::string> names = Clashes.Of(name);
+    if (!names.empty()) Warnings.Warn(line, CaseClashWarning(name, names));
+  }
+
   TBitmapPtr Image(const std::string& name) {
+    LookForClash(name, Reader.LastLine());
     try {
       return LoadBitmapFile(name, &Cache);
     } catch (const EError& e) {
@@ -49,8 +65,29 @@ struct TScriptLoad {
   }
 };
 
-int32_t ReadCount(TLineReader& reader) {
-  const int32_t count = reader.ReadNumberLine();
+// A number line of a field; a check warns of text after the number.
+int32_t Number(const TScriptLoad& load, const char* field) {
+  const int32_t value = load.Reader.ReadNumberLine(field);
+  load.Warnings.Rest(load.Reader, field, value);
+  return value;
+}
+
+// A number line kept in 8 bits.
+uint8_t Byte(const TScriptLoad& load, const char* field) {
+  const int32_t value = Number(load, field);
+  load.Warnings.Byte(load.Reader, field, value);
+  return static_cast<uint8_t>(value);
+}
+
+// A text line; a check warns when it is cut.
+std::string Text(const TScriptLoad& load, const char* field) {
+  std::string text = load.Reader.ReadTextLine();
+  load.Warnings.Cut(load.Reader, field);
+  return text;
+}
+
+int32_t ReadCount(const TScriptLoad& load, const char* field) {
+  const int32_t count = Number(load, field);
   if (count < 0) throw EError("Range check error");
   return count;
 }
@@ -60,20 +97,20 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   w.KindText = reader.ReadTextLine();
   w.Kind = KindOf(w.KindText);
   const int32_t kindLine = reader.LastLine();
-  w.X = reader.ReadNumberLine();
+  w.X = Number(load, "X");
   const int32_t rectLine = reader.LastLine();
-  w.Y = reader.ReadNumberLine();
-  w.Width = reader.ReadNumberLine();
-  w.Height = reader.ReadNumberLine();
+  w.Y = Number(load, "Y");
+  w.Width = Number(load, "Width");
+  w.Height = Number(load, "Height");
   w.Normal = load.Image(reader.ReadTextLine());
   const int32_t normalLine = reader.LastLine();
   w.Hover = load.Image(reader.ReadTextLine());
   const int32_t hoverLine = reader.LastLine();
-  w.FrameDelay = static_cast<uint8_t>(reader.ReadNumberLine());
-  w.Command = reader.ReadTextLine();
+  w.FrameDelay = Byte(load, "FrameDelay");
+  w.Command = Text(load, "the command");
   const int32_t commandLine = reader.LastLine();
-  w.Tag = static_cast<uint8_t>(reader.ReadNumberLine());
-  if (w.Kind == TWidgetKind::Button) w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  w.Tag = Byte(load, "Tag");
+  if (w.Kind == TWidgetKind::Button) w.HotKey = Byte(load, "HotKey");
   w.Hovered = false;
   w.Frame = 0;
   if (source) {
@@ -96,14 +133,19 @@ void LoadMark(TScriptLoad& load, TBitmapPtr& mark, std::string& markFile) {
 // Lines 1 to 6 of a menu entry; returns its widget count.
 int32_t ReadMenuHeader(TScriptLoad& load, TMenus& menu, int32_t index, TMenuSource* source) {
   TLineReader& reader = load.Reader;
-  menu.Name = reader.ReadTextLine();
+  menu.Name = Text(load, "the menu name");
   if (source) source->NameLine = reader.LastLine();
+  if (const char* kind = KindIgnoringCase(menu.Name); kind && index > 0) {
+    load.Warnings.Warn(reader.LastLine(),
+                       "this menu is named " + std::string("'") + menu.Name + "', like the widget kind '" +
+                           kind + "': the widget count of the menu above may be smaller than its widgets");
+  }
   menu.Background = load.Image(reader.ReadTextLine());
   LoadMark(load, menu.CheckOn, menu.CheckOnFile);
   LoadMark(load, menu.CheckOff, menu.CheckOffFile);
-  menu.EnterCommand = reader.ReadTextLine();
+  menu.EnterCommand = Text(load, "the entry command");
   if (source) source->EnterCommandLine = reader.LastLine();
-  const int32_t count = ReadCount(reader);
+  const int32_t count = ReadCount(load, "the widget count");
   if (source) source->CountLine = reader.LastLine();
   if (menu.Name == "MainMenu") load.Set.MainMenuIndex = index;
   return count;
@@ -122,9 +164,10 @@ void ExpectMore(const TScriptLoad& load, int32_t countLine, int32_t read, int32_
 
 void AppendMenuTextWidgets(TScriptLoad& load, TMenus& menu, TMenuSource* source) {
   const std::string fileName = TextWidgetFileName(Config.MenuFileName, menu.Name);
+  if (source) load.LookForClash(fileName, source->NameLine);
   try {
-    const bool found = LoadTextWidgetsInto(menu, fileName, load.Checking(),
-                                           source ? &source->Widgets : nullptr);
+    const bool found =
+        LoadTextWidgetsInto(menu, fileName, source ? &source->Widgets : nullptr, load.Sink);
     if (source && found) source->TextFile = MapDataPath(fileName);
   } catch (const ELocatedError& e) {
     if (source) source->TextFile = e.File;
@@ -132,6 +175,22 @@ void AppendMenuTextWidgets(TScriptLoad& load, TMenus& menu, TMenuSource* source)
     return;
   }
   if (source) source->Complete = true;
+}
+
+// A widget whose kind names no kind reads no hotkey line; when it was meant
+// as a button, its hotkey line is read as the next widget's kind, and that
+// widget fails. The error is then placed at the kind that caused it.
+[[noreturn]] void ThrowAtCause(const ELocatedError& e, const TMenuWidget* previous,
+                               int32_t previousKindLine, const std::string& kindText) {
+  if (previous && previous->Kind == TWidgetKind::Unknown && !kindText.empty() &&
+      ParseNumberToken(kindText) && e.Line != previousKindLine) {
+    throw ELocatedError(e.File, previousKindLine,
+                        WithoutShiftHint(e.what()) + " (line " + std::to_string(e.Line) + "): the widget of this line, of kind '" +
+                            previous->KindText +
+                            "', reads no HotKey line, so the next line was read as the next widget's kind",
+                        e.CutShort);
+  }
+  throw e;
 }
 
 void ReadMenu(TScriptLoad& load, int32_t index, int32_t menuCountLine, int32_t menuCount) {
@@ -146,25 +205,96 @@ void ReadMenu(TScriptLoad& load, int32_t index, int32_t menuCountLine, int32_t m
                [&] { count = ReadMenuHeader(load, menu, index, source); });
   const int32_t countLine = source ? source->CountLine : 0;
   menu.Widgets.reserve(static_cast<size_t>(std::min(count, kReserveLimit)));
+  const TMenuWidget* previous = nullptr;
+  int32_t previousKindLine = 0;
   for (int32_t j = 0; j < count; ++j) {
-    ExpectMore(load, countLine, j, count, "widgets");
-    TMenuWidget& w = menu.Widgets.emplace_back();
     TWidgetSource ws;
-    ReadRecordAt(load.Shown, load.NameAsWritten, reader, "widget",
-                 [&] { ReadWidget(load, w, source ? &ws : nullptr); });
+    const int32_t kindLine = reader.NextLine();
+    TMenuWidget* w = nullptr;
+    try {
+      ExpectMore(load, countLine, j, count, "widgets");
+      w = &menu.Widgets.emplace_back();
+      ReadRecordAt(load.Shown, load.NameAsWritten, reader, "widget",
+                   [&] { ReadWidget(load, *w, source ? &ws : nullptr); });
+    } catch (const ELocatedError& e) {
+      const std::string kindText = w ? w->KindText : "";
+      // The menu's text-widget file is still read by a check; the record
+      // that failed has no place among the widgets that file numbers.
+      if (load.Checking()) {
+        if (w) menu.Widgets.pop_back();
+        AppendMenuTextWidgets(load, menu, source);
+        if (source) source->Complete = false;
+      }
+      ThrowAtCause(e, previous, previousKindLine, kindText);
+    }
+    if (w->Kind == TWidgetKind::Unknown) load.Warnings.Kind(kindLine, w->KindText);
     if (source) source->Widgets.push_back(std::move(ws));
+    previous = w;
+    previousKindLine = kindLine;
   }
   AppendMenuTextWidgets(load, menu, source);
 }
 
+// Reads one menu entry for its shape only (no image is loaded); false when
+// the lines are no menu entry.
+bool SkipMenu(TLineReader& reader) {
+  try {
+    for (int i = 0; i < 5; ++i) reader.ReadTextLine();
+    const int32_t widgets = reader.ReadNumberLine();
+    if (widgets < 0) return false;
+    for (int32_t j = 0; j < widgets; ++j) {
+      const std::string kind = reader.ReadTextLine();
+      if (KindOf(kind) == TWidgetKind::Unknown) return false;
+      for (int i = 0; i < 4; ++i) reader.ReadNumberLine();
+      reader.ReadTextLine();
+      reader.ReadTextLine();
+      reader.ReadNumberLine();
+      reader.ReadTextLine();
+      reader.ReadNumberLine();
+      if (KindOf(kind) == TWidgetKind::Button) reader.ReadNumberLine();
+    }
+    return true;
+  } catch (const EError&) {
+    return false;
+  }
+}
+
+// Lines after the last menu counted are never read: a count that is too
+// small drops the menus behind it without a word.
+void WarnUnreadMenus(const TScriptLoad& load, int32_t countLine, int32_t count) {
+  TLineReader rest = load.Reader;
+  rest.SetStrictEnd(true);
+  // Blank lines at the end are nothing left unread.
+  while (!rest.Eof()) {
+    const int32_t line = rest.NextLine();
+    TLineReader probe = rest;
+    if (probe.ReadWholeLine().find_first_not_of(" \t") != std::string::npos) {
+      int32_t more = 0;
+      while (!rest.Eof() && SkipMenu(rest)) ++more;
+      std::string text = "the menu count is " + std::to_string(count) +
+                         ", but the file goes on after the last of them, at line " + std::to_string(line);
+      if (more > 0) {
+        text += ", with " + std::to_string(more) + " more menu" + (more > 1 ? "s" : "") +
+                (more > 1 ? ": they are" : ": it is") + " never read; say " + std::to_string(int64_t{count} + more);
+      } else {
+        text += ": what follows is never read";
+      }
+      load.Warnings.Warn(countLine, text);
+      return;
+    }
+    rest.ReadWholeLine();
+  }
+}
+
 void LoadScript(TMenuSet& set, TLineReader& reader, TDiagnosticSink* sink,
                 const std::string& nameAsWritten, const std::string& shown) {
-  TScriptLoad load{set, reader, sink, nameAsWritten, shown, {}};
+  TScriptLoad load{set, reader, sink, nameAsWritten, shown, {}, {sink, shown}, {}, {}};
   reader.SetStrictEnd(load.Checking());
+  load.Warnings.Encoding(reader.Bytes());
   int32_t count = 0;
   ReadRecordAt(shown, nameAsWritten, reader, "menu count", [&] {
     try {
-      count = ReadCount(reader);
+      count = ReadCount(load, "the menu count");
     } catch (const EEndOfFile&) {
       // An empty script counts no menu, as a start reads it.
     }
@@ -173,6 +303,7 @@ void LoadScript(TMenuSet& set, TLineReader& reader, TDiagnosticSink* sink,
   set.Menus.reserve(static_cast<size_t>(std::min(count, kReserveLimit)));
   for (int32_t i = 0; i < count; ++i) ReadMenu(load, i, countLine, count);
   set.ScriptComplete = true;
+  if (load.Checking()) WarnUnreadMenus(load, countLine, count);
 }
 
 }  // namespace
@@ -183,7 +314,7 @@ void ReportLoadError(TDiagnosticSink& sink, const ELocatedError& error) {
   // read as another field, so the file is not read further.
   if (error.Line > 0 && !error.CutShort) {
     sink.Report({error.File, error.Line, TSeverity::Note,
-                 error.File + " cannot be read past this point"});
+                 ShownPath(error.File) + " cannot be read past this point"});
   }
 }
 
@@ -222,7 +353,8 @@ void LoadMenuSet(TMenuSet& set, TDiagnosticSink* sink) {
     if (!sink) throw;
     ReportLoadError(*sink, e);
   } catch (const EError& e) {
-    if (!sink) throw;
+    // The script as a whole: missing, unreadable, too large.
+    if (!sink) throw ELocatedError(path, 0, e.what());
     sink->Report({path, 0, TSeverity::Error, e.what()});
   }
   // Every caption is drawn; the fonts are not needed again.

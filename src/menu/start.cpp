@@ -7,6 +7,7 @@
 #include "formats/colors.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
+#include "os/paths.h"
 
 int32_t TStart::Run() {
   ReadConfig();
@@ -24,7 +25,10 @@ int32_t TStart::Run() {
     Refuse(TStartStep::Size, e);
   }
   Load();
-  if (NoMenu()) Refuse(TStartStep::NoMenu, EError(NoMenuMessage(Config.MenuFileName)));
+  if (NoMenu()) {
+    Refuse(TStartStep::NoMenu,
+           ELocatedError(MapDataPath(Config.MenuFileName), 1, NoMenuMessage(Config.MenuFileName)));
+  }
   return FindStartMenu();
 }
 
@@ -34,7 +38,11 @@ bool TStart::NoMenu() const { return Menus.empty(); }
 
 int32_t TStart::FindStartMenu() { return StartMenuIndex(startMenu_); }
 
-void TStart::Refuse(TStartStep, const EError& error) { throw error; }
+void TStart::Refuse(TStartStep, const EError& error) {
+  // A problem placed in a file leaves with its place.
+  if (const auto* located = dynamic_cast<const ELocatedError*>(&error)) throw *located;
+  throw error;
+}
 
 int32_t StartMenuIndex(const std::string& name) {
   if (name.empty()) return MainMenuIndex;

@@ -13,6 +13,7 @@
 #include "formats/int_text.h"
 #include "base/memory_budget.h"
 #include "os/paths.h"
+#include "menu/read_warnings.h"
 #include "text/text_render.h"
 
 namespace {
@@ -33,13 +34,40 @@ struct TCaptionLines {
   int32_t BackgroundLine = 0, FaceLine = 0, SizeLine = 0, ColorLine = 0;
 };
 
-// Runs a conversion of a value read earlier; its error names that line.
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+constexpr const char* kBackgroundField = "the background";
+
+// Runs a step that uses a value read earlier; its error names that line.
+template <typename Step>
+auto OnLine(int32_t line, Step step) {
+  try {
+    return step();
+  } catch (const EError& e) {
+    throw ELocatedError("", line, e.what());
+  }
+}
+
+// Runs a conversion of a value read earlier; its error names that line and
+// the field, and what the text suggests.
 template <typename Convert>
-auto OnLine(int32_t line, Convert convert) {
+auto OnLine(int32_t line, const char* field, const std::string& text, Convert convert) {
   try {
     return convert();
   } catch (const EError& e) {
-    throw ELocatedError("", line, e.what());
+    const std::string name = field;
+    const bool colour = name == kBackgroundField || name == "the font colour";
+    std::string message = std::string(e.what()) + " for " + name;
+    // A word is at home in a colour's line, a widget kind nowhere but the first.
+    if (colour ? KindIgnoringCase(text) != nullptr : LooksShifted(text))
+      message += ": a line seems to be missing above";
+    if (name == kBackgroundField && EqualsIgnoringCase(text, "Transparent"))
+      message += " (did you mean 'Transparent'? it is written exactly so)";
+    throw ELocatedError("", line, message);
   }
 }
 
@@ -75,33 +103,50 @@ void RenderCaption(TBitmap& image, const TMenuWidget& w, const TMenus& menu,
                    const TCaptionLines& lines, bool bold) {
   TTextStyle style;
   style.FaceName = lines.FaceName;
-  style.PixelHeight = PixelHeightForPoints(OnLine(lines.SizeLine, [&] { return StrToInt(lines.Size); }));
-  style.Color = ColorToPixel(OnLine(lines.ColorLine, [&] { return StringToColor(lines.Color); }));
+  style.PixelHeight = PixelHeightForPoints(
+      OnLine(lines.SizeLine, "the font size", lines.Size, [&] { return StrToInt(lines.Size); }));
+  style.Color = ColorToPixel(
+      OnLine(lines.ColorLine, "the font colour", lines.Color, [&] { return StringToColor(lines.Color); }));
   if (lines.Background == "Transparent") {
     // The background as the renderer draws it: one with alpha lies over
     // black, which the new caption image already is.
     if (menu.Background) DrawRect(image, 0, 0, *menu.Background, w.X, w.Y, w.Width, w.Height);
   } else {
-    const uint32_t fill = ColorToPixel(
-        OnLine(lines.BackgroundLine, [&] { return StringToColor(lines.Background); }));
+    const uint32_t fill = ColorToPixel(OnLine(lines.BackgroundLine, kBackgroundField, lines.Background,
+                                              [&] { return StringToColor(lines.Background); }));
     std::fill(image.Pixels.begin(), image.Pixels.end(), fill);
   }
   style.Bold = bold;
   DrawCaption(image, style, lines.Caption);
 }
 
+// An integer line of a field. Text read past the end of the file fails with
+// the record's place and says so.
+int32_t IntegerLine(TLineReader& reader, const char* field, int32_t recordLine, const std::string& kind) {
+  const std::string text = reader.ReadWholeLine();
+  try {
+    return OnLine(reader.LastLine(), field, text, [&] { return StrToInt(text); });
+  } catch (const ELocatedError& e) {
+    if (!reader.LastReadPastEnd()) throw;
+    std::string message = std::string(e.what()) + ": the file ends inside this text widget";
+    if (kind.empty()) message += " (an empty line after the last record starts a new one)";
+    throw ELocatedError("", recordLine, message, true);
+  }
+}
+
 // Lines 1 to 12 of a record, up to its closing line.
-void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
+void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
+                const TReadWarnings& warnings) {
   // Appended first: a record that fails stays with what was set before.
   TMenuWidget& w = menu.Widgets.emplace_back();
   w.KindText = reader.ReadTextLine();
   w.Kind = KindOf(w.KindText);
   const int32_t kindLine = reader.LastLine();
-  const int32_t x = StrToInt(reader.ReadWholeLine());
+  const int32_t x = IntegerLine(reader, "X", kindLine, w.KindText);
   const int32_t rectLine = reader.LastLine();
-  const int32_t y = StrToInt(reader.ReadWholeLine());
-  const int32_t width = StrToInt(reader.ReadWholeLine());
-  const int32_t height = StrToInt(reader.ReadWholeLine());
+  const int32_t y = IntegerLine(reader, "Y", kindLine, w.KindText);
+  const int32_t width = IntegerLine(reader, "Width", kindLine, w.KindText);
+  const int32_t height = IntegerLine(reader, "Height", kindLine, w.KindText);
   TCaptionLines lines;
   lines.Background = reader.ReadTextLine();
   lines.BackgroundLine = reader.LastLine();
@@ -114,7 +159,15 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
   const std::string command = reader.ReadWholeLine();
   const int32_t commandLine = reader.LastLine();
-  if (w.Kind == TWidgetKind::Button) w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  if (command.size() > 255) {
+    warnings.Warn(commandLine, "the command is longer than 255 characters: only the first 255 are read");
+  }
+  if (w.Kind == TWidgetKind::Button) {
+    const int32_t key = reader.ReadNumberLine("HotKey");
+    warnings.Rest(reader, "HotKey", key);
+    warnings.Byte(reader, "HotKey", key);
+    w.HotKey = static_cast<uint8_t>(key);
+  }
   const int32_t hotKeyLine = w.Kind == TWidgetKind::Button ? reader.LastLine() : 0;
 
   w.X = x;
@@ -133,20 +186,43 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   w.Command = ShortString(command);
   w.Frame = 0;
   if (source) {
-    *source = TWidgetSource{true, kindLine, rectLine, 0, 0, commandLine, hotKeyLine,
-                            lines.FaceLine, lines.FaceName};
+    *source = TWidgetSource{true,           kindLine,       rectLine,       0,
+                            0,              commandLine,    hotKeyLine,     lines.FaceLine,
+                            lines.FaceName, lines.BackgroundLine,
+                            lines.Background == "Transparent"};
   }
 }
 
 void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWritten,
-                 const std::string& shown, std::vector<TWidgetSource>* sources) {
+                 const std::string& shown, std::vector<TWidgetSource>* sources,
+                 TDiagnosticSink* sink) {
+  const TReadWarnings warnings(sink, shown);
+  warnings.Encoding(reader.Bytes());
+  std::string closing;  // the closing line of the record before, and its line
+  int32_t closingLine = 0;
   do {
     TWidgetSource source;
-    ReadRecordAt(shown, nameAsWritten, reader, "text widget",
-                 [&] { ReadRecord(reader, menu, sources ? &source : nullptr); });
-    if (sources) sources->push_back(std::move(source));
+    const int32_t kindLine = reader.NextLine();
     try {
-      reader.ReadWholeLine();  // the closing line, which the last record may leave out
+      ReadRecordAt(shown, nameAsWritten, reader, "text widget",
+                   [&] { ReadRecord(reader, menu, sources ? &source : nullptr, warnings); });
+    } catch (const ELocatedError& e) {
+      // A record a line short takes the next record's kind as its closing
+      // line, and the next record reads every line one off.
+      if (closing.find_first_not_of(" \t") == std::string::npos || e.Line == closingLine) throw;
+      throw ELocatedError(e.File, closingLine,
+                          WithoutShiftHint(e.what()) + " (line " + std::to_string(e.Line) +
+                              "): a line seems to be missing above, as this line, '" + closing +
+                              "', was read as the closing line of the record before",
+                          e.CutShort);
+    }
+    const TMenuWidget& w = menu.Widgets.back();
+    if (w.Kind == TWidgetKind::Unknown) warnings.Kind(kindLine, w.KindText);
+    if (sources) sources->push_back(std::move(source));
+    closing.clear();
+    try {
+      closing = reader.ReadWholeLine();  // the closing line, which the last record may leave out
+      closingLine = reader.LastLine();
     } catch (const EEndOfFile&) {
     }
   } while (!reader.Eof());
@@ -155,11 +231,11 @@ void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWri
 }  // namespace
 
 void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::string& fileName) {
-  ReadRecords(reader, Menus[static_cast<size_t>(menuIndex)], fileName, fileName, nullptr);
+  ReadRecords(reader, Menus[static_cast<size_t>(menuIndex)], fileName, fileName, nullptr, nullptr);
 }
 
-bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName, bool strictEnd,
-                         std::vector<TWidgetSource>* sources) {
+bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName,
+                         std::vector<TWidgetSource>* sources, TDiagnosticSink* sink) {
   const std::string path = MapDataPath(fileName);
   std::optional<std::string> bytes;
   try {
@@ -169,11 +245,10 @@ bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName, bool strictE
   }
   if (!bytes) return false;
   TLineReader reader(*std::move(bytes));
-  reader.SetStrictEnd(strictEnd);
-  ReadRecords(reader, menu, fileName, path, sources);
+  ReadRecords(reader, menu, fileName, path, sources, sink);
   return true;
 }
 
 void LoadTextWidgets(const std::string& fileName, int32_t menuIndex) {
-  LoadTextWidgetsInto(Menus[static_cast<size_t>(menuIndex)], fileName, false, nullptr);
+  LoadTextWidgetsInto(Menus[static_cast<size_t>(menuIndex)], fileName, nullptr, nullptr);
 }

@@ -83,11 +83,18 @@ std::string FindOnPath(const std::string& name) {
   }
 }
 
+// opener: the program is the desktop's opener, not the file's own program;
+// when it is not there, the file is not what is missing.
 pid_t Spawn(const std::string& file, const std::string& program,
-            const std::vector<std::string>& args, bool searchPath, bool collected) {
+            const std::vector<std::string>& args, bool searchPath, bool collected,
+            bool opener = false) {
   const TSpawnResult r = SpawnDetached(program, args, searchPath, collected);
-  if (r.Pid == 0)
+  if (r.Pid == 0 && opener && (r.Error == ENOENT || r.Error == ENOTDIR)) {
+    WriteStderrLine("cannot open " + Quoted(file) + ": the opener " + program +
+                    " is missing (it is not installed, or not on PATH)");
+  } else if (r.Pid == 0) {
     WriteStderrLine("cannot start " + Quoted(file) + " (" + program + "): " + std::strerror(r.Error));
+  }
   return r.Pid;
 }
 
@@ -141,7 +148,7 @@ pid_t TPosixShell::Start(const std::string& file, bool collected) {
   }
   const auto openWith = [&](const std::string& target) {
     const std::string opener = Opener();
-    return Spawn(file, opener, {opener, target}, true, collected);
+    return Spawn(file, opener, {opener, target}, true, collected, true);
   };
 
   const std::string mapped = MapDataPath(file);

@@ -2,6 +2,7 @@
 // case-sensitive names in UTF-8.
 #include "os/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace {
 
 std::string gExeDir;
+std::string gShownFolder;
 
 bool Exists(const std::string& path) { return OsExists(path.empty() ? "." : path); }
 
@@ -63,13 +65,15 @@ std::optional<std::string> MatchIgnoringCase(const std::string& dir, const std::
   if (!names) return std::nullopt;
   const std::u32string asWindows = FoldWindows1252(part);
   const std::optional<std::u32string> asUtf8 = FoldUtf8(part);
-  std::optional<std::string> foundAsUtf8;
+  // Of names that differ only in case, the first in byte order is taken,
+  // whatever order the folder lists them in.
+  std::optional<std::string> found, foundAsUtf8;
   for (const std::string& name : *names) {
     const std::u32string entry = FoldHostName(name);
-    if (entry == asWindows) return name;
-    if (!foundAsUtf8 && asUtf8 && entry == *asUtf8) foundAsUtf8 = name;
+    if (entry == asWindows && (!found || name < *found)) found = name;
+    if (asUtf8 && entry == *asUtf8 && (!foundAsUtf8 || name < *foundAsUtf8)) foundAsUtf8 = name;
   }
-  return foundAsUtf8;
+  return found ? found : foundAsUtf8;
 }
 
 // The host name of one part below path: the part as Windows-1252 converted
@@ -119,6 +123,43 @@ std::string MapDataPath(std::string_view name, const std::string& base) {
   return path.empty() ? (base.empty() ? std::string(".") : base) : path;
 }
 
+std::vector<std::string> TCaseClashes::Of(std::string_view name, const std::string& base) {
+  const std::string path = MapDataPath(name, base);
+  const auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
+  const std::string picked = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto folder = folders_.find(dir);
+  if (folder == folders_.end()) {
+    std::map<std::u32string, std::vector<std::string>> groups;
+    if (const auto names = OsListFolder(dir.empty() ? "." : dir)) {
+      for (const std::string& entry : *names) groups[FoldHostName(entry)].push_back(entry);
+    }
+    std::erase_if(groups, [](const auto& group) { return group.second.size() < 2; });
+    folder = folders_.emplace(dir, std::move(groups)).first;
+  }
+  if (folder->second.empty()) return {};
+  const auto group = folder->second.find(FoldHostName(picked));
+  if (group == folder->second.end()) return {};
+  std::vector<std::string> names = group->second;
+  std::sort(names.begin(), names.end());
+  const auto at = std::find(names.begin(), names.end(), picked);
+  if (at == names.end()) return {};
+  std::rotate(names.begin(), at, at + 1);
+  return names;
+}
+
+void SetShownFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  gShownFolder = std::move(folder);
+}
+
+const std::string& ShownFolder() { return gShownFolder; }
+
+std::string ShownPath(const std::string& path) {
+  if (path.empty() || OsIsAbsolutePath(path)) return path;
+  return gShownFolder + path;
+}
+
 const std::string& ExeDir() {
   if (gExeDir.empty()) gExeDir = BinaryDir();
   return gExeDir;
@@ -130,12 +171,13 @@ std::string ExeDirPath(std::string_view name) { return MapDataPath(name, ExeDir(
 
 void ResetOsState() {
   gExeDir.clear();
+  gShownFolder.clear();
   TakeFileStamps();
 }
 
 // The folder as set, not ExeDir(), which would fill it in.
 std::string DescribeOsState() {
-  return "os.ExeDir=" + gExeDir + "\n" +
+  return "os.ExeDir=" + gExeDir + "\n" + "os.ShownFolder=" + gShownFolder + "\n" +
          "os.PendingFileStamps=" + std::to_string(PendingFileStamps()) + "\n";
 }
 

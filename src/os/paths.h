@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <map>
 #include <string_view>
+#include <vector>
 
 // Maps a data file name to a host path below base ("" is the current
 // directory, which is the menu set folder). "\" and "/" both separate; a
@@ -13,6 +15,29 @@
 // (A-Z and the accented Latin letters alike). A part that matches nothing,
 // and every part after it, is kept in its UTF-8 form.
 std::string MapDataPath(std::string_view name, const std::string& base = "");
+
+// Files whose names differ only in case, so that a name in the data may
+// stand for any of them. Each folder is listed once.
+class TCaseClashes {
+public:
+  // The files a data name could stand for, when more than one: the one
+  // MapDataPath picks first, then the others in byte order. Empty when at
+  // most one matches.
+  std::vector<std::string> Of(std::string_view name, const std::string& base = "");
+
+private:
+  // By folder: the names that share a folded name with another.
+  std::map<std::string, std::map<std::u32string, std::vector<std::string>>> folders_;
+};
+
+// The menu set folder as the caller of the program named it: host paths
+// relative to the set are shown below it, as compilers show a file given
+// relative to where they were started. "" when that is the set itself.
+void SetShownFolder(std::string folder);
+const std::string& ShownFolder();
+// A host path relative to the menu set folder as the caller sees it; an
+// absolute path stands as it is.
+std::string ShownPath(const std::string& path);
 
 // The folder that stands for the executable's directory: the menu set folder
 // given on the command line, else the directory of the running binary.
@@ -27,7 +52,7 @@ std::string BinaryDir();
 
 // Puts this room's shared state back as a process starts: no folder set for
 // the executable's directory (ExeDir() is the binary's again) and no file
-// stamps recorded. A global added to this room belongs in this reset and in
+// stamps recorded, the set shown as the current folder. A global added to this room belongs in this reset and in
 // DescribeOsState.
 void ResetOsState();
 // This room's globals as "name=value" lines, so that a test can tell them

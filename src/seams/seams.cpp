@@ -61,6 +61,13 @@ bool gDialogsEnabled = true;
 // Messages of the data are Windows-1252 text.
 void WriteLine(const std::string& text) { WriteStderrLine(Windows1252ToUtf8(text)); }
 
+// A line that names its own place ("menus.dat:12: error: ...") stands
+// without the program's name in front, so that editors jump to it.
+void WriteStderrRaw(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void WriteStderrLine(const std::string& text) {
@@ -98,6 +105,14 @@ void ReportError(const std::string& message) {
   if (text.empty() || text.back() != '.') text += '.';
   WriteLine(text);
   if (gDialogsEnabled) Platform().Dialogs->ShowError(ApplicationTitle(), text);
+}
+
+void ReportErrorPlaced(const std::string& message, const std::string& stderrLine,
+                       const std::string& hint) {
+  std::string text = message;
+  if (text.empty() || text.back() != '.') text += '.';
+  WriteStderrRaw(stderrLine);
+  if (gDialogsEnabled) Platform().Dialogs->ShowError(ApplicationTitle(), text + "\n" + hint);
 }
 
 void SetDialogsEnabled(bool enabled) { gDialogsEnabled = enabled; }

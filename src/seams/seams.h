@@ -116,6 +116,11 @@ void ShowMessage(const std::string& text);
 // The default error report: caption the application title, text the message
 // with a full stop added when it has none; also one line on stderr.
 void ReportError(const std::string& message);
+// The same for a problem placed in a file: stderrLine (UTF-8) is the line
+// written instead, and the box shows the message, full stop added, with
+// `hint` on a line of its own below it.
+void ReportErrorPlaced(const std::string& message, const std::string& stderrLine,
+                       const std::string& hint);
 
 // Runs one handler or step; an error it raises goes to the default error
 // report, and the caller carries on.

@@ -65,11 +65,13 @@ TEST_F(BinaryTest, BrokenMenuSetsReportTheMessageAndEndWithFailure) {
     const char* config;
     const char* message;
   } cases[] = {
-      {"no script", nullptr, "", "menushell: File not found.\n"},
+      // A problem of the menu data is placed as --check places it, from
+      // where the program was started.
+      {"no script", nullptr, "", "set/menus.dat: error: File not found\n"},
       {"missing background", "1\r\nMainMenu\r\nnothere.bmp\r\n", "",
-       "menushell: Cannot open file nothere.bmp.\n"},
-      {"bad number", "x1y\r\n", "", "menushell: Invalid numeric input.\n"},
-      {"no menu", "0\r\n", "", "menushell: The menu script menus.dat holds no menu.\n"},
+       "set/menus.dat:3: error: Cannot open file nothere.bmp\n"},
+      {"bad number", "x1y\r\n", "", "set/menus.dat:1: error: Invalid numeric input 'x1y' for the menu count\n"},
+      {"no menu", "0\r\n", "", "set/menus.dat:1: error: The menu script menus.dat holds no menu\n"},
       {"bad colour", "1\r\n", "[PARAMS]\r\nBackgroundColor=clPink\r\n",
        "menushell: 'clPink' is not a valid integer value.\n"},
       {"zero width", "1\r\n", "[PARAMS]\r\nScreenWidth=0\r\n",
@@ -86,7 +88,9 @@ TEST_F(BinaryTest, BrokenMenuSetsReportTheMessageAndEndWithFailure) {
     fs::remove(set_ / "menus.dat");
     if (c.script) WriteScript(c.script);
     std::ofstream(set_ / "config.cfg", std::ios::binary) << c.config;
-    const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_);
+    TRunOptions options;
+    options.folder = dir_;
+    const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.message);
   }

@@ -64,6 +64,7 @@ protected:
   TRunResult Check(const std::vector<std::string>& args) {
     TRunOptions options;
     options.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
+    options.folder = dir_;
     return RunBinary(args, dir_, options);
   }
 
@@ -97,12 +98,26 @@ TEST_F(CheckBinaryTest, WarningsAloneEndWithSuccess) {
 
   const TRunResult r = Check({"--check", set_.string()});
   EXPECT_EQ(r.status, 0);
-  const std::string expected = "menus.dat:" + std::to_string(button) +
-                               ": warning: no menu is named 'Optoins'\n"
-                               "menus.dat:" + std::to_string(noise) +
-                               ": warning: music file 'noise.ogg' cannot be played: ";
-  EXPECT_EQ(r.out.substr(0, expected.size()), expected);
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+  // Places are shown from where the check was started, as compilers show them.
+  const std::vector<std::string> lines = CrLfLines([&] {
+    std::string crlf;
+    for (const char c : r.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+  }());
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], "set/menus.dat:" + std::to_string(button) +
+                          ": warning: no menu is named 'Optoins'; did you mean 'Options'?");
+  // The script comes first; the two captions over the button still lead to Options.
+  for (const int i : {2, 3}) {
+    EXPECT_EQ(lines[static_cast<size_t>(i)].rfind("set/data/MainMenu.mn:", 0), 0u) << lines[static_cast<size_t>(i)];
+    EXPECT_NE(lines[static_cast<size_t>(i)].find(
+                  ": warning: this button lies over button 2 (set/menus.dat:"),
+              std::string::npos);
+    EXPECT_NE(lines[static_cast<size_t>(i)].find("a click there runs 'Options' instead"), std::string::npos);
+  }
+  const std::string noiseLine = "set/menus.dat:" + std::to_string(noise) +
+                                ": warning: music file 'noise.ogg' cannot be played: ";
+  EXPECT_EQ(lines[1].substr(0, noiseLine.size()), noiseLine);
 }
 
 TEST_F(CheckBinaryTest, EveryErrorOfABrokenDemoWithItsPlace) {
@@ -118,16 +133,74 @@ TEST_F(CheckBinaryTest, EveryErrorOfABrokenDemoWithItsPlace) {
 
   const TRunResult r = Check({"--check", set_.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "menus.dat:" + std::to_string(hover) +
-                       ": error: Cannot open file main_start_hovr.bmp\n"
-                       "menus.dat:" + std::to_string(background) +
+  const std::string first = "set/menus.dat:" + std::to_string(hover) +
+                            ": error: Cannot open file main_start_hovr.bmp\n";
+  EXPECT_EQ(r.out, first +
+                       "set/menus.dat:" + std::to_string(background) +
                        ": error: Cannot open file gone.bmp\n"
-                       "data/Play.mn:8: error: '" + size + "pt' is not a valid integer value\n"
-                       "data/Play.mn:8: note: data/Play.mn cannot be read past this point\n");
-  // A start stops at the first of them, with the message unchanged.
-  const TRunResult start = RunBinary({"--no-dialogs", set_.string()}, dir_);
+                       "set/data/Play.mn:8: error: '" + size +
+                       "pt' is not a valid integer value for the font size\n"
+                       "set/data/Play.mn:8: note: set/data/Play.mn cannot be read past this point\n");
+  // A start stops at the first of them, and writes the very line the check
+  // writes for it.
+  TRunOptions here;
+  here.folder = dir_;
+  const TRunResult start = RunBinary({"--no-dialogs", set_.string()}, dir_, here);
   EXPECT_EQ(start.status, 1);
-  EXPECT_EQ(start.err, "menushell: Cannot open file main_start_hovr.bmp.\n");
+  EXPECT_EQ(start.err, first);
+}
+
+// A start and a check give one text for one problem, placed alike from
+// wherever they are started: in the set, above it, or with the folder given
+// as an absolute path.
+TEST_F(CheckBinaryTest, AStartPlacesItsErrorAsTheCheckDoes) {
+  struct Case {
+    const char* Name;
+    std::string Mn;       // data/Play.mn
+    std::string Script;   // menus.dat, "" for the demo's own
+  };
+  std::vector<std::string> demo = CrLfLines(Slurp(set_ / "menus.dat"));
+  std::vector<std::string> px = demo;
+  const int width = Find(px, "button") + 3;  // the first widget's Width
+  px[static_cast<size_t>(width - 1)] = "56px";
+  std::string pxScript;
+  for (const auto& line : px) pxScript += line + "\r\n";
+  const std::string play = Slurp(set_ / "data" / "Play.mn");
+  const Case cases[] = {
+      {"one empty line too many at the end of a .mn", play + "\r\n", ""},
+      {"a number with a unit", play, pxScript},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(set_);
+    fs::copy(MENUSHELL_DEMO_DIR, set_, fs::copy_options::recursive);
+    std::ofstream(set_ / "data" / "Play.mn", std::ios::binary) << c.Mn;
+    if (!c.Script.empty()) std::ofstream(set_ / "menus.dat", std::ios::binary) << c.Script;
+    const struct {
+      std::vector<std::string> Check, Start;
+      fs::path From;
+      std::string Prefix;
+    } places[] = {
+        {{"--check", "set"}, {"--no-dialogs", "set"}, dir_, "set/"},
+        {{"--check", "."}, {"--no-dialogs", "."}, set_, ""},
+        // Given by its absolute path from below it: shown so, as compilers do.
+        {{"--check", set_.string()}, {"--no-dialogs", set_.string()}, set_ / "data", set_.string() + "/"},
+    };
+    for (const auto& place : places) {
+      SCOPED_TRACE(place.From.string());
+      TRunOptions options;
+      options.folder = place.From;
+      const TRunResult check = RunBinary(place.Check, dir_, options);
+      const TRunResult start = RunBinary(place.Start, dir_, options);
+      EXPECT_EQ(check.status, 1);
+      EXPECT_EQ(start.status, 1);
+      ASSERT_FALSE(check.out.empty());
+      const std::string firstLine = check.out.substr(0, check.out.find('\n') + 1);
+      EXPECT_EQ(start.err, firstLine);
+      EXPECT_EQ(firstLine.rfind(place.Prefix + (c.Script.empty() ? "data/Play.mn:" : "menus.dat:"), 0), 0u)
+          << firstLine;
+    }
+  }
 }
 
 TEST_F(CheckBinaryTest, CommandLinesItRefuse) {

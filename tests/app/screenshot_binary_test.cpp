@@ -147,7 +147,7 @@ TEST_F(ScreenshotTest, StartsAsTheWindowDoesButNeverTakesTheColour) {
        "[PARAMS]\r\nScreenWidth=0\r\nBackgroundColor=clPink\r\n", nullptr,
        "menushell: Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384.\n"},
       {"no menu", "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n", "0\r\n",
-       "menushell: The menu script menus.dat holds no menu.\n"},
+       "set/menus.dat:1: error: The menu script menus.dat holds no menu\n"},
   };
   const fs::path png = fs::path(dir_.Path()) / "x.png";
   for (const Case& c : cases) {

@@ -245,7 +245,8 @@ TEST_F(ImageReaderTest, MalformedOrMisnamedFilesAreNotValidBitmaps) {
   for (const TInvalidCase& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFile(c.Name, c.Bytes);
-    EXPECT_EQ(MessageOf([&] { LoadBitmapFile(c.Name); }), "Bitmap image is not valid");
+    // A file of another format says which it is, after the same words.
+    EXPECT_EQ(MessageOf([&] { LoadBitmapFile(c.Name); }).substr(0, 25), "Bitmap image is not valid");
   }
 }
 

@@ -37,16 +37,20 @@ std::string Join(const TLines& lines) {
 }
 
 // A widget of the script: 10 lines (kind, X, Y, Width, Height, Normal,
-// Hover, FrameDelay, Command, Tag), and a hotkey line for a button.
+// Hover, FrameDelay, Command, Tag), and a hotkey line for a button. Without
+// an X, the widgets of a menu stand side by side, 16 pixels apart, so that
+// none lies over another.
 struct W {
   std::string Kind = "picture";
-  std::string X = "0", Y = "0", Width = "12", Height = "4";
+  std::string X, Y = "0", Width = "12", Height = "4";
   std::string Normal = "n.bmp", Hover = "n.bmp";
   std::string Command;
   std::string HotKey = "0";
+  std::string Tag = "0", FrameDelay = "1";
 
-  TLines Lines() const {
-    TLines lines{Kind, X, Y, Width, Height, Normal, Hover, "1", Command, "0"};
+  TLines Lines(size_t index) const {
+    const std::string x = X.empty() ? std::to_string(16 * index) : X;
+    TLines lines{Kind, x, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag};
     if (Kind == "button") lines.push_back(HotKey);
     return lines;
   }
@@ -65,8 +69,8 @@ std::string Script(const std::vector<M>& menus) {
   for (const M& m : menus) {
     lines.insert(lines.end(), {m.Name, m.Background, m.On, m.Off, m.Enter,
                                std::to_string(m.Widgets.size())});
-    for (const W& w : m.Widgets) {
-      const TLines more = w.Lines();
+    for (size_t j = 0; j < m.Widgets.size(); ++j) {
+      const TLines more = m.Widgets[j].Lines(j);
       lines.insert(lines.end(), more.begin(), more.end());
     }
   }
@@ -75,16 +79,20 @@ std::string Script(const std::vector<M>& menus) {
 
 // A text widget: kind, X, Y, Width, Height, background, face (line 7),
 // size (8), colour, caption, command (11), a button's hotkey (12), and the
-// closing line.
+// closing line. Without an X, text widgets stand side by side from 400 on,
+// clear of the script's widgets and of each other.
 struct T {
   std::string Kind = "picture";
-  std::string X = "0", Y = "0";
+  std::string X, Y = "0";
+  std::string Background = "clNavy";
   std::string Face = "Arial", Size = "8";
+  std::string Caption = "x";
   std::string Command;
   std::string HotKey = "0";
 
-  TLines Lines() const {
-    TLines lines{Kind, X, Y, "20", "10", "clNavy", Face, Size, "clWhite", "x", Command};
+  TLines Lines(size_t index) const {
+    const std::string x = X.empty() ? std::to_string(400 + 24 * index) : X;
+    TLines lines{Kind, x, Y, "20", "10", Background, Face, Size, "clWhite", Caption, Command};
     if (Kind == "button") lines.push_back(HotKey);
     lines.push_back("");
     return lines;
@@ -93,7 +101,7 @@ struct T {
 
 std::string Texts(const std::vector<T>& records) {
   std::string out;
-  for (const T& t : records) out += Join(t.Lines());
+  for (size_t k = 0; k < records.size(); ++k) out += Join(records[k].Lines(k));
   return out;
 }
 
@@ -130,18 +138,19 @@ std::vector<TCheckCase> Cases() {
                               {.Name = "Lost"}})},
         {"data/MainMenu.mn", Texts({{.Size = "12pt"}, {.X = "9999"}})},
         {"data/Second.mn", Texts({{.X = "700"}})}},
-       {{"data/MainMenu.mn", 8, E, "'12pt' is not a valid integer value"},
+       {{"data/MainMenu.mn", 8, E, "'12pt' is not a valid integer value for the font size"},
         {"data/MainMenu.mn", 8, N, "data/MainMenu.mn" + kStop},
         {"data/Second.mn", 2, Wn,
          "the widget's rectangle (700, 0, 20 x 10) lies wholly outside the 640 x 480 back buffer"}}},
       {"a menu nobody reaches stays unreached, whatever its own file holds",
        {{"menus.dat", Script({{}, {.Name = "Lost"}})}, {"data/Lost.mn", Texts({{.Size = "big"}})}},
        {{"menus.dat", 8, Wn, "menu 'Lost' cannot be reached: no command or chain leads to it"},
-        {"data/Lost.mn", 8, E, "'big' is not a valid integer value"},
+        {"data/Lost.mn", 8, E,
+         "'big' is not a valid integer value for the font size: a line seems to be missing above"},
         {"data/Lost.mn", 8, N, "data/Lost.mn" + kStop}}},
       {"a number that is no number",
        {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "12px"})}},
-       {{"menus.dat", 9, E, "Invalid numeric input"}, {"menus.dat", 9, N, "menus.dat" + kStop}}},
+       {{"menus.dat", 9, E, "Invalid numeric input '12px' for X"}, {"menus.dat", 9, N, "menus.dat" + kStop}}},
       {"a negative widget count",
        {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "-3"})}},
        {{"menus.dat", 7, E, "Range check error"}, {"menus.dat", 7, N, "menus.dat" + kStop}}},
@@ -151,9 +160,16 @@ std::vector<TCheckCase> Cases() {
       {"a widget cut short by the end of the file",
        {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "0", "0"})}},
        {{"menus.dat", 8, E, "this widget is cut short by the end of the file"}}},
-      {"an empty line after the last text widget starts one that is cut short",
+      // A start gives the very same message.
+      {"an empty line after the last text widget starts one that the file ends inside",
        {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", Texts({{}}) + "\r\n"}},
-       {{"data/MainMenu.mn", 13, E, "this text widget is cut short by the end of the file"}}},
+       {{"data/MainMenu.mn", 13, E,
+         "'' is not a valid integer value for X: the file ends inside this text widget (an empty "
+         "line after the last record starts a new one)"}}},
+      {"a text widget that the file ends inside",
+       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", Join({"picture", "0", "0"})}},
+       {{"data/MainMenu.mn", 1, E,
+         "'' is not a valid integer value for Width: the file ends inside this text widget"}}},
       {"a script that counts no menu",
        {{"menus.dat", "0\r\n"}},
        {{"menus.dat", 1, E, "The menu script menus.dat holds no menu"}}},
@@ -182,7 +198,7 @@ std::vector<TCheckCase> Cases() {
                               {.Kind = "checkbox"},
                               {.Kind = "picture", .Command = "Nowhere"}}},
                  {.Name = "Second"}})}},
-       {{"menus.dat", 16, Wn, "no menu is named 'Optoins'"},
+       {{"menus.dat", 16, Wn, "no menu is named 'Optoins'"},  // no name of the set is near
         {"menus.dat", 27, Wn, "no menu is named 'Nowhere'"},
         {"menus.dat", 38, Wn, "no menu is named 'Exit '"}}},
       {"menus no command or chain reaches",
@@ -207,18 +223,197 @@ std::vector<TCheckCase> Cases() {
         {"menus.dat", 29, Wn,
          "the widget's rectangle (640, 0, 12 x 4) lies wholly outside the 640 x 480 back buffer"},
         {"menus.dat", 39, Wn,
-         "the widget's rectangle (0, 480, 12 x 4) lies wholly outside the 640 x 480 back buffer"}}},
+         "the widget's rectangle (48, 480, 12 x 4) lies wholly outside the 640 x 480 back buffer"}}},
       {"strips that do not divide into frames and a narrow scrollbar sheet",
        {{"menus.dat",
          Script({{.Widgets = {{.Normal = "odd.bmp"},
                               {.Kind = "button", .Hover = "odd.bmp"},
                               {.Kind = "scrollbar", .Width = "100", .Normal = "narrow.bmp",
                                .Hover = "bar.bmp"}}}})}},
-       {{"menus.dat", 13, Wn, "the Normal strip is 25 pixels wide, not a multiple of the widget's Width 12"},
-        {"menus.dat", 24, Wn, "the Hover strip is 25 pixels wide, not a multiple of the widget's Width 12"},
+       {{"menus.dat", 13, Wn,
+         "the Normal strip is 25 pixels wide, not a multiple of the widget's Width 12: say 24, or 2 "
+         "frames of 12 plus 1 column left over, which are never drawn"},
+        {"menus.dat", 24, Wn,
+         "the Hover strip is 25 pixels wide, not a multiple of the widget's Width 12: say 24, or 2 "
+         "frames of 12 plus 1 column left over, which are never drawn"},
         {"menus.dat", 34, Wn,
          "the Normal sheet of this scrollbar is 40 pixels wide; caps, thumb and a track tile need at "
          "least 41"}}},
+      {"a strip narrower than the widget holds no frame",
+       {{"menus.dat", Script({{.Widgets = {{.Width = "56"}}}})}},
+       {{"menus.dat", 13, Wn,
+         "the Normal strip is 24 pixels wide, narrower than the widget's Width 56: that is zero "
+         "frames, and only its 24 columns are drawn; make it 56 wide, or say Width 24"},
+        {"menus.dat", 14, Wn,
+         "the Hover strip is 24 pixels wide, narrower than the widget's Width 56: that is zero "
+         "frames, and only its 24 columns are drawn; make it 56 wide, or say Width 24"}}},
+      {"a menu name that does not resolve gets the nearest of the set",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "options"},
+                                           {.Kind = "button", .X = "20", .Command = "Optoins"},
+                                           {.Kind = "button", .X = "40", .Command = "Nowhere"}}},
+                              {.Name = "Options"},
+                              {.Name = "Optional"}})}},
+       {{"menus.dat", 16, Wn, "no menu is named 'options'; did you mean 'Options'?"},
+        {"menus.dat", 27, Wn, "no menu is named 'Optoins'; did you mean 'Options'?"},
+        {"menus.dat", 38, Wn, "no menu is named 'Nowhere'"},
+        {"menus.dat", 41, Wn, "menu 'Options' cannot be reached: no command or chain leads to it"},
+        {"menus.dat", 47, Wn, "menu 'Optional' cannot be reached: no command or chain leads to it"}}},
+
+      // --- what a start reads otherwise than it is written -------------------
+      {"kinds written in another case",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "Picture"}}}})},
+        {"data/MainMenu.mn", Texts({{.Kind = "Button"}})}},
+       {{"menus.dat", 8, Wn,
+         "'Picture' is no widget kind (did you mean 'picture'? kinds are written in lower case, "
+         "without blanks): this widget is never drawn and a click on it does nothing"},
+        {"data/MainMenu.mn", 1, Wn,
+         "'Button' is no widget kind (did you mean 'button'? kinds are written in lower case, "
+         "without blanks): this widget is never drawn and a click on it does nothing; no HotKey "
+         "line is read for it"}}},
+      {"a menu count smaller than the menus in the file",
+       {{"menus.dat", "2\r\n" + Script({{.Enter = "WaitAndGoToNext:10"},
+                                        {.Name = "Second"},
+                                        {.Name = "Third"}}).substr(3) + "\r\n\r\n"}},
+       {{"menus.dat", 1, Wn,
+         "the menu count is 2, but the file goes on after the last of them, at line 14, with 1 "
+         "more menu: it is never read; say 3"}}},
+      {"a widget count smaller than the widgets of a menu",
+       {{"menus.dat", Join({"2", "MainMenu", "bg.bmp", "", "", "WaitAndGoToNext:1", "0",
+                            "picture", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0",
+                            "Second", "bg.bmp", "", "", "", "0"})}},
+       {{"menus.dat", 8, Wn,
+         "this menu is named 'picture', like the widget kind 'picture': the widget count of the "
+         "menu above may be smaller than its widgets"},
+        {"menus.dat", 9, E, "Cannot open file 0"},
+        {"menus.dat", 10, E, "Cannot open file 0"},
+        {"menus.dat", 11, E, "Cannot open file 12"},
+        {"menus.dat", 13, E,
+         "Invalid numeric input 'n.bmp' for the widget count: a line seems to be missing above"},
+        {"menus.dat", 13, N, "menus.dat" + kStop}}},
+      {"a file saved as UTF-8 without a byte-order mark",
+       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", Texts({{.Caption = "P\xC3\xA9rez"}})}},
+       {{"data/MainMenu.mn", 10, Wn,
+         "this file has no byte-order mark, so it is read as Windows-1252 and 'P\xE9rez' shows as "
+         "'P\xC3\xA9rez'; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), "
+         "or save it as Windows-1252"}}},
+      {"a byte-order mark in front of the count",
+       {{"menus.dat", "\xEF\xBB\xBF" + Script({{}})}},
+       {{"menus.dat", 1, E,
+         "Invalid numeric input '\xEF\xBB\xBF" "1' for the menu count: the file begins with a "
+         "byte-order mark (UTF-8)"},
+        {"menus.dat", 1, N, "menus.dat" + kStop}}},
+      {"a byte-order mark in front of a text widget's kind",
+       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", "\xEF\xBB\xBF" + Texts({{}})}},
+       {{"data/MainMenu.mn", 1, Wn,
+         "'\xEF\xBB\xBFpicture' is no widget kind: the file begins with a byte-order mark (UTF-8), "
+         "read as part of the kind: this widget is never drawn and a click on it does nothing"}}},
+      {"a Transparent caption over an image button",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button"}}}})},
+        {"data/MainMenu.mn", Texts({{.X = "0", .Background = "Transparent"}})}},
+       {{"data/MainMenu.mn", 1, Wn,
+         "this picture lies over button 0 (menus.dat:8) and takes its clicks where they overlap: a "
+         "click there does nothing"},
+        {"data/MainMenu.mn", 6, Wn,
+         "this 'Transparent' caption is a copy of the menu's background taken at load time: it "
+         "wipes out button 0 (menus.dat:8) where they overlap"}}},
+      {"pictures and captions over buttons take their clicks",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Second"},
+                                           {.Kind = "picture", .X = "0"},
+                                           {.Kind = "button", .X = "100", .Command = "Second"},
+                                           {.Kind = "picture", .X = "200"}}},
+                              {.Name = "Second"}})},
+        {"data/MainMenu.mn", Texts({{.Kind = "button", .X = "100", .Command = "Second"},
+                                    {.Kind = "button", .X = "100", .Command = "Exit", .HotKey = "1"}})}},
+       {{"menus.dat", 19, Wn,
+         "this picture lies over button 0 (menus.dat:8) and takes its clicks where they overlap: a "
+         "click there does nothing"},
+        {"data/MainMenu.mn", 14, Wn,
+         "this button lies over button 2 (menus.dat:29) and takes its clicks where they overlap: a "
+         "click there runs 'Exit' instead"},
+        {"data/MainMenu.mn", 14, Wn,
+         "this button lies over button 4 (data/MainMenu.mn:1) and takes its clicks where they "
+         "overlap: a click there runs 'Exit' instead"}}},
+      {"numbers that do not fit in their byte",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .HotKey = "353", .Tag = "600"},
+                                           {.X = "100", .FrameDelay = "-1"}}}})},
+        {"data/MainMenu.mn", Texts({{.Kind = "button", .HotKey = "-1"}})}},
+       {{"menus.dat", 17, Wn, "Tag 600 does not fit in a byte (0 to 255): it is read as 88"},
+        {"menus.dat", 18, Wn, "HotKey 353 does not fit in a byte (0 to 255): it is read as 97"},
+        {"menus.dat", 26, Wn, "FrameDelay -1 does not fit in a byte (0 to 255): it is read as 255"},
+        {"data/MainMenu.mn", 12, Wn, "HotKey -1 does not fit in a byte (0 to 255): it is read as 255"}}},
+      {"text after a number, and a line longer than a short string",
+       {{"menus.dat", Script({{.Widgets = {{.X = "12 px", .Command = std::string(300, 'c')}}}})}},
+       {{"menus.dat", 9, Wn, "the text 'px' after X 12 is ignored"},
+        {"menus.dat", 16, Wn, "the command is longer than 255 characters: only the first 255 are read"}}},
+      {"names that differ only in case",
+       {{"menus.dat", Script({{.Widgets = {{.Normal = "btn_play.bmp", .Hover = "btn_play.bmp"}}}})},
+        {"data/MainMenu.mn", Texts({{}})},
+        {"data/mainmenu.mn", Texts({{}})}},
+       {{"menus.dat", 2, Wn,
+         "'\\data\\MainMenu.mn' could stand for 'MainMenu.mn' and 'mainmenu.mn', whose names differ "
+         "only in case: 'MainMenu.mn' is used; rename or remove the other"},
+        {"menus.dat", 13, Wn,
+         "'btn_play.bmp' could stand for 'BTN_PLAY.bmp' and 'Btn_Play.bmp', whose names differ only "
+         "in case: 'BTN_PLAY.bmp' is used; rename or remove the other"}},
+       [] {
+         WriteBmp24("Btn_Play.bmp", 24, 4, 0x00FF00u);
+         WriteBmp24("BTN_PLAY.bmp", 24, 4, 0x0000FFu);
+       }},
+      {"images in another format under a .bmp name",
+       {{"menus.dat", Script({{.Widgets = {{.Normal = "p.bmp", .Hover = "j.bmp"}}}})},
+        {"p.bmp", std::string("\x89PNG\r\n\x1A\n", 8) + "rest"},
+        {"j.bmp", "\xFF\xD8\xFF\xE0rest"}},
+       {{"menus.dat", 13, E, "Bitmap image is not valid: this is a PNG image under a .bmp name; name it .png"},
+        {"menus.dat", 14, E, "Bitmap image is not valid: this is a JPEG image under a .bmp name; name it .jpg"}}},
+      {"the text-widget file of a menu whose script record fails is still read",
+       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "12px"})},
+        {"data/MainMenu.mn", Texts({{.Size = "28pt"}})}},
+       {{"menus.dat", 9, E, "Invalid numeric input '12px' for X"},
+        {"menus.dat", 9, N, "menus.dat" + kStop},
+        {"data/MainMenu.mn", 8, E, "'28pt' is not a valid integer value for the font size"},
+        {"data/MainMenu.mn", 8, N, "data/MainMenu.mn" + kStop}}},
+
+      // --- a line missing or one too many: placed where the record went wrong
+      {"a kind with a trailing blank reads no hotkey line",
+       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "2",
+                            "button ", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0", "49",
+                            "button", "20", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0", "50"})}},
+       {{"menus.dat", 8, Wn,
+         "'button ' is no widget kind (did you mean 'button'? kinds are written in lower case, "
+         "without blanks): this widget is never drawn and a click on it does nothing; no HotKey "
+         "line is read for it"},
+        {"menus.dat", 8, E,
+         "Invalid numeric input 'button' for X (line 19): the widget of this line, of kind "
+         "'button ', reads no HotKey line, so the next line was read as the next widget's kind"},
+        {"menus.dat", 8, N, "menus.dat" + kStop}}},
+      {"a text button without its hotkey line",
+       {{"menus.dat", Script({{}})},
+        {"data/MainMenu.mn", Join({"button", "0", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "",
+                                   "", "picture", "0", "30", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "", ""})}},
+       {{"data/MainMenu.mn", 12, E,
+         "Invalid numeric input 'picture' for HotKey (line 13): a line seems to be missing above"},
+        {"data/MainMenu.mn", 12, N, "data/MainMenu.mn" + kStop}}},
+      {"a text widget without its closing line",
+       {{"menus.dat", Script({{}})},
+        {"data/MainMenu.mn", Join({"picture", "0", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "",
+                                   "picture", "0", "30", "20", "10", "Transparent", "Arial", "8", "clWhite", "x", "", ""})}},
+       {{"data/MainMenu.mn", 12, E,
+         "'Transparent' is not a valid integer value for Height (line 17): a line seems to be "
+         "missing above, as this line, 'picture', was read as the closing line of the record before"},
+        {"data/MainMenu.mn", 12, N, "data/MainMenu.mn" + kStop}}},
+      {"a Tag line missing from a script widget",
+       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "2",
+                            "picture", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "",
+                            "picture", "20", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0"})}},
+       {{"menus.dat", 17, E, "Invalid numeric input 'picture' for Tag: a line seems to be missing above"},
+        {"menus.dat", 17, N, "menus.dat" + kStop}}},
+      {"backdrops written in another case",
+       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", Texts({{.Background = "transparent"}})}},
+       {{"data/MainMenu.mn", 6, E,
+         "'transparent' is not a valid integer value for the background (did you mean "
+         "'Transparent'? it is written exactly so)"},
+        {"data/MainMenu.mn", 6, N, "data/MainMenu.mn" + kStop}}},
+
       {"checkboxes in a menu without both marks",
        {{"menus.dat", Script({{.On = "on.bmp", .Widgets = {{.Kind = "checkbox"}, {.Kind = "checkbox"}}}})}},
        {{"menus.dat", 8, Wn,
@@ -300,20 +495,20 @@ std::vector<TCheckCase> Cases() {
       {"a menu that copies more than 10 megapixels per frame",
        {{"config.cfg", "[PARAMS]\r\nScreenWidth=2000\r\nScreenHeight=1000\r\n"},
         {"menus.dat",
-         Script({{.Widgets = {{.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+         Script({{.Widgets = {{.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
                               {.Kind = "button", .Command = "Second"}}},
                  // Exactly 10 megapixels is not more than 10.
                  {.Name = "Second",
-                  .Widgets = {{.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
-                              {.Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"}}}})}},
+                  .Widgets = {{.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"},
+                              {.X = "0", .Width = "2000", .Height = "1000", .Normal = "big.bmp", .Hover = "big.bmp"}}}})}},
        {{"menus.dat", 2, Wn, "the widgets of this menu copy 12.0 megapixels per frame, more than 10"}},
        [] { WriteBmp24("big.bmp", 2000, 1000, 0x102030u); }},
       // A scrollbar as wide as the screen copies 99 track tiles (1980
@@ -322,11 +517,11 @@ std::vector<TCheckCase> Cases() {
       {"scrollbars count every part the renderer copies",
        {{"config.cfg", "[PARAMS]\r\nScreenWidth=2000\r\nScreenHeight=1000\r\n"},
         {"menus.dat",
-         Script({{.Widgets = {{.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
-                              {.Kind = "scrollbar", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"}}}})}},
+         Script({{.Widgets = {{.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"},
+                              {.Kind = "scrollbar", .X = "0", .Width = "2000", .Height = "1000", .Normal = "tall.bmp", .Hover = "tall.bmp"}}}})}},
        {{"menus.dat", 2, Wn, "the widgets of this menu copy 10.1 megapixels per frame, more than 10"}},
        [] { WriteBmp24("tall.bmp", 60, 1000, 0x808080u); }},
   };

@@ -649,7 +649,10 @@ class ScriptFailureTest : public ScriptLoaderTest,
 
 TEST_P(ScriptFailureTest, EndsTheLoadWithItsMessage) {
   GetParam().Setup();
-  EXPECT_EQ(RunLoadMenus(), GetParam().Message);
+  // The message begins with the loader's own text; what follows says where
+  // and what (the field, the text read).
+  const std::string message = RunLoadMenus().value_or("<none>");
+  EXPECT_EQ(message.substr(0, std::string(GetParam().Message).size()), GetParam().Message) << message;
   GetParam().Check();
 }
 

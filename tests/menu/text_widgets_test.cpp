@@ -237,7 +237,10 @@ TEST_F(TextWidgetsTest, EndOfFileRule) {
     SCOPED_TRACE(c.Name);
     Menus.at(0).Widgets.resize(1);  // the script widget only
     WriteFile("data/MainMenu.mn", c.Bytes);
-    EXPECT_EQ(Caught([] { LoadTextWidgets("\\data\\MainMenu.mn", 0); }), c.Error);
+    // The loader's own words come first; what follows says where the file ended.
+    const auto caught = Caught([] { LoadTextWidgets("\\data\\MainMenu.mn", 0); });
+    EXPECT_EQ(caught.has_value(), c.Error.has_value());
+    if (caught && c.Error) EXPECT_EQ(caught->substr(0, c.Error->size()), *c.Error);
     ASSERT_EQ(TextCount(), c.Kinds.size());
     for (size_t i = 0; i < c.Kinds.size(); ++i) {
       SCOPED_TRACE(i);
@@ -547,7 +550,10 @@ class TextWidgetFailureTest : public TextWidgetsTest,
 
 TEST_P(TextWidgetFailureTest, StaysAppendedWithWhatWasSet) {
   const TRecord good{.Kind = "picture", .X = "30"};
-  EXPECT_EQ(Load(Records({good, GetParam().Record})), GetParam().Message);
+  // The message begins with the loader's own text; what follows names the
+  // field and what the text suggests.
+  const std::string message = Load(Records({good, GetParam().Record})).value_or("<none>");
+  EXPECT_EQ(message.substr(0, std::string(GetParam().Message).size()), GetParam().Message) << message;
   ASSERT_EQ(TextCount(), 2u);
   EXPECT_EQ(Text(0).X, 30);
   EXPECT_TRUE(Text(0).Normal);

@@ -173,7 +173,8 @@ TEST_F(DataFileTest, CacheKnowsAFileAlsoByTheDecoderItsNameChose) {
   TBitmapCache cache;
   const TBitmapPtr png = LoadBitmapFile("art.png", &cache);
   ASSERT_TRUE(png);
-  EXPECT_EQ(MessageOf([&] { LoadBitmapFile("art.bmp", &cache); }), "Bitmap image is not valid");
+  EXPECT_EQ(MessageOf([&] { LoadBitmapFile("art.bmp", &cache); }),
+            "Bitmap image is not valid: this is a PNG image under a .bmp name; name it .png");
   EXPECT_EQ(LoadBitmapFile("ART.PNG", &cache), png);
 }
 

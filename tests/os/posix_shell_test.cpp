@@ -184,8 +184,9 @@ TEST_F(PosixShellTest, AMissingOpenerIsTold) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(shell.Start("https://example.org/x"), 0);
   const std::string told = testing::internal::GetCapturedStderr();
-  EXPECT_NE(told.find("menushell: cannot start 'https://example.org/x'"), std::string::npos)
-      << told;
+  EXPECT_EQ(told,
+            "menushell: cannot open 'https://example.org/x': the opener /nonexistent/opener is "
+            "missing (it is not installed, or not on PATH)\n");
   EXPECT_EQ(CountLines(told), 1u) << told;
 }
 

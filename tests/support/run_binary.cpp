@@ -73,7 +73,7 @@ std::string Slurp(const fs::path& path) {
 TRunResult RunBinary(const std::vector<std::string>& args, const fs::path& work,
                      const TRunOptions& options) {
   const fs::path out = work / "stdout.txt", err = work / "stderr.txt";
-  const std::string binaryPath = BinaryToRun(options);
+  const std::string binaryPath = fs::absolute(BinaryToRun(options)).string();
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -83,6 +83,7 @@ TRunResult RunBinary(const std::vector<std::string>& args, const fs::path& work,
       else setenv(name.c_str(), value.c_str(), 1);
     }
     if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+    if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(125);
     if (options.asNobody &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(126);

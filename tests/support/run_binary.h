@@ -21,6 +21,8 @@ struct TRunOptions {
   bool asNobody = false;
   // Another binary than the one built (an installed copy, say).
   std::string binary{};
+  // The current folder of the run; empty: the test's own.
+  std::filesystem::path folder{};
   // Set in the child after the headless defaults; an empty value unsets.
   std::vector<std::pair<std::string, std::string>> environment = {};
 };

@@ -102,6 +102,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
 
   // os: a folder for the executable's directory, a file stamp waiting
   SetExeDir(dir.Path());
+  SetShownFolder("elsewhere");
   RecordFileStamp(StampFile("config.cfg"));
 
   // engine: a config.cfg that is a folder cannot be read, and a write into

@@ -556,7 +556,7 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   while (app_->ErrorOutput().find("menus.dat:1: error: Invalid numeric input") == std::string::npos &&
          std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(app_->ErrorOutput().find("menus.dat:1: error: Invalid numeric input\n"), std::string::npos)
+  EXPECT_NE(app_->ErrorOutput().find("menus.dat:1: error: Invalid numeric input 'x1y' for the menu count\n"), std::string::npos)
       << app_->ErrorOutput();
   EXPECT_TRUE(server_->Shows(solid(kYellow), window));
 

@@ -1,0 +1,104 @@
+// A start reads the data by the letter of its rules; these warnings say
+// where that letter differs from what the author evidently meant.
+#include "menu/read_warnings.h"
+
+#include <optional>
+
+#include "formats/codepage.h"
+
+namespace {
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+std::string FromHostText(const std::string& utf8) {
+  const std::optional<std::u32string> points = Utf8ToCodePoints(utf8);
+  if (!points) return utf8;
+  std::string out;
+  for (const char32_t c : *points) {
+    const uint8_t b = UnicodeToWindows1252(c);
+    out += b != 0 ? static_cast<char>(b) : '?';
+  }
+  return out;
+}
+
+std::string CaseClashWarning(const std::string& name, const std::vector<std::string>& files) {
+  std::string list;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) list += i + 1 == files.size() ? " and " : ", ";
+    list += Quote(FromHostText(files[i]));
+  }
+  return Quote(name) + " could stand for " + list + ", whose names differ only in case: " +
+         Quote(FromHostText(files.front())) + " is used; rename or remove the other" +
+         (files.size() > 2 ? "s" : "");
+}
+
+std::string UnknownKindWarning(const std::string& kindText, bool atFileStart) {
+  std::string text = Quote(kindText) + " is no widget kind";
+  const char* mark = atFileStart ? ByteOrderMarkOf(kindText) : nullptr;
+  if (mark) {
+    text += ": the file begins with a byte-order mark (" + std::string(mark) + "), read as part of the kind";
+  } else if (const char* kind = KindIgnoringCase(kindText)) {
+    text += " (did you mean " + Quote(kind) + "? kinds are written in lower case, without blanks)";
+  } else if (kindText.empty()) {
+    text = "the kind line is empty, which is no widget kind";
+  } else {
+    text += " (the kinds are 'button', 'checkbox', 'picture' and 'scrollbar')";
+  }
+  text += ": this widget is never drawn and a click on it does nothing";
+  const std::string unmarked = mark ? kindText.substr(std::string(mark) == "UTF-8" ? 3 : 2) : kindText;
+  const char* meant = KindIgnoringCase(unmarked);
+  if (meant && std::string(meant) == "button") text += "; no HotKey line is read for it";
+  return text;
+}
+
+void TReadWarnings::Warn(int32_t line, const std::string& text) const {
+  if (sink_) sink_->Report({file_, line, TSeverity::Warning, text});
+}
+
+void TReadWarnings::Kind(int32_t line, const std::string& kindText) const {
+  if (!sink_) return;
+  Warn(line, UnknownKindWarning(kindText, line == 1));
+}
+
+void TReadWarnings::Byte(const TLineReader& reader, const char* field, int32_t value) const {
+  if (!sink_ || (value >= 0 && value <= 255)) return;
+  Warn(reader.LastLine(), std::string(field) + " " + std::to_string(value) +
+                              " does not fit in a byte (0 to 255): it is read as " +
+                              std::to_string(static_cast<uint8_t>(value)));
+}
+
+void TReadWarnings::Rest(const TLineReader& reader, const char* field, int32_t value) const {
+  if (!sink_ || reader.LastRest().empty()) return;
+  Warn(reader.LastLine(), "the text " + Quote(reader.LastRest()) + " after " + field + " " +
+                              std::to_string(value) + " is ignored");
+}
+
+void TReadWarnings::Cut(const TLineReader& reader, const char* field) const {
+  if (!sink_ || !reader.LastCut()) return;
+  Warn(reader.LastLine(), std::string(field) + " is longer than 255 characters: only the first 255 are read");
+}
+
+void TReadWarnings::Encoding(const std::string& bytes) const {
+  if (!sink_ || ByteOrderMarkOf(bytes)) return;
+  size_t first = 0;
+  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+  if (first == bytes.size() || !Utf8ToCodePoints(bytes)) return;
+  // The word that holds the first character of more than one byte, as
+  // written and as a start reads it.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = first, end = first;
+  while (begin > 0 && !blank(bytes[begin - 1])) --begin;
+  while (end < bytes.size() && !blank(bytes[end])) ++end;
+  const std::string word = bytes.substr(begin, end - begin);
+  const std::string written = FromHostText(word);
+  int32_t line = 1;
+  for (size_t i = 0; i < first; ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  }
+  Warn(line, "this file has no byte-order mark, so it is read as Windows-1252 and " + Quote(written) +
+                 " shows as " + Quote(word) +
+                 "; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), or save it "
+                 "as Windows-1252");
+}
