@@ -2,6 +2,7 @@
 // same as those saved with CR LF.
 #include "menu/line_reader.h"
 
+#include "formats/codepage.h"
 #include "formats/int_text.h"
 
 namespace {
@@ -14,6 +15,14 @@ constexpr char kCtrlZ = 26;
 
 TLineReader::TLineReader(std::string bytes) : bytes_(std::move(bytes)) {
   if (const auto end = bytes_.find(kCtrlZ); end != std::string::npos) bytes_.resize(end);
+  utf8_ = StartsWithUtf8Mark(bytes_);
+  if (utf8_) pos_ = kUtf8Mark.size();
+}
+
+std::string TLineReader::Decoded(std::string_view line) const {
+  if (!utf8_) return Windows1252ToUtf8(line);
+  if (!Utf8ToCodePoints(line)) throw EError("Invalid UTF-8 text");
+  return std::string(line);
 }
 
 bool TLineReader::AtLineEnd() const {
@@ -46,18 +55,19 @@ std::string TLineReader::ReadWholeLine() {
   BeginRead();
   const size_t start = pos_;
   while (!AtLineEnd()) ++pos_;
-  std::string line = bytes_.substr(start, pos_ - start);
+  const std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
   SkipLineEnd();
-  return line;
+  return Decoded(line);
 }
 
 std::string TLineReader::ReadTextLine() {
   BeginRead();
   const size_t start = pos_;
-  while (!AtLineEnd() && pos_ - start < kShortStringMax) ++pos_;
-  std::string line = bytes_.substr(start, pos_ - start);
-  SkipRestOfLine();
-  return line;
+  while (!AtLineEnd()) ++pos_;
+  std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
+  SkipLineEnd();
+  if (!utf8_) return Decoded(line.substr(0, kShortStringMax));
+  return Decoded(CutToCharacters(line, kShortStringMax));
 }
 
 int32_t TLineReader::ReadNumberLine() {
@@ -74,4 +84,14 @@ int32_t TLineReader::ReadNumberLine() {
   SkipRestOfLine();
   if (auto value = ParseNumberToken(token)) return *value;
   throw EError("Invalid numeric input");
+}
+
+uint8_t TLineReader::ReadHotKeyLine() {
+  const int32_t value = ReadNumberLine();
+  if (!utf8_) return static_cast<uint8_t>(value);
+  const uint8_t key = value > 0 ? UnicodeToWindows1252(static_cast<uint32_t>(value)) : 0;
+  if (value != 0 && key == 0) {
+    throw EError("Hotkey " + std::to_string(value) + " is no Windows-1252 character");
+  }
+  return key;
 }

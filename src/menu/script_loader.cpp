@@ -73,7 +73,7 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   w.Command = reader.ReadTextLine();
   const int32_t commandLine = reader.LastLine();
   w.Tag = static_cast<uint8_t>(reader.ReadNumberLine());
-  if (w.Kind == TWidgetKind::Button) w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  if (w.Kind == TWidgetKind::Button) w.HotKey = reader.ReadHotKeyLine();
   w.Hovered = false;
   w.Frame = 0;
   if (source) {

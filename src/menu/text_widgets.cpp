@@ -114,7 +114,7 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source) {
   lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
   const std::string command = reader.ReadWholeLine();
   const int32_t commandLine = reader.LastLine();
-  if (w.Kind == TWidgetKind::Button) w.HotKey = static_cast<uint8_t>(reader.ReadNumberLine());
+  if (w.Kind == TWidgetKind::Button) w.HotKey = reader.ReadHotKeyLine();
   const int32_t hotKeyLine = w.Kind == TWidgetKind::Button ? reader.LastLine() : 0;
 
   w.X = x;
