@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/codepage.h"
+#include "formats/image_encode.h"
+#include "formats/image_reader.h"
 #include "text/font_lookup.h"
 #include "text/text_render.h"
 
@@ -172,6 +176,60 @@ TEST(CaptionShaping, MissingCharactersComeFromAFontThatHasThem) {
   if (HaveTool("hb-shape")) {
     EXPECT_EQ(AsHbShape(glyphs, ideograph.RunStart),
               HbShape(ideograph, *Utf8ToCodePoints(text)));
+  }
+}
+
+// Small pictures, looked at once when they were made, that catch drawing
+// faults the glyph lists cannot: a run drawn at the wrong place, a mark
+// lost, a wrapped line in the wrong order. MENUSHELL_WRITE_REFERENCES=1
+// writes them anew.
+struct TPictureCase {
+  const char* File;
+  const char* Face;
+  std::string Caption;
+  int Width, Height;
+  bool Bold;
+};
+
+TEST(CaptionShaping, DrawsLikeItsReferences) {
+  const TPictureCase cases[] = {
+      {"arabic.png", "DejaVu Sans",
+       "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85", 150, 34, false},
+      // Wrapped between words: the first words of a right-to-left sentence
+      // are on the first line.
+      {"arabic_wrapped.png", "DejaVu Sans",
+       "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83\xD9\x85 \xD9\x81\xD9\x8A "
+       "\xD8\xA7\xD9\x84\xD9\x85\xD8\xAA\xD8\xAD\xD9\x81",
+       110, 62, true},
+      {"hebrew_digits.png", "DejaVu Sans",
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 170, 34, false},
+      {"devanagari.png", "Lohit Devanagari",
+       "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAF", 120, 40, false},
+      {"cjk_fallback.png", "DejaVu Sans", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC", 130, 34, false},
+  };
+  const bool write = std::getenv("MENUSHELL_WRITE_REFERENCES") != nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    if (FontFileOf(c.Face).empty()) continue;
+    TBitmap bmp(c.Width, c.Height, kPaper);
+    DrawCaption(bmp, TTextStyle{c.Face, 24, c.Bold, kInk}, c.Caption);
+    const std::string path = std::string(MENUSHELL_TEST_DATA_DIR) + "/text/" + c.File;
+    if (write) {
+      std::ofstream(path, std::ios::binary) << EncodePng(bmp);
+      continue;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TBitmap reference =
+        DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_EQ(reference.Width, bmp.Width);
+    ASSERT_EQ(reference.Height, bmp.Height);
+    int wrong = 0;
+    for (int y = 0; y < bmp.Height; ++y)
+      for (int x = 0; x < bmp.Width; ++x)
+        if ((reference.At(x, y) & 0xFFFFFF) != (bmp.At(x, y) & 0xFFFFFF)) ++wrong;
+    EXPECT_EQ(wrong, 0);
   }
 }
 
