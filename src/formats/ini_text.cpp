@@ -148,7 +148,11 @@ void TIniText::WriteBool(const std::string& section, const std::string& key, boo
 }
 
 std::string TIniText::Bytes() const {
-  std::string bytes(utf8_ ? kUtf8Mark : std::string_view());
-  for (const auto& line : lines_) bytes += line + eol_;
+  std::string bytes;
+  if (utf8_) bytes = kUtf8Mark;
+  for (const auto& line : lines_) {
+    bytes += line;
+    bytes += eol_;
+  }
   return bytes;
 }
