@@ -102,9 +102,9 @@ void ComposeTicks(long ticks, const std::vector<int32_t>& hovered) {
   }
 }
 
-std::string Html(const std::string& windows1252) {
+std::string Html(const std::string& text) {
   std::string out;
-  for (const char c : Windows1252ToUtf8(windows1252)) {
+  for (const char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -6,6 +6,7 @@
 #include "engine/config.h"
 
 #include "engine/ini_file.h"
+#include "formats/codepage.h"
 #include "os/paths.h"
 #include "seams/seams.h"
 
@@ -23,10 +24,7 @@ bool gWriteFailed = false;
 
 void SetCaptionSink(TCaptionSink sink) { gCaptionSink = sink; }
 
-std::string ShortString(std::string text) {
-  if (text.size() > 255) text.resize(255);
-  return text;
-}
+std::string ShortString(std::string text) { return CutToCharacters(text, 255); }
 
 void LoadConfig(const std::string& fileName) {
   const std::string path = ExeDirPath(fileName);

@@ -27,24 +27,55 @@ uint8_t UnicodeToWindows1252(uint32_t codePoint) {
   return 0;
 }
 
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 std::string Windows1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    const uint32_t cp = Windows1252ToUnicode(static_cast<uint8_t>(c));
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+  for (char c : text) AppendUtf8(out, Windows1252ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view text) {
+  const std::optional<std::u32string> codePoints = Utf8ToCodePoints(text);
+  if (!codePoints) return std::nullopt;
+  std::string out;
+  out.reserve(codePoints->size());
+  for (const char32_t c : *codePoints) {
+    const uint8_t byte = UnicodeToWindows1252(c);
+    if (byte == 0 && c != 0) return std::nullopt;
+    out += static_cast<char>(byte);
   }
   return out;
 }
+
+std::string CutToCharacters(std::string_view utf8, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (seen == count) return std::string(utf8.substr(0, i));
+    ++seen;
+  }
+  return std::string(utf8);
+}
+
+bool StartsWithUtf8Mark(std::string_view bytes) { return bytes.substr(0, 3) == kUtf8Mark; }
 
 std::optional<std::u32string> Utf8ToCodePoints(std::string_view text) {
   std::u32string out;
@@ -60,6 +91,9 @@ std::optional<std::u32string> Utf8ToCodePoints(std::string_view text) {
       if ((next & 0xC0) != 0x80) return std::nullopt;
       c = c << 6 | (next & 0x3Fu);
     }
+    // Overlong forms, surrogates and values past Unicode are no characters.
+    constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
     out += c;
     i += extra + 1;
   }

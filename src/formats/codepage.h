@@ -1,5 +1,7 @@
-// Text in data files is Windows-1252 bytes; the window system and the font
-// engine speak Unicode.
+// Text in data files is Windows-1252 bytes, or UTF-8 where the file starts
+// with the UTF-8 byte-order mark. Inside the program all text is UTF-8: the
+// readers convert as they read, and the window system and the font engine
+// speak Unicode.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,19 @@ uint32_t Windows1252ToUnicode(uint8_t byte);
 uint8_t UnicodeToWindows1252(uint32_t codePoint);
 
 std::string Windows1252ToUtf8(std::string_view text);
+
+// The Windows-1252 bytes of UTF-8 text; nullopt when it is not valid UTF-8
+// or holds a character the code page has not.
+std::optional<std::string> Utf8ToWindows1252(std::string_view text);
+
+void AppendUtf8(std::string& out, uint32_t codePoint);
+
+// The first `count` characters of UTF-8 text (its bytes, where it is not).
+std::string CutToCharacters(std::string_view utf8, size_t count);
+
+// The UTF-8 byte-order mark, with which a data file says it is UTF-8.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+bool StartsWithUtf8Mark(std::string_view bytes);
 
 // The code points of UTF-8 text; nullopt when it is not valid UTF-8.
 std::optional<std::u32string> Utf8ToCodePoints(std::string_view text);

@@ -3,6 +3,9 @@
 // matching quotes loses them, and lines starting with ';' are comments.
 #include "formats/ini_text.h"
 
+#include "formats/codepage.h"
+
+#include <optional>
 #include "formats/int_text.h"
 
 namespace {
@@ -53,6 +56,8 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 }  // namespace
 
 TIniText::TIniText(std::string_view bytes) {
+  utf8_ = StartsWithUtf8Mark(bytes);
+  if (utf8_) bytes.remove_prefix(kUtf8Mark.size());
   if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos) eol_ = "\n";
   std::string current;
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -93,7 +98,7 @@ std::string TIniText::ReadString(const std::string& section, const std::string& 
   if (k < 0) return fallback;
   std::string name, value;
   KeyValue(lines_[static_cast<size_t>(k)], name, value);
-  return value;
+  return utf8_ ? value : Windows1252ToUtf8(value);
 }
 
 int32_t TIniText::ReadInteger(const std::string& section, const std::string& key,
@@ -106,7 +111,11 @@ bool TIniText::ReadBool(const std::string& section, const std::string& key, bool
 }
 
 void TIniText::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) {
+                           const std::string& text) {
+  // A character the code page has not (never one read from the file) keeps
+  // its UTF-8 bytes rather than being lost.
+  const std::optional<std::string> legacy = utf8_ ? std::nullopt : Utf8ToWindows1252(text);
+  const std::string& value = legacy ? *legacy : text;
   const bool readsBack = Unquote(Trim(value)) == value;
   const std::string line = key + "=" + (readsBack ? value : "\"" + value + "\"");
   int s = FindSection(section);
@@ -140,6 +149,10 @@ void TIniText::WriteBool(const std::string& section, const std::string& key, boo
 
 std::string TIniText::Bytes() const {
   std::string bytes;
-  for (const auto& line : lines_) bytes += line + eol_;
+  if (utf8_) bytes = kUtf8Mark;
+  for (const auto& line : lines_) {
+    bytes += line;
+    bytes += eol_;
+  }
   return bytes;
 }

@@ -1,7 +1,9 @@
 // INI text as the configuration uses it: reads fall back to a default when
 // the section or key is missing; a write replaces one key in place or adds it
 // (and its section), leaving every other line as it was. Parsed from bytes;
-// the file on disk is the business of engine/ini_file.h.
+// the file on disk is the business of engine/ini_file.h. Text that starts
+// with the UTF-8 byte-order mark is UTF-8, any other Windows-1252; values
+// go in and out as UTF-8, and a write-back keeps the encoding and the mark.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ public:
 private:
   std::vector<std::string> lines_;
   std::string eol_ = "\r\n";
+  bool utf8_ = false;
 
   int FindSection(const std::string& section) const;
   int FindKey(int sectionLine, const std::string& key) const;

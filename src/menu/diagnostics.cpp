@@ -26,7 +26,7 @@ std::string FormatDiagnostic(const TDiagnostic& d) {
   out += SeverityWord(d.Severity);
   out += ": ";
   // One line per diagnostic, whatever the data held.
-  std::string text = Windows1252ToUtf8(d.Text);
+  std::string text = d.Text;
   std::replace(text.begin(), text.end(), '\r', ' ');
   std::replace(text.begin(), text.end(), '\n', ' ');
   return out + text;

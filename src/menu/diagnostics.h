@@ -15,7 +15,7 @@ struct TDiagnostic {
   std::string File;  // host path relative to the menu set folder
   int32_t Line = 0;  // from 1; 0 for the file as a whole
   TSeverity Severity = TSeverity::Error;
-  std::string Text;  // Windows-1252, as the data's own text
+  std::string Text;  // UTF-8, like every text the readers give
 
   bool operator==(const TDiagnostic&) const = default;
 };

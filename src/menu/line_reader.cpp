@@ -2,6 +2,7 @@
 // same as those saved with CR LF.
 #include "menu/line_reader.h"
 
+#include "formats/codepage.h"
 #include "formats/int_text.h"
 #include "menu/diagnostics.h"
 
@@ -52,6 +53,14 @@ bool LooksShifted(const std::string& text) {
 
 TLineReader::TLineReader(std::string bytes) : bytes_(std::move(bytes)) {
   if (const auto end = bytes_.find(kCtrlZ); end != std::string::npos) bytes_.resize(end);
+  utf8_ = StartsWithUtf8Mark(bytes_);
+  if (utf8_) pos_ = kUtf8Mark.size();
+}
+
+std::string TLineReader::Decoded(std::string_view line) const {
+  if (!utf8_) return Windows1252ToUtf8(line);
+  if (!Utf8ToCodePoints(line)) throw EError("Invalid UTF-8 text");
+  return std::string(line);
 }
 
 bool TLineReader::AtLineEnd() const {
@@ -85,19 +94,21 @@ std::string TLineReader::ReadWholeLine() {
   BeginRead();
   const size_t start = pos_;
   while (!AtLineEnd()) ++pos_;
-  std::string line = bytes_.substr(start, pos_ - start);
+  const std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
   SkipLineEnd();
-  return line;
+  return Decoded(line);
 }
 
 std::string TLineReader::ReadTextLine() {
   BeginRead();
   const size_t start = pos_;
-  while (!AtLineEnd() && pos_ - start < kShortStringMax) ++pos_;
-  std::string line = bytes_.substr(start, pos_ - start);
-  lastCut_ = !AtLineEnd();
-  SkipRestOfLine();
-  return line;
+  while (!AtLineEnd()) ++pos_;
+  std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
+  SkipLineEnd();
+  const std::string_view kept =
+      utf8_ ? CutToCharacters(line, kShortStringMax) : line.substr(0, kShortStringMax);
+  lastCut_ = kept.size() < line.size();
+  return Decoded(kept);
 }
 
 int32_t TLineReader::ReadNumberLine(const char* field) {
@@ -125,7 +136,8 @@ int32_t TLineReader::ReadNumberLine(const char* field) {
   if (auto value = ParseNumberToken(token)) return *value;
   std::string message = "Invalid numeric input";
   if (!field) throw EError(message);
-  message += " '" + token + "' for " + field;
+  // The token as the rest of the text reads, in UTF-8.
+  message += " '" + (utf8_ ? token : Windows1252ToUtf8(token)) + "' for " + field;
   if (start == 0 && ByteOrderMarkOf(bytes_)) {
     throw EError(message + ": the file begins with a byte-order mark (" + ByteOrderMarkOf(bytes_) + ")");
   }
@@ -135,4 +147,15 @@ int32_t TLineReader::ReadNumberLine(const char* field) {
   }
   if (LooksShifted(token)) throw EError(message + ": a line seems to be missing above");
   throw EError(message);
+}
+
+uint8_t TLineReader::ReadHotKeyLine() { return HotKeyOf(ReadNumberLine("HotKey")); }
+
+uint8_t TLineReader::HotKeyOf(int32_t value) const {
+  if (!utf8_) return static_cast<uint8_t>(value);
+  const uint8_t key = value > 0 ? UnicodeToWindows1252(static_cast<uint32_t>(value)) : 0;
+  if (value != 0 && key == 0) {
+    throw EError("Hotkey " + std::to_string(value) + " is no Windows-1252 character");
+  }
+  return key;
 }

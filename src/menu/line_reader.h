@@ -1,7 +1,9 @@
 // Reading the menu data files line by line with their own rules: a line ends
 // at CR, CR LF or LF; Ctrl-Z ends the file; past the end every text reads as
 // empty and every number as 0. Lines are counted, so that a fault can be
-// placed at the line it came from.
+// placed at the line it came from. A file that starts with the UTF-8
+// byte-order mark is UTF-8; any other is Windows-1252. Either way the texts
+// come out as UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +37,18 @@ class TLineReader {
 public:
   explicit TLineReader(std::string bytes);
 
-  // The line's first 255 bytes; the rest of the line is skipped.
+  // The line's first 255 characters; the rest of the line is skipped. In a
+  // UTF-8 file, text that is not UTF-8 throws "Invalid UTF-8 text".
   std::string ReadTextLine();
   // The whole line, of any length.
   std::string ReadWholeLine();
+  // A hotkey: a number line whose low 8 bits are the Windows-1252 code of the
+  // key; in a UTF-8 file the number is a Unicode code point instead, and one
+  // the code page has not throws.
+  uint8_t ReadHotKeyLine();
+  // The key of a hotkey line's number, by the file's encoding as above.
+  uint8_t HotKeyOf(int32_t value) const;
+  bool IsUtf8() const { return utf8_; }
   // Skips every byte of code 32 or less (empty lines too), takes a token of
   // at most 32 bytes, skips the rest of its line. Throws "Invalid numeric
   // input" for a token that is no number; with the field's name, the
@@ -77,6 +87,9 @@ private:
   bool lastCut_ = false;
   std::string lastRest_;
   bool strictEnd_ = false;
+  bool utf8_ = false;
+
+  std::string Decoded(std::string_view line) const;
 
   bool AtLineEnd() const;
   void SkipLineEnd();

@@ -32,7 +32,7 @@ struct TMenuReach {
 // whose time is not a number, which stops the chain.
 std::vector<TMenuReach> FindMenuReach(const std::vector<TMenus>& menus, int32_t mainMenu);
 
-// A lead as an author reads it, in the data's Windows-1252 like the names:
+// A lead as an author reads it, in UTF-8 like the names:
 // "shown at start", "from MainMenu: widget 3 (button) runs 'Options'",
 // "timed chain from Intro: its entry command 'WaitAndGoToNext:3000'".
 std::string DescribeLead(const std::vector<TMenus>& menus, const TLead& lead);

@@ -12,25 +12,14 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
-std::string FromHostText(const std::string& utf8) {
-  const std::optional<std::u32string> points = Utf8ToCodePoints(utf8);
-  if (!points) return utf8;
-  std::string out;
-  for (const char32_t c : *points) {
-    const uint8_t b = UnicodeToWindows1252(c);
-    out += b != 0 ? static_cast<char>(b) : '?';
-  }
-  return out;
-}
-
 std::string CaseClashWarning(const std::string& name, const std::vector<std::string>& files) {
   std::string list;
   for (size_t i = 0; i < files.size(); ++i) {
     if (i > 0) list += i + 1 == files.size() ? " and " : ", ";
-    list += Quote(FromHostText(files[i]));
+    list += Quote(files[i]);
   }
   return Quote(name) + " could stand for " + list + ", whose names differ only in case: " +
-         Quote(FromHostText(files.front())) + " is used; rename or remove the other" +
+         Quote(files.front()) + " is used; rename or remove the other" +
          (files.size() > 2 ? "s" : "");
 }
 
@@ -92,13 +81,15 @@ void TReadWarnings::Encoding(const std::string& bytes) const {
   while (begin > 0 && !blank(bytes[begin - 1])) --begin;
   while (end < bytes.size() && !blank(bytes[end])) ++end;
   const std::string word = bytes.substr(begin, end - begin);
-  const std::string written = FromHostText(word);
+  // Text is UTF-8 inside, so the word as written is its own bytes, and what
+  // a start shows is each byte taken as a character of the code page.
+  const std::string& written = word;
   int32_t line = 1;
   for (size_t i = 0; i < first; ++i) {
     if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
   }
   Warn(line, "this file has no byte-order mark, so it is read as Windows-1252 and " + Quote(written) +
-                 " shows as " + Quote(word) +
+                 " shows as " + Quote(Windows1252ToUtf8(word)) +
                  "; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), or save it "
                  "as Windows-1252");
 }

@@ -1,6 +1,6 @@
 // What a load under a check says of a field that a start reads otherwise
 // than it is written: a kind that is no kind, a number cut to a byte, text
-// after a number, a line cut to 255 bytes, UTF-8 read as Windows-1252.
+// after a number, a line cut to 255 characters, UTF-8 read as Windows-1252.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,6 @@ std::string UnknownKindWarning(const std::string& kindText, bool atFileStart);
 // the one used first).
 std::string CaseClashWarning(const std::string& name, const std::vector<std::string>& files);
 
-// Text of the host (UTF-8) as diagnostics hold it (Windows-1252); a
-// character the code page lacks becomes '?'.
-std::string FromHostText(const std::string& utf8);
-
 // The warnings a check gives as a file's lines are read: each names the
 // field, the file and the line.
 class TReadWarnings {
@@ -37,7 +33,7 @@ public:
   void Byte(const TLineReader& reader, const char* field, int32_t value) const;
   // Text after the number just read.
   void Rest(const TLineReader& reader, const char* field, int32_t value) const;
-  // A text line just read that was cut to 255 bytes.
+  // A text line just read that was cut to 255 characters.
   void Cut(const TLineReader& reader, const char* field) const;
   // A file without a byte-order mark that holds UTF-8 text.
   void Encoding(const std::string& bytes) const;

@@ -73,6 +73,13 @@ int32_t Number(const TScriptLoad& load, const char* field) {
 }
 
 // A number line kept in 8 bits.
+// In a UTF-8 file the number is a character, which need not fit in a byte.
+uint8_t HotKey(const TScriptLoad& load) {
+  const int32_t value = Number(load, "HotKey");
+  if (!load.Reader.IsUtf8()) load.Warnings.Byte(load.Reader, "HotKey", value);
+  return load.Reader.HotKeyOf(value);
+}
+
 uint8_t Byte(const TScriptLoad& load, const char* field) {
   const int32_t value = Number(load, field);
   load.Warnings.Byte(load.Reader, field, value);
@@ -110,7 +117,7 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   w.Command = Text(load, "the command");
   const int32_t commandLine = reader.LastLine();
   w.Tag = Byte(load, "Tag");
-  if (w.Kind == TWidgetKind::Button) w.HotKey = Byte(load, "HotKey");
+  if (w.Kind == TWidgetKind::Button) w.HotKey = HotKey(load);
   w.Hovered = false;
   w.Frame = 0;
   if (source) {

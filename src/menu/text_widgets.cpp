@@ -7,6 +7,7 @@
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
+#include "formats/codepage.h"
 #include "formats/colors.h"
 #include "os/data_file.h"
 #include "base/errors.h"
@@ -159,14 +160,14 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
   lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
   const std::string command = reader.ReadWholeLine();
   const int32_t commandLine = reader.LastLine();
-  if (command.size() > 255) {
+  if (CutToCharacters(command, 255).size() < command.size()) {
     warnings.Warn(commandLine, "the command is longer than 255 characters: only the first 255 are read");
   }
   if (w.Kind == TWidgetKind::Button) {
     const int32_t key = reader.ReadNumberLine("HotKey");
     warnings.Rest(reader, "HotKey", key);
-    warnings.Byte(reader, "HotKey", key);
-    w.HotKey = static_cast<uint8_t>(key);
+    if (!reader.IsUtf8()) warnings.Byte(reader, "HotKey", key);
+    w.HotKey = reader.HotKeyOf(key);
   }
   const int32_t hotKeyLine = w.Kind == TWidgetKind::Button ? reader.LastLine() : 0;
 

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <utility>
 
-#include "formats/codepage.h"
 #include "os/paths.h"
 #include "seams/seams.h"
 #include "os/os_posix_spawn.h"
@@ -29,7 +28,7 @@ constexpr const char* kDesktopOpener = "open";
 constexpr const char* kDesktopOpener = "xdg-open";
 #endif
 
-std::string Quoted(const std::string& name) { return "'" + Windows1252ToUtf8(name) + "'"; }
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
 bool IsRegularFile(const std::string& path, struct stat& st) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -1,5 +1,5 @@
 // The operating-system seam on Windows. Host paths are UTF-8 in the rest of
-// the program (data names are Windows-1252 and map to UTF-8 like on every
+// the program (data names are read into UTF-8 like on every
 // system); every call into Windows takes them as UTF-16, so any name the
 // file system holds can be opened. Errors are told as the errno values the
 // callers know.

@@ -58,32 +58,35 @@ std::u32string FoldHostName(std::string_view name) {
   return FoldWindows1252(name);
 }
 
-// The entry of dir whose name equals part ignoring case, part read as
-// Windows-1252 first and, failing that, as UTF-8; or nullopt.
-std::optional<std::string> MatchIgnoringCase(const std::string& dir, const std::string& part) {
+// The entry of dir whose name equals part ignoring case; failing that, one
+// that equals it read the way a name in UTF-8 bytes once was, written into a
+// Windows-1252 file (its code-page bytes taken as UTF-8); or nullopt.
+std::optional<std::string> MatchIgnoringCase(const std::string& dir, const std::string& part,
+                                             const std::optional<std::string>& legacy) {
   const auto names = OsListFolder(dir.empty() ? "." : dir);
   if (!names) return std::nullopt;
-  const std::u32string asWindows = FoldWindows1252(part);
-  const std::optional<std::u32string> asUtf8 = FoldUtf8(part);
+  const std::u32string asText = FoldHostName(part);
+  const std::optional<std::u32string> asUtf8Bytes = legacy ? FoldUtf8(*legacy) : std::nullopt;
   // Of names that differ only in case, the first in byte order is taken,
   // whatever order the folder lists them in.
   std::optional<std::string> found, foundAsUtf8;
   for (const std::string& name : *names) {
     const std::u32string entry = FoldHostName(name);
-    if (entry == asWindows && (!found || name < *found)) found = name;
-    if (asUtf8 && entry == *asUtf8 && (!foundAsUtf8 || name < *foundAsUtf8)) foundAsUtf8 = name;
+    if (entry == asText && (!found || name < *found)) found = name;
+    if (asUtf8Bytes && entry == *asUtf8Bytes && (!foundAsUtf8 || name < *foundAsUtf8)) foundAsUtf8 = name;
   }
   return found ? found : foundAsUtf8;
 }
 
-// The host name of one part below path: the part as Windows-1252 converted
-// to UTF-8, the raw bytes, then any case; nullopt when none exists.
-std::optional<std::string> FindPart(const std::string& path, const std::string& part,
-                                    const std::string& utf8) {
+// The host name of one part below path: the part as it is, its Windows-1252
+// bytes (a name copied over from a disk without conversion), then any case;
+// nullopt when none exists.
+std::optional<std::string> FindPart(const std::string& path, const std::string& part) {
   if (part == "." || part == "..") return part;
-  if (Exists(Join(path, utf8))) return utf8;
-  if (utf8 != part && Exists(Join(path, part))) return part;
-  return MatchIgnoringCase(path, part);
+  if (Exists(Join(path, part))) return part;
+  const std::optional<std::string> legacy = Utf8ToWindows1252(part);
+  if (legacy && *legacy != part && Exists(Join(path, *legacy))) return legacy;
+  return MatchIgnoringCase(path, part, legacy);
 }
 
 std::vector<std::string> SplitParts(std::string_view name) {
@@ -112,13 +115,12 @@ std::string MapDataPath(std::string_view name, const std::string& base) {
   std::string path = base;
   bool found = true;
   for (const auto& part : SplitParts(name)) {
-    // A name that matches nothing takes its UTF-8 form, so that a file
+    // A name that matches nothing keeps its UTF-8 form, so that a file
     // created under it carries a name the host can show.
-    const std::string utf8 = Windows1252ToUtf8(part);
     std::optional<std::string> host;
-    if (found) host = FindPart(path, part, utf8);
+    if (found) host = FindPart(path, part);
     found = host.has_value();
-    path = Join(path, host ? *host : utf8);
+    path = Join(path, host ? *host : part);
   }
   return path.empty() ? (base.empty() ? std::string(".") : base) : path;
 }

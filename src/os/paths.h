@@ -10,10 +10,10 @@
 // Maps a data file name to a host path below base ("" is the current
 // directory, which is the menu set folder). "\" and "/" both separate; a
 // drive prefix is dropped; a name rooted at "\" starts at base too.
-// Names in data are Windows-1252 and names on disk UTF-8: each part is
-// looked up converted to UTF-8, then as its raw bytes, then ignoring case
-// (A-Z and the accented Latin letters alike). A part that matches nothing,
-// and every part after it, is kept in its UTF-8 form.
+// Names come as UTF-8 (the readers convert Windows-1252 data) and names on
+// disk are UTF-8: each part is looked up as it is, then as its Windows-1252
+// bytes, then ignoring case (A-Z and the accented Latin letters alike). A
+// part that matches nothing, and every part after it, is kept as it is.
 std::string MapDataPath(std::string_view name, const std::string& base = "");
 
 // Files whose names differ only in case, so that a name in the data may

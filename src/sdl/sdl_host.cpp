@@ -476,7 +476,7 @@ TClientArea TSdlHost::ClientArea() {
 void TSdlHost::SetPosition(int left, int top) { SDL_SetWindowPosition(impl_->window, left, top); }
 
 void TSdlHost::SetCaption(const std::string& caption) {
-  SDL_SetWindowTitle(impl_->window, Windows1252ToUtf8(caption).c_str());
+  SDL_SetWindowTitle(impl_->window, caption.c_str());
 }
 
 void TSdlHost::Show() {
@@ -613,7 +613,7 @@ void TSdlHost::ShowBox(uint32_t flags, const std::string& title, const std::stri
   // box has it.
   SDL_CaptureMouse(SDL_FALSE);
   TBoxThread box(s.boxShow,
-                 {flags, Windows1252ToUtf8(title), Windows1252ToUtf8(text), s.BoxParent()});
+                 {flags, title, text, s.BoxParent()});
   // As in a pumped wait, ticks go on and may run nested boxes and waits of
   // their own; only the input of the window is lost.
   TWindowEvents* const form = s.events;

@@ -1,7 +1,6 @@
 // The seams' headless stand-ins and the two ways messages reach the user.
 #include "seams/seams.h"
 
-#include "formats/codepage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -58,8 +57,8 @@ public:
 
 bool gDialogsEnabled = true;
 
-// Messages of the data are Windows-1252 text.
-void WriteLine(const std::string& text) { WriteStderrLine(Windows1252ToUtf8(text)); }
+// Messages carry the data's text, UTF-8 like every text inside.
+void WriteLine(const std::string& text) { WriteStderrLine(text); }
 
 // A line that names its own place ("menus.dat:12: error: ...") stands
 // without the program's name in front, so that editors jump to it.

@@ -2,6 +2,7 @@
 // font list and GDI on Windows. FreeType then draws from the bytes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,5 +18,11 @@ struct TFaceFile {
   std::shared_ptr<const std::string> Bytes;
 };
 
-// faceName is Windows-1252 as written in the data; "" asks for the default.
+// faceName is UTF-8 as read from the data; "" asks for the default.
 std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold);
+
+// The first font the system offers for a character that the face lacks (the
+// face's own family and weight asked for, so that the stand-in suits it), or
+// nullopt when no installed font has the character.
+std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold,
+                                          uint32_t codePoint);

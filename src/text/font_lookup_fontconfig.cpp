@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "formats/codepage.h"
 #include "text/text_render.h"
 
 namespace {
@@ -39,7 +38,7 @@ std::optional<TFaceMatch> MatchPattern(const std::string& faceName, bool bold) {
   TPatternHandle pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
   if (!faceName.empty()) {
-    const std::string family = Windows1252ToUtf8(faceName);  // fontconfig speaks UTF-8
+    const std::string family = faceName;  // fontconfig speaks UTF-8
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   }
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -102,9 +101,45 @@ std::string FaceStandIn(const std::string& faceName) {
   if (faceName.empty()) return "";
   const std::optional<TFaceMatch> match = MatchPattern(faceName, false);
   if (!match) return "(no font)";
-  const std::string asked = Windows1252ToUtf8(faceName);
+  const std::string asked = faceName;
   if (MatchesFaceOrAlias(*match, reinterpret_cast<const FcChar8*>(asked.c_str()))) return "";
   FcChar8* family = nullptr;
   if (FcPatternGetString(match->Font.get(), FC_FAMILY, 0, &family) != FcResultMatch) return "(no font)";
   return reinterpret_cast<const char*>(family);
+}
+
+std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold,
+                                          uint32_t codePoint) {
+  if (!FcInit()) return std::nullopt;
+  TPatternHandle pattern(FcPatternCreate());
+  if (!pattern) return std::nullopt;
+  if (!faceName.empty())
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, codePoint);
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+  FcCharSetDestroy(wanted);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result);
+  if (!fonts) return std::nullopt;
+  std::optional<TFaceFile> found;
+  for (int i = 0; i < fonts->nfont && !found; ++i) {
+    FcCharSet* chars = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+        !FcCharSetHasChar(chars, codePoint) ||
+        FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    TFaceFile face;
+    face.Path = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &face.Index);
+    face.IsBold = HasRealBold(fonts->fonts[i]);
+    found = face;
+  }
+  FcFontSetDestroy(fonts);
+  return found;
 }

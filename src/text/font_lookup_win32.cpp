@@ -123,7 +123,7 @@ std::optional<TGdiFont> AskGdi(const std::wstring& family, bool bold, bool wantB
 }  // namespace
 
 std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
-  const std::wstring family = Utf8ToWide(Windows1252ToUtf8(faceName));
+  const std::wstring family = Utf8ToWide(faceName);
   if (!family.empty()) {
     if (bold) {
       const std::wstring file = FindInRegistry(ValueNames(family, L" Bold"));
@@ -143,7 +143,7 @@ std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold) {
 
 std::string FaceStandIn(const std::string& faceName) {
   if (faceName.empty()) return "";
-  const std::wstring family = Utf8ToWide(Windows1252ToUtf8(faceName));
+  const std::wstring family = Utf8ToWide(faceName);
   std::vector<std::wstring> names = ValueNames(family, L"");
   for (const std::wstring& name : ValueNames(family, L" Regular")) names.push_back(name);
   if (!FindInRegistry(names).empty()) return "";
@@ -151,4 +151,10 @@ std::string FaceStandIn(const std::string& faceName) {
   if (!gdi || gdi->Face.empty()) return "(no font)";
   if (SameText(gdi->Face, family)) return "";
   return WideToUtf8(gdi->Face);
+}
+
+// The system's font link is not asked yet: a character the face lacks draws
+// as the face's missing-glyph box.
+std::optional<TFaceFile> MatchFaceForChar(const std::string&, bool, uint32_t) {
+  return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "text/text_render.h"
 
 #include "formats/codepage.h"
+#include "text/caption_shaper.h"
 #include "text/font_lookup.h"
 #include "base/memory_budget.h"
 #include "os/os.h"
@@ -69,7 +70,15 @@ private:
 struct TOpenFace {
   std::shared_ptr<const std::string> Bytes;  // the file, alive as long as the face
   TFaceHandle Face;
+  std::string Path;
+  int Index = 0;
   int PixelHeight = 0;
+  std::unique_ptr<TShaperFace> Shaper;  // made when a caption first needs shaping
+
+  TShaperFace& ShaperFace() {
+    if (!Shaper) Shaper = std::make_unique<TShaperFace>(Face.get(), *Bytes, Index);
+    return *Shaper;
+  }
 
   bool UseSize(int pixelHeight) {
     if (PixelHeight == pixelHeight) return true;
@@ -155,19 +164,50 @@ public:
 
   const TGlyph& Glyph(unsigned char byte) {
     std::optional<TGlyph>& slot = Glyphs[byte];
-    if (!slot) slot = Load(byte);
+    if (!slot) slot = Load(GlyphIndex(Face.Face.get(), byte));
     return *slot;
+  }
+
+  // A glyph by its number in the face, as shaping gives it.
+  const TGlyph& GlyphAt(FT_UInt index) {
+    auto found = ByIndex.find(index);
+    if (found == ByIndex.end()) found = ByIndex.emplace(index, Load(index)).first;
+    return found->second;
+  }
+
+  TOpenFace& Open() { return Face; }
+  bool HasChar(char32_t c) const { return FT_Get_Char_Index(Face.Face.get(), c) != 0; }
+
+  // A shaped advance, in design units, as 26.6 pixels; made-up bold widens
+  // every glyph as it does in the byte layout.
+  int64_t Advance64(int32_t units) {
+    const TShaperFace& shaper = Face.ShaperFace();
+    return std::llround(static_cast<double>(units) * PixelHeight * 64.0 / shaper.UnitsPerEm()) +
+           (MakeBold && units != 0 ? BoldExtra64() : 0);
+  }
+  int64_t Offset64(int32_t units) {
+    return std::llround(static_cast<double>(units) * PixelHeight * 64.0 /
+                        Face.ShaperFace().UnitsPerEm());
   }
 
 private:
   void MeasureLines();
-  TGlyph Load(unsigned char byte);
+  TGlyph Load(FT_UInt index);
+  int64_t BoldExtra64();
 
   TOpenFace& Face;
   int PixelHeight;
   bool MakeBold;
   std::array<std::optional<TGlyph>, 256> Glyphs;
+  std::map<FT_UInt, TGlyph> ByIndex;
 };
+
+int64_t TSizedFont::BoldExtra64() {
+  if (!Face.UseSize(PixelHeight)) return 0;
+  const FT_Face face = Face.Face.get();
+  const FT_Pos em = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale);
+  return std::max<FT_Pos>(64, em / 24);
+}
 
 void TSizedFont::MeasureLines() {
   const FT_Face face = Face.Face.get();
@@ -186,11 +226,11 @@ void TSizedFont::MeasureLines() {
   LineHeight = std::max(LineHeight, 1);
 }
 
-TGlyph TSizedFont::Load(unsigned char byte) {
+TGlyph TSizedFont::Load(FT_UInt index) {
   TGlyph glyph;
   const FT_Face face = Face.Face.get();
   if (!Face.UseSize(PixelHeight)) return glyph;
-  if (FT_Load_Glyph(face, GlyphIndex(face, byte), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
     return glyph;
   if (MakeBold && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) Embolden(face);
   glyph.Advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
@@ -204,6 +244,26 @@ class TFontCache {
 public:
   TSizedFont* Find(const std::string& faceName, bool bold, int pixelHeight) {
     const TChoice choice = Choose(faceName, bold);
+    if (!choice.Face) return nullptr;
+    std::unique_ptr<TSizedFont>& font = Fonts[{choice.Face, pixelHeight, choice.MakeBold}];
+    if (!font) font = std::make_unique<TSizedFont>(*choice.Face, pixelHeight, choice.MakeBold);
+    return font.get();
+  }
+
+  // The font that draws a character the face lacks: the first the system
+  // offers for it, at the same height and weight; null when none has it.
+  TSizedFont* FindForChar(const std::string& faceName, bool bold, int pixelHeight, char32_t c) {
+    const auto key = std::make_tuple(faceName, bold, c);
+    auto known = CharChoices.find(key);
+    if (known == CharChoices.end()) {
+      TChoice choice;
+      if (const std::optional<TFaceFile> file = MatchFaceForChar(faceName, bold, c)) {
+        choice.Face = Open(*file);
+        choice.MakeBold = bold && !file->IsBold;
+      }
+      known = CharChoices.emplace(key, choice).first;
+    }
+    const TChoice choice = known->second;
     if (!choice.Face) return nullptr;
     std::unique_ptr<TSizedFont>& font = Fonts[{choice.Face, pixelHeight, choice.MakeBold}];
     if (!font) font = std::make_unique<TSizedFont>(*choice.Face, pixelHeight, choice.MakeBold);
@@ -243,7 +303,11 @@ private:
       return nullptr;
     // FreeType picks Unicode by itself; a symbol font may have nothing else.
     if (!face->charmap && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
-    open = std::make_unique<TOpenFace>(TOpenFace{std::move(bytes), TFaceHandle(face)});
+    open = std::make_unique<TOpenFace>();
+    open->Bytes = std::move(bytes);
+    open->Face = TFaceHandle(face);
+    open->Path = file.Path;
+    open->Index = file.Index;
     return open.get();
   }
 
@@ -265,6 +329,7 @@ private:
   TFreeType FreeType;
   std::map<std::pair<std::string, int>, std::unique_ptr<TOpenFace>> Faces;
   std::map<std::pair<std::string, bool>, TChoice> Choices;
+  std::map<std::tuple<std::string, bool, char32_t>, TChoice> CharChoices;
   std::map<std::tuple<TOpenFace*, int, bool>, std::unique_ptr<TSizedFont>> Fonts;
 };
 
@@ -287,6 +352,19 @@ uint32_t Blend(uint32_t dst, uint32_t color, uint32_t alpha) {
     out |= ((c * alpha + d * (255u - alpha) + 127u) / 255u) << shift;
   }
   return out;
+}
+
+void BlitGlyph(TBitmap& bmp, uint32_t color, const TGlyph& glyph, int left, int top) {
+  const int x0 = std::max(0, -left);
+  const int x1 = std::min(glyph.Width, bmp.Width - left);
+  const int y0 = std::max(0, -top);
+  const int y1 = std::min(glyph.Rows, bmp.Height - top);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* coverage = glyph.Coverage.data() + static_cast<size_t>(y) * glyph.Width;
+    uint32_t* row = bmp.Row(top + y);
+    for (int x = x0; x < x1; ++x)
+      if (coverage[x] != 0) row[left + x] = Blend(row[left + x], color, coverage[x]);
+  }
 }
 
 class TCaptionPainter {
@@ -372,16 +450,219 @@ int TCaptionPainter::DrawRun(std::string_view run, int x) {
 }
 
 void TCaptionPainter::Blit(const TGlyph& glyph, int left, int top) {
-  const int x0 = std::max(0, -left);
-  const int x1 = std::min(glyph.Width, Bmp.Width - left);
-  const int y0 = std::max(0, -top);
-  const int y1 = std::min(glyph.Rows, Bmp.Height - top);
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* coverage = glyph.Coverage.data() + static_cast<size_t>(y) * glyph.Width;
-    uint32_t* row = Bmp.Row(top + y);
-    for (int x = x0; x < x1; ++x)
-      if (coverage[x] != 0) row[left + x] = Blend(row[left + x], Color, coverage[x]);
+  BlitGlyph(Bmp, Color, glyph, left, top);
+}
+
+// Captions with characters beyond the code page: paragraphs as in the byte
+// layout, each split into runs of one direction, script and font, shaped,
+// wrapped between words by the same rules, and each line put in visual
+// order before it is drawn.
+class TShapedPainter {
+public:
+  TShapedPainter(TBitmap& bmp, TSizedFont& font, const TTextStyle& style, int pixelHeight)
+      : Bmp(bmp), Font(font), Style(style), PixelHeight(pixelHeight) {}
+
+  void Paint(const std::u32string& caption);
+  // One line, unwrapped: its characters' indexes in the order they are drawn.
+  std::vector<size_t> VisualOrder(const std::u32string& line);
+  std::vector<TLaidGlyph> Glyphs(const std::u32string& line);
+
+private:
+  struct TRun {
+    size_t Start = 0;
+    size_t Length = 0;
+    uint8_t Level = 0;
+    TSizedFont* Font = nullptr;
+  };
+
+  void Begin(const std::u32string& paragraph);
+  void PaintParagraph(const std::u32string& paragraph);
+  std::vector<TRun> Runs(size_t start, size_t length, const std::vector<uint8_t>& levels) const;
+  std::vector<TRun> VisualRuns(size_t start, size_t length);
+  int Measure(size_t start, size_t length);
+  void DrawLine(size_t start, size_t length);
+  bool BelowBitmap() const { return LineTop >= Bmp.Height; }
+
+  TBitmap& Bmp;
+  TSizedFont& Font;
+  const TTextStyle& Style;
+  int PixelHeight;
+  int LineTop = 0;
+  // The paragraph being laid out, and per character its level, script and font.
+  const std::u32string* Text = nullptr;
+  std::vector<uint8_t> Levels;
+  bool RightToLeft = false;
+  std::vector<uint32_t> Scripts;
+  std::vector<TSizedFont*> CharFonts;
+};
+
+void TShapedPainter::Begin(const std::u32string& paragraph) {
+  Text = &paragraph;
+  Levels = ParagraphLevels(paragraph, RightToLeft);
+  // Characters of no script of their own go with the script around them.
+  Scripts.assign(paragraph.size(), 0);
+  uint32_t last = 0;
+  for (size_t i = 0; i < paragraph.size(); ++i) {
+    if (const uint32_t script = ScriptOf(paragraph[i])) last = script;
+    Scripts[i] = last;
   }
+  for (size_t i = paragraph.size(); i-- > 0;) {
+    if (Scripts[i] != 0) break;
+    Scripts[i] = i + 1 < paragraph.size() ? Scripts[i + 1] : 0;
+  }
+  CharFonts.assign(paragraph.size(), &Font);
+  for (size_t i = 0; i < paragraph.size(); ++i) {
+    const char32_t c = paragraph[i];
+    if (c <= ' ' || Font.HasChar(c)) continue;
+    if (TSizedFont* other = Fonts().FindForChar(Style.FaceName, Style.Bold, PixelHeight, c))
+      CharFonts[i] = other;
+  }
+}
+
+std::vector<TShapedPainter::TRun> TShapedPainter::Runs(size_t start, size_t length,
+                                                      const std::vector<uint8_t>& levels) const {
+  std::vector<TRun> runs;
+  for (size_t i = start; i < start + length; ++i) {
+    const uint8_t level = levels[i - start];
+    if (!runs.empty()) {
+      TRun& run = runs.back();
+      const size_t prev = i - 1;
+      if (run.Level == level && Scripts[prev] == Scripts[i] && CharFonts[prev] == CharFonts[i]) {
+        ++run.Length;
+        continue;
+      }
+    }
+    runs.push_back({i, 1, level, CharFonts[i]});
+  }
+  return runs;
+}
+
+// The runs of a line from left to right: from the highest level down to the
+// lowest odd one, every stretch at that level or above is reversed.
+std::vector<TShapedPainter::TRun> TShapedPainter::VisualRuns(size_t start, size_t length) {
+  std::vector<TRun> runs =
+      Runs(start, length, LineLevels(*Text, Levels, start, length, RightToLeft));
+  uint8_t highest = 0, lowestOdd = 0xFF;
+  for (const TRun& run : runs) {
+    highest = std::max(highest, run.Level);
+    if (run.Level % 2 == 1) lowestOdd = std::min(lowestOdd, run.Level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].Level < level) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < runs.size() && runs[end].Level >= level) ++end;
+      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
+                   runs.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end;
+    }
+  }
+  return runs;
+}
+
+// As in the byte layout, past the right edge only "too wide" matters.
+int TShapedPainter::Measure(size_t start, size_t length) {
+  int64_t width64 = 0;
+  const auto first = Levels.begin() + static_cast<std::ptrdiff_t>(start);
+  const std::vector<uint8_t> levels(first, first + static_cast<std::ptrdiff_t>(length));
+  for (const TRun& run : Runs(start, length, levels)) {
+    if (width64 > (int64_t{Bmp.Width} << 6)) break;
+    TShaperFace& shaper = run.Font->Open().ShaperFace();
+    for (const TShapedGlyph& g : shaper.Shape(*Text, run.Start, run.Length, run.Level % 2 == 1))
+      width64 += run.Font->Advance64(g.Advance);
+  }
+  return static_cast<int>(std::min<int64_t>((width64 + 32) >> 6, int64_t{Bmp.Width} + 1));
+}
+
+void TShapedPainter::DrawLine(size_t start, size_t length) {
+  const int baseline = LineTop + Font.Ascent;
+  int64_t pen64 = 0;
+  for (const TRun& run : VisualRuns(start, length)) {
+    TSizedFont& font = *run.Font;
+    for (const TShapedGlyph& g :
+         font.Open().ShaperFace().Shape(*Text, run.Start, run.Length, run.Level % 2 == 1)) {
+      if ((pen64 >> 6) >= Bmp.Width) return;
+      const TGlyph& glyph = font.GlyphAt(g.Glyph);
+      const int x = static_cast<int>((pen64 + font.Offset64(g.XOffset) + 32) >> 6);
+      const int y = baseline - static_cast<int>((font.Offset64(g.YOffset) + 32) >> 6);
+      BlitGlyph(Bmp, Style.Color, glyph, x + glyph.Left, y - glyph.Top);
+      pen64 += font.Advance64(g.Advance);
+    }
+  }
+}
+
+void TShapedPainter::Paint(const std::u32string& caption) {
+  size_t start = 0;
+  while (!BelowBitmap()) {
+    size_t end = start;
+    while (end < caption.size() && caption[end] != '\r' && caption[end] != '\n') ++end;
+    PaintParagraph(caption.substr(start, end - start));
+    if (end == caption.size()) return;
+    LineTop += Font.LineHeight;
+    const bool pair = caption[end] == '\r' && end + 1 < caption.size() && caption[end + 1] == '\n';
+    start = end + (pair ? 2 : 1);
+  }
+}
+
+// The word wrap of the byte layout, on shaped widths: spaces before a word
+// travel with it and are dropped at a wrap. A line is drawn whole once its
+// last word is known, since its words may run right to left.
+void TShapedPainter::PaintParagraph(const std::u32string& text) {
+  Begin(text);
+  auto spaceAt = [&](size_t i) { return text[i] == ' '; };
+  size_t lineStart = 0, lineEnd = 0;
+  int x = 0;
+  bool lineHasWord = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t wordStart = at;
+    while (wordStart < text.size() && spaceAt(wordStart)) ++wordStart;
+    if (wordStart == text.size()) break;  // trailing spaces leave no ink
+    size_t wordEnd = wordStart;
+    while (wordEnd < text.size() && !spaceAt(wordEnd)) ++wordEnd;
+    const int gap = Measure(at, wordStart - at);
+    const int word = Measure(wordStart, wordEnd - wordStart);
+    if (lineHasWord && x + gap + word > Bmp.Width) {
+      DrawLine(lineStart, lineEnd - lineStart);
+      LineTop += Font.LineHeight;
+      if (BelowBitmap()) return;
+      lineStart = wordStart;
+      x = word;
+    } else {
+      x += gap + word;
+    }
+    lineEnd = wordEnd;
+    lineHasWord = true;
+    at = wordEnd;
+  }
+  if (lineHasWord) DrawLine(lineStart, lineEnd - lineStart);
+}
+
+std::vector<size_t> TShapedPainter::VisualOrder(const std::u32string& line) {
+  Begin(line);
+  std::vector<size_t> order;
+  for (const TRun& run : VisualRuns(0, line.size())) {
+    for (size_t k = 0; k < run.Length; ++k)
+      order.push_back(run.Level % 2 == 1 ? run.Start + run.Length - 1 - k : run.Start + k);
+  }
+  return order;
+}
+
+std::vector<TLaidGlyph> TShapedPainter::Glyphs(const std::u32string& line) {
+  Begin(line);
+  std::vector<TLaidGlyph> out;
+  for (const TRun& run : VisualRuns(0, line.size())) {
+    TOpenFace& face = run.Font->Open();
+    const bool rtl = run.Level % 2 == 1;
+    for (const TShapedGlyph& g : face.ShaperFace().Shape(line, run.Start, run.Length, rtl)) {
+      out.push_back({run.Start, run.Length, run.Level % 2 == 1, face.Path, face.Index, g.Glyph,
+                     g.Cluster, g.Advance, g.XOffset, g.YOffset});
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -389,7 +670,31 @@ void TCaptionPainter::Blit(const TGlyph& glyph, int left, int top) {
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption) {
   if (bmp.Width <= 0 || bmp.Height <= 0 || caption.empty()) return;
   TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
-  if (font) TCaptionPainter(bmp, *font, style.Color).Paint(caption);
+  if (!font) return;
+  // Text the code page can hold is drawn byte by byte as it always was, so
+  // that such captions look the same whichever encoding their file has.
+  if (const std::optional<std::string> bytes = Utf8ToWindows1252(caption)) {
+    TCaptionPainter(bmp, *font, style.Color).Paint(*bytes);
+    return;
+  }
+  const std::optional<std::u32string> text = Utf8ToCodePoints(caption);
+  if (text) TShapedPainter(bmp, *font, style, EmHeight(style.PixelHeight)).Paint(*text);
+}
+
+std::vector<size_t> CaptionVisualOrder(const TTextStyle& style, const std::string& line) {
+  TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
+  const std::optional<std::u32string> text = Utf8ToCodePoints(line);
+  if (!font || !text) return {};
+  TBitmap none(1, 1, 0u);
+  return TShapedPainter(none, *font, style, EmHeight(style.PixelHeight)).VisualOrder(*text);
+}
+
+std::vector<TLaidGlyph> ShapeCaptionLine(const TTextStyle& style, const std::string& line) {
+  TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
+  const std::optional<std::u32string> text = Utf8ToCodePoints(line);
+  if (!font || !text) return {};
+  TBitmap none(1, 1, 0u);
+  return TShapedPainter(none, *font, style, EmHeight(style.PixelHeight)).Glyphs(*text);
 }
 
 void ReleaseFonts() { FontCacheSlot().reset(); }

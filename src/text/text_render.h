@@ -6,23 +6,48 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/bitmap.h"
 
 struct TTextStyle {
-  std::string FaceName;   // as written in the data, e.g. "Arial"
+  std::string FaceName;   // as written in the data (UTF-8), e.g. "Arial"
   int PixelHeight = 16;   // character (em) height in pixels
   bool Bold = false;
   uint32_t Color = 0;     // pixel value, 0x00RRGGBB
 };
 
-// Draws a caption of Windows-1252 bytes into bmp, laid out in the rectangle
+// Draws a caption of UTF-8 text into bmp, laid out in the rectangle
 // (0, 0)-(bmp.Width, bmp.Height): a CR LF pair breaks the line, lines wrap
 // between words where the next word would pass the right edge, a word wider
 // than the line stays whole and is cut by the bitmap's edge. Glyphs are
 // blended over the pixels already there. Glyph images, cached until
 // ReleaseFonts, are charged to the memory budget (EMemoryBudget past it).
+// Text beyond Windows-1252 is shaped, put in bidirectional order and takes
+// the characters its font lacks from the fonts the system offers for them.
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);
+
+// One glyph of a shaped line, with the run it belongs to (in characters of
+// the line) and the font that draws it; advances and offsets in that font's
+// design units.
+struct TLaidGlyph {
+  size_t RunStart = 0;
+  size_t RunLength = 0;
+  bool RightToLeft = false;
+  std::string FontFile;
+  int FontIndex = 0;
+  uint32_t Glyph = 0;
+  uint32_t Cluster = 0;  // within the run
+  int32_t Advance = 0;
+  int32_t XOffset = 0;
+  int32_t YOffset = 0;
+};
+
+// How DrawCaption lays out one line of text beyond the code page, unwrapped:
+// its glyphs from left to right, and its characters' indexes (in code
+// points) in the order they are drawn.
+std::vector<TLaidGlyph> ShapeCaptionLine(const TTextStyle& style, const std::string& line);
+std::vector<size_t> CaptionVisualOrder(const TTextStyle& style, const std::string& line);
 
 // Empty when the system has the face's family (with fontconfig, also an
 // alias it binds as the same family: Arial finds Liberation Sans);

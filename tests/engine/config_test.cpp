@@ -250,6 +250,61 @@ TEST_F(ConfigTest, LongTextsAreCutTo255) {
   EXPECT_EQ(Config.BackgroundColor, longName.substr(0, 255));
 }
 
+// A file that starts with the UTF-8 mark is UTF-8, any other Windows-1252;
+// the values come out as UTF-8 and the write-back keeps the file's encoding
+// and mark, so a second run changes nothing.
+TEST_F(ConfigTest, EncodingFollowsTheMarkAndSurvivesTheWriteBack) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string tail = "ScreenWidth=640\r\nScreenHeight=480\r\nFullScreen=0\r\nMaxScreen=0\r\n"
+                           "FitScreen=0\r\nBackgroundColor=clBlack\r\n";
+  struct TCase {
+    const char* Name;
+    std::string File;
+    std::string Title, MenuFileName;  // as UTF-8
+    std::string AfterWrite;
+  };
+  const std::string greekTitle = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";  // Athina
+  const std::string greekMenus = "\xCE\xBC\xCE\xB5\xCE\xBD\xCE\xBF\xCF\x8D.dat";
+  const TCase cases[] = {
+      {"UTF-8 with its mark",
+       mark + "[PARAMS]\r\nTitle=" + greekTitle + "\r\nMenuFileName=" + greekMenus + "\r\n",
+       greekTitle, greekMenus,
+       mark + "[PARAMS]\r\nTitle=" + greekTitle + "\r\nMenuFileName=" + greekMenus + "\r\n" + tail},
+      {"no mark: Windows-1252, written back in it",
+       "[PARAMS]\r\nTitle=Caf\xE9 \x80\r\nMenuFileName=m\xE9nu.dat\r\n",
+       "Caf\xC3\xA9 \xE2\x82\xAC", "m\xC3\xA9nu.dat",
+       "[PARAMS]\r\nTitle=Caf\xE9 \x80\r\nMenuFileName=m\xE9nu.dat\r\n" + tail},
+      {"UTF-8 bytes without the mark are Windows-1252 text",
+       "[PARAMS]\r\nMenuFileName=m\xC3\xA9nu.dat\r\n", "", "m\xC3\x83\xC2\xA9nu.dat",
+       "[PARAMS]\r\nMenuFileName=m\xC3\xA9nu.dat\r\n" + tail},
+      {"a mark that does not start the file is text",
+       "[PARAMS]\r\nMenuFileName=" + mark + "a.dat\r\n", "", "\xC3\xAF\xC2\xBB\xC2\xBF" "a.dat",
+       "[PARAMS]\r\nMenuFileName=" + mark + "a.dat\r\n" + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gCaption = "unset";
+    Write(c.File);
+    LoadConfig("config.cfg");
+    EXPECT_EQ(gCaption, c.Title);
+    EXPECT_EQ(ApplicationTitle(), c.Title);
+    EXPECT_EQ(Config.MenuFileName, c.MenuFileName);
+    SaveConfig("config.cfg");
+    EXPECT_EQ(Read(), c.AfterWrite);
+    LoadConfig("config.cfg");
+    SaveConfig("config.cfg");
+    EXPECT_EQ(Read(), c.AfterWrite);
+  }
+}
+
+TEST_F(ConfigTest, LongUtf8TextsAreCutTo255Characters) {
+  std::string longName;
+  for (int i = 0; i < 300; ++i) longName += "\xCE\xB1";  // alpha, two bytes each
+  Write("\xEF\xBB\xBF[PARAMS]\r\nMenuFileName=" + longName + "\r\n");
+  LoadConfig("config.cfg");
+  EXPECT_EQ(Config.MenuFileName, longName.substr(0, 510));
+}
+
 // The user may write config.cfg but not read it: its settings are unknown,
 // so it must stay exactly as it is.
 TEST_F(ConfigTest, FileThatCannotBeReadIsNeverWrittenBack) {

@@ -623,8 +623,8 @@ TEST(DiagnosticTest, FormatsAsCompilersDo) {
             "menus.dat:37: error: 'abc' is not a valid integer value");
   EXPECT_EQ(FormatDiagnostic({"menus.dat", 0, TSeverity::Error, "File not found"}),
             "menus.dat: error: File not found");
-  // Text of the data is Windows-1252; a line break in it stays on one line.
-  EXPECT_EQ(FormatDiagnostic({"data/Options.mn", 12, TSeverity::Warning, "no menu is named '\xC9t\xE9\r\nx'"}),
+  // A line break in the data's text stays on one line.
+  EXPECT_EQ(FormatDiagnostic({"data/Options.mn", 12, TSeverity::Warning, "no menu is named '\xC3\x89t\xC3\xA9\r\nx'"}),
             "data/Options.mn:12: warning: no menu is named '\xC3\x89t\xC3\xA9  x'");
 }
 

@@ -167,7 +167,7 @@ TEST(LineReaderTest, HighCharactersAreNotBlanks) {
   TLineReader reader("\xA0" "5\r\n");
   EXPECT_EQ(TryNumber(reader), std::nullopt);
   TLineReader text("\xE9t\xE9\r\n");
-  EXPECT_EQ(text.ReadTextLine(), "\xE9t\xE9");
+  EXPECT_EQ(text.ReadTextLine(), "\xC3\xA9t\xC3\xA9");  // as UTF-8
 }
 
 // Each read tells the line its value came from, whatever ends the lines and

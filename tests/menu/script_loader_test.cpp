@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/config.h"
+#include "menu/diagnostics.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "base/errors.h"
@@ -270,6 +271,69 @@ TEST_F(ScriptLoaderTest, EightBitFieldsKeepTheLowBits) {
     EXPECT_EQ(w.FrameDelay, c.ExpectDelay);
     EXPECT_EQ(w.Tag, c.ExpectTag);
     EXPECT_EQ(w.HotKey, c.ExpectHotKey);
+  }
+}
+
+// A script that starts with the UTF-8 mark is read as UTF-8; any other as
+// Windows-1252, whatever its bytes. Texts come out as UTF-8 either way. A
+// hotkey stays one Windows-1252 byte: in a UTF-8 script its number is a
+// Unicode character, which the code page must have.
+TEST_F(ScriptLoaderTest, EncodingFollowsTheMark) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string alpha = "\xCE\xB1";  // two bytes in UTF-8
+  std::string longGreek;
+  for (int i = 0; i < 300; ++i) longGreek += alpha;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string MenuName, Command;  // as UTF-8, when the load succeeds
+    uint8_t HotKey = 0;
+    std::string Error;  // else the message and its line
+    int32_t Line = 0;
+  };
+  auto script = [](const std::string& name, const std::string& command, const std::string& hotKey) {
+    return Join(Script({{.Name = name,
+                         .Widgets = {{.Kind = "button", .Command = command, .HotKey = hotKey}}}}));
+  };
+  const std::string greek = "\xCE\x9C\xCE\xB5\xCE\xBD\xCE\xBF\xCF\x8D";  // Menou
+  const TCase cases[] = {
+      {"UTF-8 with its mark", mark + script(greek, "Caf\xC3\xA9", "233"), greek, "Caf\xC3\xA9", 0xE9},
+      {"a UTF-8 hotkey the code page has in its 0x80 row", mark + script("M", "", "8364"), "M", "", 0x80},
+      {"no mark: Windows-1252", script("Caf\xE9", "\x80", "353"), "Caf\xC3\xA9", "\xE2\x82\xAC", 97},
+      {"UTF-8 bytes without the mark are Windows-1252 text", script("Caf\xC3\xA9", "", "65"),
+       "Caf\xC3\x83\xC2\xA9", "", 65},
+      {"a mark that does not start the file is text", script(mark + "M", "", "65"),
+       "\xC3\xAF\xC2\xBB\xC2\xBFM", "", 65},
+      {"255 characters, not bytes, after the mark", mark + script(longGreek, "", "65"),
+       longGreek.substr(0, 510), "", 65},
+      {"invalid UTF-8 in a text line", mark + script("Caf\xE9", "", "65"), "", "", 0,
+       "Invalid UTF-8 text", 2},
+      {"a cut-off sequence in a widget's command", mark + script("M", "ab\xCE", "65"), "", "", 0,
+       "Invalid UTF-8 text", 16},
+      {"invalid UTF-8 in a number line", mark + Join({"\xFF"}), "", "", 0, "Invalid numeric input", 1},
+      {"a UTF-8 hotkey the code page has not", mark + script("M", "", "945"), "", "", 0,
+       "Hotkey 945 is no Windows-1252 character", 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetSharedState();
+    WriteFile("menus.dat", c.Bytes);
+    if (!c.Error.empty()) {
+      try {
+        LoadMenus();
+        ADD_FAILURE() << "loaded";
+      } catch (const ELocatedError& e) {
+        EXPECT_EQ(std::string(e.what()), c.Error);
+        EXPECT_EQ(e.Line, c.Line);
+      }
+      continue;
+    }
+    ASSERT_EQ(RunLoadMenus(), std::nullopt);
+    const TMenus& menu = Menus.at(0);
+    EXPECT_EQ(menu.Name, c.MenuName);
+    ASSERT_EQ(menu.Widgets.size(), 1u);
+    EXPECT_EQ(menu.Widgets[0].Command, c.Command);
+    EXPECT_EQ(menu.Widgets[0].HotKey, c.HotKey);
   }
 }
 

@@ -1,6 +1,7 @@
 // Windows-style names from the data mapped onto a case-sensitive host tree.
 // The tree is built in a scratch folder that is the current directory.
 #include "os/paths.h"
+#include "formats/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,9 @@ TEST_F(PathsTest, MapsNamesBelowTheCurrentDirectory) {
   }
 }
 
-// Data names are Windows-1252 bytes; names on disk are UTF-8 (or, copied
-// without conversion, the same Windows-1252 bytes).
+// Names written in a Windows-1252 file reach the mapping as the reader gives
+// them, in UTF-8; names on disk are UTF-8 (or, copied without conversion,
+// the same Windows-1252 bytes).
 TEST_F(PathsTest, MapsWindows1252NamesOntoUtf8Names) {
   WriteFile("\xC3\xA9" "cran.bmp", "x");                   // écran.bmp
   WriteFile("M\xC3\xA9" "dia/Th\xC3\xA8me.ogg", "x");      // Média/Thème.ogg
@@ -113,7 +115,7 @@ TEST_F(PathsTest, MapsWindows1252NamesOntoUtf8Names) {
 #endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_TRUE(IsHostName(MapDataPath(c.Written), c.Host));
+    EXPECT_TRUE(IsHostName(MapDataPath(Windows1252ToUtf8(c.Written)), c.Host));
   }
 }
 
@@ -134,7 +136,7 @@ TEST_F(PathsTest, ExeDirPathMapsBelowTheExecutableFolder) {
   SetExeDir(dir_.Path() + "/Data");
   EXPECT_TRUE(IsHostName(ExeDirPath("SUB\\file.bmp"), dir_.Path() + "/Data/Sub/File.BMP"));
   WriteFile("Data/Musique/th\xC3\xA8me.ogg", "x");  // music names go through the same mapping
-  EXPECT_TRUE(IsHostName(ExeDirPath("musique\\TH\xC8ME.OGG"),
+  EXPECT_TRUE(IsHostName(ExeDirPath("musique\\TH\xC3\x88ME.OGG"),
                          dir_.Path() + "/Data/Musique/th\xC3\xA8me.ogg"));
   SetExeDir(saved);
 }

@@ -3,6 +3,7 @@
 // units per em 2048, Windows ascent 1854 and descent 434; at 16 pixels an
 // "a" or "b" advances 9 pixels, a space 4, an "M" or "m" 13.
 #include "text/text_render.h"
+#include "formats/codepage.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -24,10 +25,12 @@ TTextStyle Style(int pixelHeight = 16, bool bold = false, std::string face = "Ar
   return TTextStyle{std::move(face), pixelHeight, bold, kInk};
 }
 
+// The caption as written in a Windows-1252 file; DrawCaption takes it as the
+// reader hands it on, in UTF-8.
 TBitmap Render(const std::string& caption, const TTextStyle& style, int width = 200,
                int height = 80) {
   TBitmap bmp(width, height, kPaper);
-  DrawCaption(bmp, style, caption);
+  DrawCaption(bmp, style, Windows1252ToUtf8(caption));
   return bmp;
 }
 
@@ -297,7 +300,7 @@ TEST(TextRender, TinyAndEmptyBitmapsAreDrawnIntoWithoutStrayWrites) {
     for (const int pixelHeight : {1, 16, 100, -100, INT_MAX, INT_MIN})
       for (const bool bold : {false, true}) {
         TBitmap bmp(width, height, kPaper);
-        DrawCaption(bmp, Style(pixelHeight, bold), caption);
+        DrawCaption(bmp, Style(pixelHeight, bold), Windows1252ToUtf8(caption));
         EXPECT_EQ(bmp.Pixels.size(), static_cast<size_t>(width) * height);
       }
 }

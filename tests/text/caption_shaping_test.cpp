@@ -1,0 +1,236 @@
+// Captions beyond Windows-1252: each run's glyphs, their order and advances
+// must be what hb-shape gives for the same font and text, the characters'
+// order on screen what the fribidi command gives, and a character the face
+// lacks must come from a font that has it. The command-line tools are the
+// independent witnesses; a test is skipped where they are not installed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/codepage.h"
+#include "formats/image_encode.h"
+#include "formats/image_reader.h"
+#include "text/font_lookup.h"
+#include "text/text_render.h"
+
+namespace {
+
+constexpr uint32_t kPaper = 0x00FFFFFF;
+constexpr uint32_t kInk = 0x00000000;
+
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+std::string RunTool(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+TTextStyle Style(const std::string& face) { return TTextStyle{face, 24, false, kInk}; }
+
+// The font file fontconfig gives a face, where it is that face's family.
+std::string FontFileOf(const std::string& face) {
+  const auto file = MatchFace(face, false);
+  return file ? file->Path : "";
+}
+
+// Our glyphs of one run in hb-shape's notation: [gid=cluster+advance|...],
+// with @x,y where a glyph is moved.
+std::string AsHbShape(const std::vector<TLaidGlyph>& glyphs, size_t runStart) {
+  std::ostringstream out;
+  out << "[";
+  bool first = true;
+  for (const TLaidGlyph& g : glyphs) {
+    if (g.RunStart != runStart) continue;
+    if (!first) out << "|";
+    first = false;
+    out << g.Glyph << "=" << g.Cluster;
+    if (g.XOffset != 0 || g.YOffset != 0) out << "@" << g.XOffset << "," << g.YOffset;
+    out << "+" << g.Advance;
+  }
+  out << "]";
+  return out.str();
+}
+
+std::string HbShape(const TLaidGlyph& run, const std::u32string& line) {
+  std::string text;
+  for (size_t i = run.RunStart; i < run.RunStart + run.RunLength; ++i) AppendUtf8(text, line[i]);
+  return RunTool("hb-shape --no-glyph-names --font-funcs=ot --face-index=" +
+             std::to_string(run.FontIndex) + " --direction=" + (run.RightToLeft ? "rtl" : "ltr") +
+             " " + Quoted(run.FontFile) + " " + Quoted(text));
+}
+
+struct TShapeCase {
+  const char* Name;
+  const char* Face;
+  std::string Text;
+  size_t Runs;  // how many runs the line splits into
+};
+
+class CaptionShapingTest : public ::testing::TestWithParam<TShapeCase> {};
+
+TEST_P(CaptionShapingTest, EveryRunMatchesHbShape) {
+  const TShapeCase& c = GetParam();
+  if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";
+  if (FontFileOf(c.Face).empty()) GTEST_SKIP() << c.Face << " is not installed";
+  const std::vector<TLaidGlyph> glyphs = ShapeCaptionLine(Style(c.Face), c.Text);
+  ASSERT_FALSE(glyphs.empty());
+  const std::u32string line = *Utf8ToCodePoints(c.Text);
+  size_t runs = 0;
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    if (i > 0 && glyphs[i].RunStart == glyphs[i - 1].RunStart) continue;
+    ++runs;
+    SCOPED_TRACE("run from character " + std::to_string(glyphs[i].RunStart));
+    EXPECT_EQ(AsHbShape(glyphs, glyphs[i].RunStart), HbShape(glyphs[i], line));
+    for (const TLaidGlyph& g : glyphs) EXPECT_NE(g.Glyph, 0u) << "a missing-glyph box";
+  }
+  EXPECT_EQ(runs, c.Runs);
+}
+
+const TShapeCase kShapeCases[] = {
+    // Joining forms: each letter takes its initial, medial or final form.
+    {"Arabic", "DejaVu Sans",
+     "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85", 1},
+    // Digits inside right-to-left text run left to right: three runs.
+    {"Hebrew with digits", "DejaVu Sans",
+     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 3},
+    // Conjuncts: k+virama+ssa and t+virama+ra become single glyphs, and the
+    // i sign moves before its consonant.
+    {"Devanagari conjuncts", "Lohit Devanagari",
+     "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAF", 1},
+    // Latin beside Greek needs no code page: one left-to-right run per script.
+    {"Greek and Latin", "DejaVu Sans", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 Athens", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, CaptionShapingTest, ::testing::ValuesIn(kShapeCases),
+                         [](const auto& param) {
+                           std::string name = param.param.Name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(CaptionShaping, DevanagariConjunctsTakeFewerGlyphsThanCharacters) {
+  if (FontFileOf("Lohit Devanagari").empty()) GTEST_SKIP() << "Lohit Devanagari is not installed";
+  const std::string text = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7";  // k virama ssa
+  EXPECT_EQ(ShapeCaptionLine(Style("Lohit Devanagari"), text).size(), 1u);
+}
+
+// The order the characters are drawn in, as fribidi --vtol tells it.
+TEST(CaptionShaping, VisualOrderMatchesFribidi) {
+  if (!HaveTool("fribidi")) GTEST_SKIP() << "fribidi (libfribidi-bin) is not installed";
+  const std::vector<std::string> lines = {
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",
+      "Menu \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 2024 end",
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 (12.5) abc \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+      "\xD7\x90 \xD7\x91  ",  // trailing blanks take the paragraph's level
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    std::string ours;
+    for (const size_t i : CaptionVisualOrder(Style("DejaVu Sans"), line))
+      ours += (ours.empty() ? "" : " ") + std::to_string(i);
+    EXPECT_EQ(ours, RunTool("printf '%s\\n' " + Quoted(line) +
+                        " | fribidi --nopad --nobreak --novisual --vtol"));
+  }
+}
+
+// DejaVu Sans has no CJK: the characters come from a font that has them,
+// shaped as hb-shape shapes them in that font.
+TEST(CaptionShaping, MissingCharactersComeFromAFontThatHasThem) {
+  if (!HaveTool("fc-list")) GTEST_SKIP() << "fc-list is not installed";
+  const std::string having = RunTool("fc-list ':charset=6771' file");
+  if (having.empty()) GTEST_SKIP() << "no installed font has CJK";
+  const std::string text = "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC";  // Tokyo, then two ideographs
+  const std::vector<TLaidGlyph> glyphs = ShapeCaptionLine(Style("DejaVu Sans"), text);
+  ASSERT_EQ(glyphs.size(), 8u);
+  const std::string dejavu = FontFileOf("DejaVu Sans");
+  EXPECT_EQ(glyphs[0].FontFile, dejavu);
+  const TLaidGlyph& ideograph = glyphs.back();
+  EXPECT_NE(ideograph.FontFile, dejavu);
+  EXPECT_NE(having.find(ideograph.FontFile), std::string::npos) << having;
+  EXPECT_NE(ideograph.Glyph, 0u);
+  if (HaveTool("hb-shape")) {
+    EXPECT_EQ(AsHbShape(glyphs, ideograph.RunStart),
+              HbShape(ideograph, *Utf8ToCodePoints(text)));
+  }
+}
+
+// Small pictures, looked at once when they were made, that catch drawing
+// faults the glyph lists cannot: a run drawn at the wrong place, a mark
+// lost, a wrapped line in the wrong order. MENUSHELL_WRITE_REFERENCES=1
+// writes them anew.
+struct TPictureCase {
+  const char* File;
+  const char* Face;
+  std::string Caption;
+  int Width, Height;
+  bool Bold;
+};
+
+TEST(CaptionShaping, DrawsLikeItsReferences) {
+  const TPictureCase cases[] = {
+      {"arabic.png", "DejaVu Sans",
+       "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85", 150, 34, false},
+      // Wrapped between words: the first words of a right-to-left sentence
+      // are on the first line.
+      {"arabic_wrapped.png", "DejaVu Sans",
+       "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83\xD9\x85 \xD9\x81\xD9\x8A "
+       "\xD8\xA7\xD9\x84\xD9\x85\xD8\xAA\xD8\xAD\xD9\x81",
+       110, 62, true},
+      {"hebrew_digits.png", "DejaVu Sans",
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 170, 34, false},
+      {"devanagari.png", "Lohit Devanagari",
+       "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAF", 120, 40, false},
+      {"cjk_fallback.png", "DejaVu Sans", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC", 130, 34, false},
+  };
+  const bool write = std::getenv("MENUSHELL_WRITE_REFERENCES") != nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    if (FontFileOf(c.Face).empty()) continue;
+    TBitmap bmp(c.Width, c.Height, kPaper);
+    DrawCaption(bmp, TTextStyle{c.Face, 24, c.Bold, kInk}, c.Caption);
+    const std::string path = std::string(MENUSHELL_TEST_DATA_DIR) + "/text/" + c.File;
+    if (write) {
+      std::ofstream(path, std::ios::binary) << EncodePng(bmp);
+      continue;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TBitmap reference =
+        DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_EQ(reference.Width, bmp.Width);
+    ASSERT_EQ(reference.Height, bmp.Height);
+    int wrong = 0;
+    for (int y = 0; y < bmp.Height; ++y)
+      for (int x = 0; x < bmp.Width; ++x)
+        if ((reference.At(x, y) & 0xFFFFFF) != (bmp.At(x, y) & 0xFFFFFF)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
