@@ -31,6 +31,7 @@
 //   message. A quote that none matches fails the test, naming the quote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -107,7 +108,7 @@ bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
 // number, and the final full stop may be left out.
 std::string MessageRegex(std::string text) {
   if (text.ends_with(".") && !text.ends_with("...")) text.pop_back();
-  static const std::set<std::string> kAnyText = {"NAME", "TEXT", "PATH", "REASON", "FACE"};
+  static const std::set<std::string> kAnyText = {"NAME", "TEXT", "PATH", "REASON", "FACE", "FIELD"};
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -240,6 +241,8 @@ TGuide ReadGuide(const std::string& path) {
       std::string regex = m[1].str();
       regex = std::regex_replace(regex, std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)");
       regex += ":[0-9]+: " + m[2].str() + ": " + MessageRegex(m[3].str());
+      // The guide's example folder is the test's own folder of that mistake.
+      regex = std::regex_replace(regex, std::regex("mygame/"), "[^/ ]+/");
       guide.Quotes.push_back({c.Line, c.Text, regex, true});
     }
   }
@@ -474,8 +477,9 @@ std::vector<TMistake> Mistakes() {
                                               "back.bmp", "0", "Exit", "0", "0"}, 1)}},
        {"--check"}},
       {"a misspelt menu name",
-       {{"menus.dat", Script("back.bmp", "", {button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0",
-                                              "Optoins", "0", "0"}, 1)}},
+       {{"menus.dat", CrLf({"2", "MainMenu", "back.bmp", "", "", "", "1", button, "1", "1", "8", "8",
+                            "back.bmp", "back.bmp", "0", "Optoins", "0", "0", "Options", "back.bmp",
+                            "", "", "", "0"})}},
        {"--check"}},
       {"a size with a unit",
        {{"menus.dat", CrLf({"2", "MainMenu", "back.bmp", "", "", "", "0", "Play", "back.bmp", "", "", "",
@@ -508,6 +512,10 @@ std::vector<std::string> OpenerLines(const fs::path& root) {
     unsetenv("MENUSHELL_OPENER");
     shell->Open("manual.pdf");
     setenv("PATH", oldPath.c_str(), 1);
+    // A program whose interpreter is not there cannot start.
+    WriteFile("tool", "#!/nonexistent/interpreter\n");
+    chmod("tool", 0755);
+    shell->Open("tool");
     if (opener) setenv("MENUSHELL_OPENER", oldOpener.c_str(), 1);
   }
   std::fflush(stderr);
@@ -531,7 +539,8 @@ const std::map<std::string, const char*> kCannotShow = {
 std::vector<std::string> Readings(const std::string& line) {
   std::vector<std::string> readings{line};
   std::string message;
-  static const std::regex check(R"(\S+:[0-9]+: (?:error|warning|note): (.*))");
+  // A problem of a whole file has no line number.
+  static const std::regex check(R"(\S+?(?::[0-9]+)?: (?:error|warning|note): (.*))");
   std::smatch m;
   if (line.rfind("menushell: ", 0) == 0) message = line.substr(11);
   else if (std::regex_match(line, m, check)) message = m[1].str();

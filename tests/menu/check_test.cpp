@@ -568,6 +568,10 @@ protected:
 TEST_F(CheckTest, EveryKindOfProblemAtItsPlace) {
   for (const TCheckCase& c : Cases()) {
     SCOPED_TRACE(c.Name);
+#ifdef _WIN32
+    // A Windows folder cannot hold two names that differ only in case.
+    if (std::string(c.Name) == "names that differ only in case") continue;
+#endif
     EXPECT_EQ(Check(c), c.Expected);
   }
 }

@@ -240,7 +240,9 @@ TEST_F(TextWidgetsTest, EndOfFileRule) {
     // The loader's own words come first; what follows says where the file ended.
     const auto caught = Caught([] { LoadTextWidgets("\\data\\MainMenu.mn", 0); });
     EXPECT_EQ(caught.has_value(), c.Error.has_value());
-    if (caught && c.Error) EXPECT_EQ(caught->substr(0, c.Error->size()), *c.Error);
+    if (caught && c.Error) {
+      EXPECT_EQ(caught->substr(0, c.Error->size()), *c.Error);
+    }
     ASSERT_EQ(TextCount(), c.Kinds.size());
     for (size_t i = 0; i < c.Kinds.size(); ++i) {
       SCOPED_TRACE(i);

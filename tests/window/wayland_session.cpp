@@ -608,8 +608,17 @@ std::unique_ptr<TApp> TCageSession::Start(const std::string& folder, const std::
   const std::string log = logDir + "/cage.txt";
   // The client is a shell that tells the test cage's two names and then
   // becomes the binary.
+  // The output is turned upside down (-r twice; grim turns it back). cage
+  // puts a client buffer the size of the output straight on the output
+  // instead of drawing it, and on the headless backend screencopy then reads
+  // the output's own buffer, which still holds whatever cage drew last (the
+  // client's first, smaller frame). With the output turned, the client's
+  // buffers no longer match it, so cage draws every frame and the screen
+  // read is what the output shows.
   std::vector<std::string> args{
       "/usr/bin/cage",
+      "-r",
+      "-r",
       "-d",
       "--",
       "/bin/sh",

@@ -123,6 +123,14 @@ protected:
     auto* x = dynamic_cast<TXServer*>(server_.get());
     if (!x) {
       app_ = server_->Start(folder_, dir_);
+      // cage maps a window at the size it asked for and sizes it to the
+      // output only after that first frame has been shown, at the top left:
+      // there the final picture must settle within the usual wait.
+      if (dynamic_cast<TCageSession*>(server_.get())) {
+        if (auto shown = server_->WaitForScene(scene); !shown)
+          return shown << "; stderr:\n" << app_->ErrorOutput();
+        return app_->WaitForWindow(*server_);
+      }
       if (auto shown = server_->WaitForSceneFromBare(scene); !shown)
         return shown << "; stderr:\n" << app_->ErrorOutput();
       return app_->WaitForWindow(*server_);
