@@ -105,8 +105,8 @@ std::string TLineReader::ReadTextLine() {
   while (!AtLineEnd()) ++pos_;
   std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
   SkipLineEnd();
-  const std::string_view kept =
-      utf8_ ? CutToCharacters(line, kShortStringMax) : line.substr(0, kShortStringMax);
+  const std::string kept = utf8_ ? CutToCharacters(line, kShortStringMax)
+                                 : std::string(line.substr(0, kShortStringMax));
   lastCut_ = kept.size() < line.size();
   return Decoded(kept);
 }
@@ -137,7 +137,8 @@ int32_t TLineReader::ReadNumberLine(const char* field) {
   std::string message = "Invalid numeric input";
   if (!field) throw EError(message);
   // The token as the rest of the text reads, in UTF-8.
-  message += " '" + (utf8_ ? token : Windows1252ToUtf8(token)) + "' for " + field;
+  message += " '" + (utf8_ && Utf8ToCodePoints(token) ? token : Windows1252ToUtf8(token)) + "' for " +
+             field;
   if (start == 0 && ByteOrderMarkOf(bytes_)) {
     throw EError(message + ": the file begins with a byte-order mark (" + ByteOrderMarkOf(bytes_) + ")");
   }

@@ -25,7 +25,10 @@ std::string CaseClashWarning(const std::string& name, const std::vector<std::str
 
 std::string UnknownKindWarning(const std::string& kindText, bool atFileStart) {
   std::string text = Quote(kindText) + " is no widget kind";
-  const char* mark = atFileStart ? ByteOrderMarkOf(kindText) : nullptr;
+  // The kind's bytes as the file holds them, where a mark would be found.
+  const std::optional<std::string> raw = Utf8ToWindows1252(kindText);
+  const std::string& asRead = raw ? *raw : kindText;
+  const char* mark = atFileStart ? ByteOrderMarkOf(asRead) : nullptr;
   if (mark) {
     text += ": the file begins with a byte-order mark (" + std::string(mark) + "), read as part of the kind";
   } else if (const char* kind = KindIgnoringCase(kindText)) {
@@ -36,7 +39,7 @@ std::string UnknownKindWarning(const std::string& kindText, bool atFileStart) {
     text += " (the kinds are 'button', 'checkbox', 'picture' and 'scrollbar')";
   }
   text += ": this widget is never drawn and a click on it does nothing";
-  const std::string unmarked = mark ? kindText.substr(std::string(mark) == "UTF-8" ? 3 : 2) : kindText;
+  const std::string unmarked = mark ? asRead.substr(std::string(mark) == "UTF-8" ? 3 : 2) : kindText;
   const char* meant = KindIgnoringCase(unmarked);
   if (meant && std::string(meant) == "button") text += "; no HotKey line is read for it";
   return text;

@@ -293,20 +293,25 @@ std::vector<TCheckCase> Cases() {
       {"a file saved as UTF-8 without a byte-order mark",
        {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", Texts({{.Caption = "P\xC3\xA9rez"}})}},
        {{"data/MainMenu.mn", 10, Wn,
-         "this file has no byte-order mark, so it is read as Windows-1252 and 'P\xE9rez' shows as "
-         "'P\xC3\xA9rez'; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), "
-         "or save it as Windows-1252"}}},
-      {"a byte-order mark in front of the count",
-       {{"menus.dat", "\xEF\xBB\xBF" + Script({{}})}},
+         "this file has no byte-order mark, so it is read as Windows-1252 and 'P\xC3\xA9rez' shows "
+         "as 'P\xC3\x83\xC2\xA9rez'; it looks like UTF-8: add a byte-order mark (save it as UTF-8 "
+         "with BOM), or save it as Windows-1252"}}},
+      {"files with the UTF-8 byte-order mark are read as UTF-8",
+       {{"menus.dat", "\xEF\xBB\xBF" + Script({{}})},
+        {"data/MainMenu.mn", "\xEF\xBB\xBF" + Texts({{.Caption = "P\xC3\xA9rez"}})}},
+       {}},
+      {"a UTF-16 byte-order mark in front of the count",
+       {{"menus.dat", "\xFF\xFE" + Script({{}})}},
        {{"menus.dat", 1, E,
-         "Invalid numeric input '\xEF\xBB\xBF" "1' for the menu count: the file begins with a "
-         "byte-order mark (UTF-8)"},
+         "Invalid numeric input '\xC3\xBF\xC3\xBE" "1' for the menu count: the file begins with a "
+         "byte-order mark (UTF-16)"},
         {"menus.dat", 1, N, "menus.dat" + kStop}}},
-      {"a byte-order mark in front of a text widget's kind",
-       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", "\xEF\xBB\xBF" + Texts({{}})}},
+      {"a UTF-16 byte-order mark in front of a text widget's kind",
+       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", "\xFF\xFE" + Texts({{}})}},
        {{"data/MainMenu.mn", 1, Wn,
-         "'\xEF\xBB\xBFpicture' is no widget kind: the file begins with a byte-order mark (UTF-8), "
-         "read as part of the kind: this widget is never drawn and a click on it does nothing"}}},
+         "'\xC3\xBF\xC3\xBEpicture' is no widget kind: the file begins with a byte-order mark "
+         "(UTF-16), read as part of the kind: this widget is never drawn and a click on it does "
+         "nothing"}}},
       {"a Transparent caption over an image button",
        {{"menus.dat", Script({{.Widgets = {{.Kind = "button"}}}})},
         {"data/MainMenu.mn", Texts({{.X = "0", .Background = "Transparent"}})}},

@@ -310,7 +310,8 @@ TEST_F(ScriptLoaderTest, EncodingFollowsTheMark) {
        "Invalid UTF-8 text", 2},
       {"a cut-off sequence in a widget's command", mark + script("M", "ab\xCE", "65"), "", "", 0,
        "Invalid UTF-8 text", 16},
-      {"invalid UTF-8 in a number line", mark + Join({"\xFF"}), "", "", 0, "Invalid numeric input", 1},
+      {"invalid UTF-8 in a number line", mark + Join({"\xFF"}), "", "", 0,
+       "Invalid numeric input '\xC3\xBF' for the menu count: a line seems to be missing above", 1},
       {"a UTF-8 hotkey the code page has not", mark + script("M", "", "945"), "", "", 0,
        "Hotkey 945 is no Windows-1252 character", 18},
   };
