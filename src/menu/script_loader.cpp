@@ -225,6 +225,14 @@ void ReadMenu(TScriptLoad& load, int32_t index, int32_t menuCountLine, int32_t m
                    [&] { ReadWidget(load, *w, source ? &ws : nullptr); });
     } catch (const ELocatedError& e) {
       const std::string kindText = w ? w->KindText : "";
+      // A copy of the widget before: the text widgets a check still reads
+      // below are added to the same list, which may move its widgets.
+      TMenuWidget before;
+      if (previous) {
+        before.Kind = previous->Kind;
+        before.KindText = previous->KindText;
+        previous = &before;
+      }
       // The menu's text-widget file is still read by a check; the record
       // that failed has no place among the widgets that file numbers.
       if (load.Checking()) {

@@ -132,12 +132,16 @@ TEST(BoxThreadTest, ABoxGoesWhenItsThreadEndsAsWhenTheProgramIsKilled) {
     // thread does when the program is killed; only once the process is up
     // and has told its death signal, so that it cannot see the box closed
     // and leave by itself instead.
+    std::promise<void> told;
     TBoxThread box(
         [&](const TBoxRequest&) {
           pid = ForkBox(TBoxKind::Copy, report);
-          deathSignal = report.Receive();
+          if (pid > 0) deathSignal = report.Receive();
+          told.set_value();
         },
         {});
+    // Taking the box down before the child has told would kill it first.
+    told.get_future().wait();
   }
   ASSERT_GT(pid, 0);
   EXPECT_EQ(deathSignal, SIGKILL);
