@@ -16,6 +16,7 @@
 #include "engine/config.h"
 #include "menu/command_words.h"
 #include "menu/loaders.h"
+#include "menu/read_warnings.h"
 #include "menu/scrollbar.h"
 #include "menu/start.h"
 #include "formats/codepage.h"
@@ -30,19 +31,6 @@ namespace {
 constexpr int64_t kMaxPixelsPerFrame = 10'000'000;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// Diagnostics hold the data's Windows-1252 text; what the libraries and the
-// system say is UTF-8. A character the code page lacks becomes '?'.
-std::string HostText(const std::string& utf8) {
-  const std::optional<std::u32string> codePoints = Utf8ToCodePoints(utf8);
-  if (!codePoints) return utf8;
-  std::string out;
-  for (const char32_t c : *codePoints) {
-    const uint8_t byte = UnicodeToWindows1252(c);
-    out += byte != 0 ? static_cast<char>(byte) : '?';
-  }
-  return out;
-}
 
 bool IsRegularFile(const std::string& path) { return OsIsRegularFile(path); }
 
@@ -196,14 +184,8 @@ private:
   }
 
   static const char* KindWord(TWidgetKind kind) {
-    switch (kind) {
-      case TWidgetKind::Button: return "button";
-      case TWidgetKind::Checkbox: return "checkbox";
-      case TWidgetKind::Picture: return "picture";
-      case TWidgetKind::Scrollbar: return "scrollbar";
-      case TWidgetKind::Unknown: break;
-    }
-    return "widget of no kind";
+    const char* name = KindName(kind);
+    return name ? name : "widget of no kind";
   }
 
   // Whether a "Transparent" caption, a copy of the background taken at
@@ -490,7 +472,7 @@ private:
     }
     auto it = musicProblems_.find(path);
     if (it == musicProblems_.end()) {
-      it = musicProblems_.emplace(path, HostText(probe_.MusicProblem(path))).first;
+      it = musicProblems_.emplace(path, FromHostText(probe_.MusicProblem(path))).first;
     }
     if (!it->second.empty()) {
       Warn(file, line, "music file " + Quote(name) + " cannot be played: " + it->second);
@@ -501,7 +483,7 @@ private:
     if (ws.FaceName.empty()) return;
     auto it = standIns_.find(ws.FaceName);
     if (it == standIns_.end()) {
-      it = standIns_.emplace(ws.FaceName, HostText(probe_.FaceStandIn(ws.FaceName))).first;
+      it = standIns_.emplace(ws.FaceName, FromHostText(probe_.FaceStandIn(ws.FaceName))).first;
     }
     if (it->second.empty()) return;
     Warn(file, ws.FaceLine,
@@ -567,7 +549,7 @@ private:
     TStart::ReadConfig();
     if (!ConfigReadError().empty()) {
       sink_.Report({ConfigShownName(), 0, TSeverity::Error,
-                    "cannot be read (" + HostText(ConfigReadError()) +
+                    "cannot be read (" + FromHostText(ConfigReadError()) +
                         "): a start uses the defaults and ends with status 1"});
     }
   }
