@@ -42,15 +42,9 @@ private:
 // No widget lies under this point, whatever its place and the scale.
 constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
 
-const char* KindWord(TWidgetKind kind) {
-  switch (kind) {
-    case TWidgetKind::Button: return "a button";
-    case TWidgetKind::Checkbox: return "a checkbox";
-    case TWidgetKind::Picture: return "a picture";
-    case TWidgetKind::Scrollbar: return "a scrollbar";
-    case TWidgetKind::Unknown: break;
-  }
-  return "of a kind the system does not know";
+std::string KindWord(TWidgetKind kind) {
+  const char* name = KindName(kind);
+  return name ? std::string("a ") + name : "of a kind the system does not know";
 }
 
 // The arrows' own rule decides: from no focus, a menu of this widget alone

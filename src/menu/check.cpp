@@ -182,14 +182,8 @@ private:
   }
 
   static const char* KindWord(TWidgetKind kind) {
-    switch (kind) {
-      case TWidgetKind::Button: return "button";
-      case TWidgetKind::Checkbox: return "checkbox";
-      case TWidgetKind::Picture: return "picture";
-      case TWidgetKind::Scrollbar: return "scrollbar";
-      case TWidgetKind::Unknown: break;
-    }
-    return "widget of no kind";
+    const char* name = KindName(kind);
+    return name ? name : "widget of no kind";
   }
 
   // Whether a "Transparent" caption, a copy of the background taken at

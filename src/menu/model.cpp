@@ -16,6 +16,17 @@ TWidgetKind KindOf(std::string_view text) {
   return TWidgetKind::Unknown;
 }
 
+const char* KindName(TWidgetKind kind) {
+  switch (kind) {
+    case TWidgetKind::Button: return "button";
+    case TWidgetKind::Checkbox: return "checkbox";
+    case TWidgetKind::Picture: return "picture";
+    case TWidgetKind::Scrollbar: return "scrollbar";
+    case TWidgetKind::Unknown: break;
+  }
+  return nullptr;
+}
+
 void FreeMenus() {
   Menus.clear();
   Menus.shrink_to_fit();

@@ -24,6 +24,8 @@ enum class TWidgetKind : uint8_t { Unknown, Button, Checkbox, Picture, Scrollbar
 // The kind a kind line names: "button", "checkbox", "picture" or "scrollbar",
 // exactly so, case and spaces included; anything else is Unknown.
 TWidgetKind KindOf(std::string_view text);
+// The word a kind line writes for a kind; null for Unknown.
+const char* KindName(TWidgetKind kind);
 
 // What the renderer last drew of a widget: everything its drawing depends
 // on besides the bitmaps' pixels, which never change once loaded.

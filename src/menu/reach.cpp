@@ -30,15 +30,9 @@ bool Chains(const std::vector<TMenus>& menus, size_t index) {
   }
 }
 
-const char* KindName(TWidgetKind kind) {
-  switch (kind) {
-    case TWidgetKind::Button: return "button";
-    case TWidgetKind::Checkbox: return "checkbox";
-    case TWidgetKind::Picture: return "picture";
-    case TWidgetKind::Scrollbar: return "scrollbar";
-    case TWidgetKind::Unknown: break;
-  }
-  return "widget";
+const char* KindWord(TWidgetKind kind) {
+  const char* name = KindName(kind);
+  return name ? name : "widget";
 }
 
 }  // namespace
@@ -82,6 +76,6 @@ std::string DescribeLead(const std::vector<TMenus>& menus, const TLead& lead) {
   if (lead.Kind == TLeadKind::Chain)
     return "timed chain from " + from.Name + ": its entry command '" + lead.Command + "'";
   const TMenuWidget& w = from.Widgets[static_cast<size_t>(lead.Widget)];
-  return "from " + from.Name + ": widget " + std::to_string(lead.Widget) + " (" + KindName(w.Kind) +
+  return "from " + from.Name + ": widget " + std::to_string(lead.Widget) + " (" + KindWord(w.Kind) +
          ") runs '" + lead.Command + "'";
 }

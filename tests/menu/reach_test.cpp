@@ -20,12 +20,12 @@ struct TM {
   std::vector<TW> widgets;
 };
 
-std::vector<TMenus> Build(const std::vector<TM>& spec) {
-  std::vector<TMenus> menus(spec.size());
-  for (size_t i = 0; i < spec.size(); ++i) {
-    menus[i].Name = spec[i].name;
-    menus[i].EnterCommand = spec[i].entry;
-    for (const TW& w : spec[i].widgets) {
+std::vector<TMenus> Build(const std::vector<TM>& shape) {
+  std::vector<TMenus> menus(shape.size());
+  for (size_t i = 0; i < shape.size(); ++i) {
+    menus[i].Name = shape[i].name;
+    menus[i].EnterCommand = shape[i].entry;
+    for (const TW& w : shape[i].widgets) {
       menus[i].Widgets.emplace_back();
       menus[i].Widgets.back().Kind = w.kind;
       menus[i].Widgets.back().Command = w.command;
