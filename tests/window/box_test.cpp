@@ -1,14 +1,14 @@
-// The real binary with its message boxes on, in an X server of the test's
-// own: while an error box is up the menu keeps animating and drops clicks
-// and keys, and the box never outlives the program, however it ends.
-// gtest first: Xlib's macros (None, Bool) would break its headers.
+// The real binary with its message boxes on, in display sessions of the
+// test's own (Xvfb, where SDL draws the box in a copy of the program, and
+// sway, where SDL runs zenity): while an error box is up the menu keeps
+// animating and drops clicks and keys, and the box never outlives the
+// program, however it ends.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "window/menu_set.h"
-#include "window/x_session.h"
+#include "window/session_kinds.h"
 
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,11 +33,26 @@ using Clock = std::chrono::steady_clock;
 
 constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00;
 constexpr TRgb kAqua = 0x00FFFF, kWhite = 0xFFFFFF, kFuchsia = 0xFF00FF;
-// SDL's X11 box draws its button on this grey.
-constexpr TRgb kBoxButton = 0x696663;
+
+// How each kind of session shows a box.
+struct TBoxSession {
+  TSessionKind kind;
+  const char* process;  // the name of the box's process, a child of the program
+  TRgb okButton;        // a colour that only the box's OK button shows
+};
+
+void PrintTo(const TBoxSession& s, std::ostream* os) { *os << s.kind.name; }
+
+const TBoxSession kBoxSessions[] = {
+    // SDL's X11 box: a copy of the program, its button on this grey.
+    {kXvfb, "menushell", 0x696663},
+    // zenity in GTK's own theme: the button's border has this colour.
+    {kSway, "zenity", 0xCDC7C2},
+};
 
 // 600 x 400, windowed at (212, 184) on a 1024 x 768 screen. The box comes
-// over the window's middle; the widgets stay clear of it: the animated
+// over the window's middle (the X11 box over its parent, zenity floating in
+// the middle of sway's output); the widgets stay clear of it: the animated
 // picture and the button to the second menu at the top, the failing button
 // at the bottom. The hot key "a" leads to a third menu.
 constexpr int kLeft = 212, kTop = 184;
@@ -97,7 +113,7 @@ std::vector<pid_t> RunningChildrenOf(pid_t parent) {
   return children;
 }
 
-class BoxTest : public ::testing::Test {
+class BoxTestBase : public ::testing::Test {
 protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "menushell-box-XXXXXX").string();
@@ -105,40 +121,57 @@ protected:
     dir_ = pattern;
     folder_ = dir_ + "/set";
     fs::create_directory(folder_);
-    server_ = std::make_unique<TXServer>(1024, 768);
-    display_ = XOpenDisplay(server_->DisplayName().c_str());
-    ASSERT_NE(display_, nullptr);
   }
 
   void TearDown() override {
     app_.reset();
-    if (display_) XCloseDisplay(display_);
     server_.reset();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
 
+  // A compositor that cannot start at all skips the test.
+  void StartSession(const TBoxSession& session) {
+    session_ = session;
+    try {
+      server_ = StartSessionOfKind(session.kind, 1024, 768);
+    } catch (const std::exception& e) {
+      if (session.kind.kind == TKind::Xvfb) throw;
+      GTEST_SKIP() << "no " << session.kind.name << " session could start here: " << e.what();
+    }
+  }
+
   // Starts the binary with boxes on, waits for its main menu, clicks the
-  // failing button and waits for the box; returns where the box is.
-  ::testing::AssertionResult ShowTheBox(TRect& box) {
+  // failing button and waits for the box and its OK button.
+  ::testing::AssertionResult ShowTheBox() {
     WriteMenuSet(folder_, BoxSet());
     app_ = server_->StartWithDialogs(folder_, dir_);
     if (auto shown = app_->WaitForWindow(*server_); !shown) return shown;
     if (auto menu = server_->WaitForScene(Solid(kFuchsia), OnScreen(kSecond)); !menu) return menu;
-    server_->WatchMaps();
+    const std::vector<TShownWindow> before = server_->Windows();
     const TRect fail = OnScreen(kFail);
     server_->Click(fail.x + fail.w / 2, fail.y + fail.h / 2, 1, true);
-    boxWindow_ = server_->WaitForMap();
-    if (boxWindow_ == 0)
+    // The box is the window that was not there before the click.
+    const bool appeared = Eventually([&] {
+      for (const TShownWindow& w : server_->Windows()) {
+        const bool known = std::any_of(before.begin(), before.end(),
+                                       [&](const TShownWindow& b) { return b.id == w.id; });
+        if (known) continue;
+        box_ = w;
+        return true;
+      }
+      return false;
+    });
+    if (!appeared)
       return ::testing::AssertionFailure() << "no box appeared; stderr:\n" << app_->ErrorOutput();
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(display_, boxWindow_, &a))
-      return ::testing::AssertionFailure() << "the box went at once";
-    box = {a.x, a.y, a.width, a.height};
+    // A compositor may place the box once it has drawn it: its place is
+    // the one where its OK button shows.
+    if (auto ok = FindOkButton(); !ok) return ok;
     // The message still goes to stderr as one line.
     if (app_->ErrorOutput().find("menushell: 'x' is not a valid integer value.\n") ==
         std::string::npos)
       return ::testing::AssertionFailure() << "stderr lacks the message:\n" << app_->ErrorOutput();
+    const TRect& box = box_.rect;
     for (const TWidget& w : {kPicture, kSecond, kThird}) {
       if (Overlap(box, OnScreen(w)))
         return ::testing::AssertionFailure() << "the box at " << box.x << "," << box.y << " "
@@ -148,21 +181,9 @@ protected:
   }
 
   bool BoxShown() {
-    XWindowAttributes a{};
-    return XGetWindowAttributes(display_, boxWindow_, &a) && a.map_state == IsViewable;
-  }
-
-  int ViewableWindows() {
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return -1;
-    int viewable = 0;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes a{};
-      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable) ++viewable;
-    }
-    if (children) XFree(children);
-    return viewable;
+    const std::vector<TShownWindow> shown = server_->Windows();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const TShownWindow& w) { return w.id == box_.id; });
   }
 
   // Polls until the condition holds; false when the deadline passed first.
@@ -176,23 +197,28 @@ protected:
     return true;
   }
 
-  // The middle of the box's OK button, found by its colour once drawn.
-  ::testing::AssertionResult FindOkButton(const TRect& box, int& x, int& y) {
+  // The middle of the box's OK button, found by its colour once drawn;
+  // the box's place is read again meanwhile.
+  ::testing::AssertionResult FindOkButton() {
     const bool found = Eventually([&] {
+      for (const TShownWindow& w : server_->Windows())
+        if (w.id == box_.id) box_ = w;
+      const TRect& box = box_.rect;
+      if (box.w <= 0 || box.h <= 0) return false;
       const std::vector<TRgb> pixels = server_->Grab(box);
       if (pixels.size() != static_cast<size_t>(box.w) * static_cast<size_t>(box.h)) return false;
       int x0 = box.w, y0 = box.h, x1 = -1, y1 = -1;
       for (int row = 0; row < box.h; ++row) {
         for (int column = 0; column < box.w; ++column) {
-          if (pixels[static_cast<size_t>(row * box.w + column)] != kBoxButton) continue;
+          if (pixels[static_cast<size_t>(row * box.w + column)] != session_.okButton) continue;
           x0 = std::min(x0, column);
           y0 = std::min(y0, row);
           x1 = std::max(x1, column);
           y1 = std::max(y1, row);
         }
       }
-      x = box.x + (x0 + x1) / 2;
-      y = box.y + (y0 + y1) / 2;
+      okX_ = box.x + (x0 + x1) / 2;
+      okY_ = box.y + (y0 + y1) / 2;
       return x1 >= 0;
     });
     if (!found) return ::testing::AssertionFailure() << "the box shows no button";
@@ -200,15 +226,19 @@ protected:
   }
 
   std::string dir_, folder_;
-  std::unique_ptr<TXServer> server_;
+  TBoxSession session_{};
+  std::unique_ptr<TSession> server_;
   std::unique_ptr<TApp> app_;
-  Display* display_ = nullptr;
-  Window boxWindow_ = 0;
+  TShownWindow box_;
+  int okX_ = 0, okY_ = 0;
 };
 
-TEST_F(BoxTest, WhileTheBoxIsUpTheMenuAnimatesAndDropsClicksAndKeys) {
-  TRect box;
-  ASSERT_TRUE(ShowTheBox(box));
+class BoxTest : public BoxTestBase, public ::testing::WithParamInterface<TBoxSession> {};
+
+TEST_P(BoxTest, WhileTheBoxIsUpTheMenuAnimatesAndDropsClicksAndKeys) {
+  StartSession(GetParam());
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ShowTheBox());
   // Every frame of the picture comes round while the box stays.
   for (const TRgb frame : {kRed, kGreen, kYellow, kRed})
     ASSERT_TRUE(server_->WaitForScene(Solid(frame), OnScreen(kPicture)));
@@ -221,9 +251,11 @@ TEST_F(BoxTest, WhileTheBoxIsUpTheMenuAnimatesAndDropsClicksAndKeys) {
   server_->PressKey(XK_a);
   ASSERT_TRUE(server_->WaitForScene(Solid(kGreen), OnScreen(kPicture)));
   ASSERT_TRUE(BoxShown());
-  int okX = 0, okY = 0;
-  ASSERT_TRUE(FindOkButton(box, okX, okY));
-  server_->Click(okX, okY, 1, true);
+  // sway raises the floating window that the pointer focuses, and the menu
+  // then hides the box: the user brings the box back to answer it.
+  server_->BringToFront(box_.id);
+  ASSERT_TRUE(FindOkButton());
+  server_->Click(okX_, okY_, 1, true);
   ASSERT_TRUE(Eventually([&] { return !BoxShown(); })) << "the box did not close";
 
   // The program learns of the box's end a moment after the server: the
@@ -241,6 +273,9 @@ TEST_F(BoxTest, WhileTheBoxIsUpTheMenuAnimatesAndDropsClicksAndKeys) {
   EXPECT_TRUE(RunningChildrenOf(app_->Pid()).empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Sessions, BoxTest, ::testing::ValuesIn(kBoxSessions),
+                         [](const auto& row) { return std::string(row.param.kind.name); });
+
 struct TKillCase {
   const char* name;
   int signal;
@@ -249,12 +284,14 @@ struct TKillCase {
 
 void PrintTo(const TKillCase& c, std::ostream* os) { *os << c.name; }
 
-class BoxKillTest : public BoxTest, public ::testing::WithParamInterface<TKillCase> {};
+class BoxKillTest : public BoxTestBase,
+                    public ::testing::WithParamInterface<std::tuple<TBoxSession, TKillCase>> {};
 
 TEST_P(BoxKillTest, TheBoxGoesWithTheProgram) {
-  const TKillCase& c = GetParam();
-  TRect box;
-  ASSERT_TRUE(ShowTheBox(box));
+  const TKillCase& c = std::get<1>(GetParam());
+  StartSession(std::get<0>(GetParam()));
+  if (IsSkipped()) return;
+  ASSERT_TRUE(ShowTheBox());
   const std::vector<pid_t> boxes = RunningChildrenOf(app_->Pid());
   ASSERT_EQ(boxes.size(), 1u) << "the box is not one child process of the program";
   kill(app_->Pid(), c.signal);
@@ -264,8 +301,13 @@ TEST_P(BoxKillTest, TheBoxGoesWithTheProgram) {
     EXPECT_EQ(status, 0) << app_->ErrorOutput();
   }
   EXPECT_TRUE(Eventually([&] { return !Running(boxes[0]); })) << "the box's process remains";
-  EXPECT_TRUE(Eventually([&] { return ViewableWindows() == 0; }))
-      << ViewableWindows() << " windows remain on the screen";
+  EXPECT_TRUE(Eventually([&] { return server_->Windows().empty(); }))
+      << server_->Windows().size() << " windows remain on the screen";
+  // Nothing that the box started, or that took its place, lives on in the
+  // session.
+  EXPECT_TRUE(Eventually([&] { return server_->ProcessesNamed(session_.process).empty(); }))
+      << server_->ProcessesNamed(session_.process).size() << " " << session_.process
+      << " processes remain in the session";
 }
 
 const TKillCase kKillCases[] = {
@@ -273,7 +315,12 @@ const TKillCase kKillCases[] = {
     {"Sigkill", SIGKILL, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, BoxKillTest, ::testing::ValuesIn(kKillCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, BoxKillTest,
+                         ::testing::Combine(::testing::ValuesIn(kBoxSessions),
+                                            ::testing::ValuesIn(kKillCases)),
+                         [](const auto& row) {
+                           return std::string(std::get<1>(row.param).name) +
+                                  std::get<0>(row.param).kind.name;
+                         });
 
 }  // namespace

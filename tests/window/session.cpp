@@ -3,12 +3,14 @@
 // window, its exit and its output.
 #include "window/session.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -139,6 +141,52 @@ std::string ReadWhole(const std::string& path) {
                                            << " ms: " << last;
     std::this_thread::sleep_for(kPoll);
   }
+}
+
+std::unique_ptr<TApp> TSession::StartWithDialogs(const std::string&, const std::string&) {
+  throw std::logic_error(Name() + " shows no message boxes to the tests");
+}
+
+std::vector<TShownWindow> TSession::Windows() {
+  throw std::logic_error(Name() + " cannot list its windows to the tests");
+}
+
+void TSession::BringToFront(unsigned long) {
+  throw std::logic_error(Name() + " cannot bring a window to the front for the tests");
+}
+
+std::vector<pid_t> TSession::ProcessesNamed(const std::string& name) const {
+  const std::string mark = ClientMark();
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    const std::string folder = std::string("/proc/") + entry->d_name;
+    std::string comm = ReadWhole(folder + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm != name) continue;
+    // A zombie has ended; only its parent has yet to hear of it.
+    const std::string stat = ReadWhole(folder + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+    // The environment's entries end with a zero byte each.
+    const std::string environment = ReadWhole(folder + "/environ");
+    size_t start = 0;
+    while (start < environment.size()) {
+      size_t stop = environment.find('\0', start);
+      if (stop == std::string::npos) stop = environment.size();
+      if (environment.compare(start, stop - start, mark) == 0) {
+        found.push_back(static_cast<pid_t>(pid));
+        break;
+      }
+      start = stop + 1;
+    }
+  }
+  closedir(proc);
+  return found;
 }
 
 TApp::TApp(std::vector<std::string> args, const std::function<void()>& inChild, std::string out,

@@ -24,6 +24,13 @@ struct TRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// A top-level window as the session shows it: an id that stays with it
+// while it is shown, and where it is on the screen.
+struct TShownWindow {
+  unsigned long id = 0;
+  TRect rect;
+};
+
 // Generous: the machine may be busy building while the tests run.
 constexpr std::chrono::milliseconds kDeadline{10000};
 
@@ -99,8 +106,21 @@ public:
   // stderr going to files in logDir.
   virtual std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir,
                                       const std::vector<std::string>& options = {}) = 0;
+  // The same with message boxes shown (no --no-dialogs); a session that
+  // cannot show them throws.
+  virtual std::unique_ptr<TApp> StartWithDialogs(const std::string& folder,
+                                                 const std::string& logDir);
   // Whether the process shows a window now.
   virtual bool HasWindow(TApp& app) = 0;
+  // Every top-level window shown now, the binary's and any other (a box);
+  // a session that cannot list them throws.
+  virtual std::vector<TShownWindow> Windows();
+  // Brings one of them to the front with the keyboard, as a user does
+  // through the window system; a session that cannot throws.
+  virtual void BringToFront(unsigned long id);
+  // The running processes of the name (as the system gives it, at most 15
+  // characters) that were started in this session, however they were.
+  std::vector<pid_t> ProcessesNamed(const std::string& name) const;
 
   // Positions are screen pixels as Grab reads them.
   virtual void MoveTo(int x, int y) = 0;
@@ -123,6 +143,11 @@ public:
   // wrong place even for a moment fails.
   ::testing::AssertionResult WaitForSceneFromBare(const TScene& scene,
                                                   std::chrono::milliseconds deadline = kDeadline);
+
+protected:
+  // An entry of the environment that every program started in the session
+  // inherits and no program outside it has ("DISPLAY=:3").
+  virtual std::string ClientMark() const = 0;
 };
 
 }  // namespace window_test

@@ -15,6 +15,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -191,9 +193,9 @@ std::string FindEntry(const std::string& folder, const std::string& prefix,
   return "";
 }
 
-// sway's tree as its IPC socket gives it (i3's protocol: "i3-ipc", length,
-// type, payload); "" when it cannot be asked.
-std::string SwayTree(const std::string& ipcPath) {
+// sway's answer to one message over its IPC socket (i3's protocol:
+// "i3-ipc", length, type, payload); "" when it cannot be asked.
+std::string SwayAsk(const std::string& ipcPath, uint32_t type, const std::string& payload = "") {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return "";
   sockaddr_un address{};
@@ -201,12 +203,12 @@ std::string SwayTree(const std::string& ipcPath) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", ipcPath.c_str());
   std::string reply;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-    constexpr uint32_t kGetTree = 4;
-    char request[14] = {'i', '3', '-', 'i', 'p', 'c'};
-    const uint32_t length = 0;
-    std::memcpy(request + 6, &length, 4);
-    std::memcpy(request + 10, &kGetTree, 4);
-    if (write(fd, request, sizeof request) == static_cast<ssize_t>(sizeof request)) {
+    std::string request = "i3-ipc";
+    const auto length = static_cast<uint32_t>(payload.size());
+    request.append(reinterpret_cast<const char*>(&length), 4);
+    request.append(reinterpret_cast<const char*>(&type), 4);
+    request += payload;
+    if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
       std::string data;
       char buffer[65536];
       for (;;) {
@@ -227,6 +229,121 @@ std::string SwayTree(const std::string& ipcPath) {
   close(fd);
   return reply;
 }
+
+constexpr uint32_t kRunCommand = 0, kGetTree = 4;
+
+std::string SwayTree(const std::string& ipcPath) { return SwayAsk(ipcPath, kGetTree); }
+
+// The views in sway's tree (its JSON as the IPC socket gives it): every
+// node with a process, by its id and its place on the screen.
+class TTreeReader {
+public:
+  explicit TTreeReader(const std::string& text) : text_(text) {}
+
+  std::vector<TShownWindow> Views() {
+    Value();
+    return views_;
+  }
+
+private:
+  struct TNode {
+    std::map<std::string, std::string> scalars;  // numbers, words and strings by key
+    TRect rect;
+  };
+
+  [[noreturn]] void Fail() const {
+    throw std::runtime_error("sway's tree does not read as JSON at " + std::to_string(at_));
+  }
+
+  void SkipSpace() {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+  }
+
+  bool Take(char c) {
+    SkipSpace();
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  char Next() {
+    SkipSpace();
+    if (at_ >= text_.size()) Fail();
+    return text_[at_];
+  }
+
+  // At the opening quote; escapes are kept as the character they escape,
+  // enough for the keys and numbers read here.
+  std::string String() {
+    std::string s;
+    ++at_;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      if (text_[at_] == '\\') ++at_;
+      if (at_ < text_.size()) s += text_[at_++];
+    }
+    if (at_ >= text_.size()) Fail();
+    ++at_;
+    return s;
+  }
+
+  // A value; an object's scalars go into node.
+  std::string Value(TNode* node = nullptr) {
+    const char c = Next();
+    if (c == '{') {
+      TNode own;
+      Object(node ? *node : own);
+      return "";
+    }
+    if (c == '[') {
+      ++at_;
+      if (Take(']')) return "";
+      do Value();
+      while (Take(','));
+      if (!Take(']')) Fail();
+      return "";
+    }
+    if (c == '"') return String();
+    const size_t start = at_;
+    while (at_ < text_.size() && !std::strchr(",}] \t\r\n", text_[at_])) ++at_;
+    if (at_ == start) Fail();
+    return text_.substr(start, at_ - start);
+  }
+
+  static int Number(const TNode& node, const char* key) {
+    const auto found = node.scalars.find(key);
+    return found == node.scalars.end() ? 0 : std::atoi(found->second.c_str());
+  }
+
+  void Object(TNode& node) {
+    ++at_;
+    if (!Take('}')) {
+      do {
+        if (Next() != '"') Fail();
+        const std::string key = String();
+        if (!Take(':')) Fail();
+        const char c = Next();
+        if (key == "rect" && c == '{') {
+          TNode rect;
+          Value(&rect);
+          node.rect = {Number(rect, "x"), Number(rect, "y"), Number(rect, "width"),
+                       Number(rect, "height")};
+        } else if (c == '{' || c == '[') {
+          Value();
+        } else {
+          node.scalars[key] = Value();
+        }
+      } while (Take(','));
+      if (!Take('}')) Fail();
+    }
+    const auto pid = node.scalars.find("pid");
+    if (pid != node.scalars.end() && std::atol(pid->second.c_str()) > 0)
+      views_.push_back({std::strtoul(node.scalars["id"].c_str(), nullptr, 10), node.rect});
+  }
+
+  const std::string& text_;
+  size_t at_ = 0;
+  std::vector<TShownWindow> views_;
+};
 
 unsigned LinuxButton(unsigned xButton) {
   switch (xButton) {
@@ -543,9 +660,22 @@ std::vector<TRgb> TSwaySession::Grab(const TRect& area) {
 
 std::unique_ptr<TApp> TSwaySession::Start(const std::string& folder, const std::string& logDir,
                                           const std::vector<std::string>& options) {
+  std::vector<std::string> all{"--no-dialogs"};
+  all.insert(all.end(), options.begin(), options.end());
+  return Run(std::move(all), folder, logDir);
+}
+
+std::unique_ptr<TApp> TSwaySession::StartWithDialogs(const std::string& folder,
+                                                     const std::string& logDir) {
+  RequirePrograms({"/usr/bin/zenity"});
+  return Run({}, folder, logDir);
+}
+
+std::unique_ptr<TApp> TSwaySession::Run(std::vector<std::string> options,
+                                        const std::string& folder, const std::string& logDir) {
   HandOverTree(folder);
   HandOver(logDir);
-  std::vector<std::string> args{folders_.Binary(), "--no-dialogs"};
+  std::vector<std::string> args{folders_.Binary()};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(folder);
   const std::string out = logDir + "/stdout.txt", err = logDir + "/stderr.txt";
@@ -564,6 +694,18 @@ std::unique_ptr<TApp> TSwaySession::Start(const std::string& folder, const std::
 bool TSwaySession::HasWindow(TApp& app) {
   return app.Pid() > 0 &&
          SwayTree(ipc_).find("\"pid\": " + std::to_string(app.Pid()) + ",") != std::string::npos;
+}
+
+std::vector<TShownWindow> TSwaySession::Windows() {
+  const std::string tree = SwayTree(ipc_);
+  if (tree.empty()) throw std::runtime_error("sway gives no tree over " + ipc_);
+  return TTreeReader(tree).Views();
+}
+
+void TSwaySession::BringToFront(unsigned long id) {
+  const std::string reply = SwayAsk(ipc_, kRunCommand, "[con_id=" + std::to_string(id) + "] focus");
+  if (reply.find("\"success\": true") == std::string::npos)
+    throw std::runtime_error("sway would not focus window " + std::to_string(id) + ": " + reply);
 }
 
 void TSwaySession::MoveTo(int x, int y) {

@@ -81,14 +81,27 @@ public:
   // The binary runs natively (SDL's wayland driver) as the compositor's user.
   std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir,
                               const std::vector<std::string>& options = {}) override;
+  // SDL shows the boxes through zenity, a client of sway of its own.
+  std::unique_ptr<TApp> StartWithDialogs(const std::string& folder,
+                                         const std::string& logDir) override;
   // A view of the process is in sway's tree (asked over its IPC socket).
   bool HasWindow(TApp& app) override;
+  // The views in sway's tree.
+  std::vector<TShownWindow> Windows() override;
+  // Focuses the view, which raises a floating one.
+  void BringToFront(unsigned long id) override;
 
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
   void PressKey(unsigned long keysym, bool ctrl = false) override;
 
+protected:
+  std::string ClientMark() const override { return "XDG_RUNTIME_DIR=" + folders_.Runtime(); }
+
 private:
+  std::unique_ptr<TApp> Run(std::vector<std::string> options, const std::string& folder,
+                            const std::string& logDir);
+
   int width_, height_, scale_;
   TCompositorFolders folders_;
   pid_t pid_ = -1;
@@ -121,6 +134,9 @@ public:
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
   void PressKey(unsigned long keysym, bool ctrl = false) override;
+
+protected:
+  std::string ClientMark() const override { return "XDG_RUNTIME_DIR=" + folders_.Runtime(); }
 
 private:
   // What the running cage told its client: its Wayland socket and X display.

@@ -21,6 +21,7 @@
 #include "formats/bmp_reader.h"
 #include "formats/image_reader.h"
 #include "window/menu_set.h"
+#include "window/session_kinds.h"
 #include "window/wayland_session.h"
 #include "window/x_session.h"
 
@@ -46,25 +47,6 @@ constexpr TRgb kBlack = 0x000000;  // the bare root window
 constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000, kYellow = 0xFFFF00;
 constexpr TRgb kFuchsia = 0xFF00FF, kAqua = 0x00FFFF;
 
-// The kinds of session the shared cases run in. Wayland kinds carry
-// "Wayland" in their names: ctest gives their tests the label wayland.
-enum class TKind { Xvfb, Sway, Cage, CageX };
-
-struct TSessionKind {
-  const char* name;
-  TKind kind;
-};
-
-constexpr TSessionKind kXvfb{"Xvfb", TKind::Xvfb};
-constexpr TSessionKind kSway{"SwayWayland", TKind::Sway};
-constexpr TSessionKind kCage{"CageWayland", TKind::Cage};
-constexpr TSessionKind kCageX{"CageXWayland", TKind::CageX};
-
-// cage gives its one client the whole output, whatever the client asks for.
-bool Kiosk(const TSessionKind& k) { return k.kind == TKind::Cage || k.kind == TKind::CageX; }
-
-void PrintTo(const TSessionKind& k, std::ostream* os) { *os << k.name; }
-
 class WindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -89,12 +71,7 @@ protected:
   // skips the test.
   void StartSession(const TSessionKind& kind, int width, int height, int scale = 1) {
     try {
-      switch (kind.kind) {
-        case TKind::Xvfb: StartServer(width, height); return;
-        case TKind::Sway: server_ = std::make_unique<TSwaySession>(width, height, scale); return;
-        case TKind::Cage: server_ = std::make_unique<TCageSession>(false); return;
-        case TKind::CageX: server_ = std::make_unique<TCageSession>(true); return;
-      }
+      server_ = StartSessionOfKind(kind, width, height, scale);
     } catch (const std::exception& e) {
       if (kind.kind == TKind::Xvfb) throw;
       GTEST_SKIP() << "no " << kind.name << " session could start here: " << e.what();

@@ -204,6 +204,27 @@ unsigned long TXClient::FindWindow(pid_t pid) {
   return found;
 }
 
+std::vector<TShownWindow> TXClient::Windows() {
+  Display* d = display_;
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  std::vector<TShownWindow> shown;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+      shown.push_back({children[i], {a.x, a.y, a.width, a.height}});
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
+void TXClient::BringToFront(unsigned long window) {
+  XRaiseWindow(display_, window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+}
+
 unsigned long TXClient::FocusedWindow() {
   Window focus = 0;
   int revert = 0;

@@ -31,6 +31,9 @@ public:
   // mapped top-level window for pid 0), 0 while there is none.
   unsigned long FindWindow(pid_t pid);
   std::vector<TRgb> Grab(const TRect& area);
+  // The viewable children of the root window, where they are.
+  std::vector<TShownWindow> Windows();
+  void BringToFront(unsigned long window);
   void WatchMaps();
   unsigned long WaitForMap(std::chrono::milliseconds deadline);
   void MoveTo(int x, int y);
@@ -69,8 +72,12 @@ public:
   std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir,
                               const std::vector<std::string>& options = {}) override;
   // The same with message boxes shown (no --no-dialogs).
-  std::unique_ptr<TApp> StartWithDialogs(const std::string& folder, const std::string& logDir);
+  std::unique_ptr<TApp> StartWithDialogs(const std::string& folder,
+                                         const std::string& logDir) override;
   bool HasWindow(TApp& app) override { return app.Pid() > 0 && FindWindow(app.Pid()) != 0; }
+  std::vector<TShownWindow> Windows() override { return client_->Windows(); }
+  // Raised and focused: with no window manager, nobody else stacks them.
+  void BringToFront(unsigned long id) override { client_->BringToFront(id); }
 
   // The mapped top-level window whose _NET_WM_PID is the process, 0 while
   // there is none.
@@ -90,6 +97,9 @@ public:
   void Click(int x, int y, unsigned button, bool held) override;
   // A keysym the keyboard has no key for is first bound to a spare keycode.
   void PressKey(unsigned long keysym, bool ctrl = false) override;
+
+protected:
+  std::string ClientMark() const override { return "DISPLAY=" + name_; }
 
 private:
   std::unique_ptr<TApp> Run(std::vector<std::string> options, const std::string& folder,
