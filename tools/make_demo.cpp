@@ -583,9 +583,10 @@ TextWidget Label(Rect r, int points, uint32_t color, std::string caption) {
 }
 
 // A small amber heading over a large title, top left.
-void AddHeading(Menu& m, int x, int y, std::string eyebrow, std::string title) {
-  m.Add(Label({x + 1, y, 300, LineHeight(10)}, 10, kAccentText, std::move(eyebrow)));
-  m.Add(Label({x, y + 16, 420, LineHeight(24)}, 24, kInkText, std::move(title)));
+// Narrower where something stands to the right of it.
+void AddHeading(Menu& m, int x, int y, std::string eyebrow, std::string title, int width = 420) {
+  m.Add(Label({x + 1, y, std::min(300, width), LineHeight(10)}, 10, kAccentText, std::move(eyebrow)));
+  m.Add(Label({x, y + 16, width, LineHeight(24)}, 24, kInkText, std::move(title)));
 }
 
 // ---- Menus. ----
@@ -697,10 +698,11 @@ Menu OptionsMenu(const Output& out) {
   AddPillButton(m, bg, out, {"options_levels", {104, 318, 240, 44}, Icon::Bars, "Visualizer", "V", 'v',
                              "SwapTag:" + std::to_string(barsWidget), 0.3f});
   AddPillButton(m, bg, out, BackButton("options_back", "PreviousMenu"));
-  // The language named in its own script, which the code page cannot hold.
-  AddPillButton(m, bg, out, {"options_greek", {340, 410, 220, 44}, Icon::Globe, kGreek, "G", 'g', "Greek", 0.6f});
+  // The language named in its own script, which the code page cannot hold,
+  // at the top right, above the rows the arrows walk down.
+  AddPillButton(m, bg, out, {"options_greek", {360, 46, 200, 44}, Icon::Globe, kGreek, "G", 'g', "Greek", 0.6f});
 
-  AddHeading(m, 80, 38, "SETTINGS", "Options");
+  AddHeading(m, 80, 38, "SETTINGS", "Options", 260);
   m.Add(TextWidget{"checkbox", hints, {"Arial", kCaptionPoints, kInkText}, "Show hints", ""});
   m.Add(Label({104, 165, 380, LineHeight(10)}, 10, kMutedText, "A short tip under each option"));
   m.Add(Label({104, 224, 170, LineHeight(kCaptionPoints)}, kCaptionPoints, kInkText, "Volume"));
