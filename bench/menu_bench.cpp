@@ -1,15 +1,19 @@
 // Composition and loading speed. RenderMenu is set beside one memcpy of the
-// back buffer, the floor for touching every pixel once.
+// back buffer, the floor for touching every pixel once; a load of UTF-8 data
+// files beside the same text in Windows-1252.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bitmap/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
+#include "formats/codepage.h"
 #include "menu/check.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
@@ -196,5 +200,100 @@ void BM_CheckMenuSet_100Menus(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CheckMenuSet_100Menus)->ArgName("distinct_strips")->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The two ways a data file can hold its text.
+enum TEncoding : int64_t { kWindows1252 = 0, kUtf8WithMark = 1 };
+
+const char* EncodingName(int64_t encoding) {
+  return encoding == kUtf8WithMark ? "UTF-8 with mark" : "Windows-1252";
+}
+
+// A file's bytes in the encoding asked for, the text unchanged; text the
+// code page cannot hold stays UTF-8 with its mark.
+std::string Encoded(const std::string& bytes, int64_t encoding) {
+  const bool marked = StartsWithUtf8Mark(bytes);
+  if (encoding == kUtf8WithMark) {
+    return marked ? bytes : std::string(kUtf8Mark) + Windows1252ToUtf8(bytes);
+  }
+  if (!marked) return bytes;
+  const std::optional<std::string> narrow = Utf8ToWindows1252(std::string_view(bytes).substr(kUtf8Mark.size()));
+  return narrow ? *narrow : bytes;
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path BenchFolder(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("menushell_bench_" + name + "_" + std::to_string(OsProcessId()));
+}
+
+// A copy of the bundled demo whose menu script and caption files are all in
+// one encoding. The Greek page's captions, and the Options caption that
+// names it, have no Windows-1252 form and stay UTF-8 in both copies, so the
+// two differ only in how the same Latin text is read.
+std::filesystem::path CopyDemo(int64_t encoding) {
+  namespace fs = std::filesystem;
+  const fs::path dir = BenchFolder(std::string("demo") + (encoding == kUtf8WithMark ? "_utf8" : "_cp1252"));
+  fs::remove_all(dir);
+  fs::copy(MENUSHELL_DEMO_DIR, dir, fs::copy_options::recursive);
+  std::vector<fs::path> texts = {dir / "menus.dat"};
+  for (const auto& entry : fs::directory_iterator(dir / "data")) texts.push_back(entry.path());
+  for (const fs::path& file : texts) WriteFileBytes(file, Encoded(ReadFileBytes(file), encoding));
+  return dir;
+}
+
+// 200 captions over 10 menus, each a line or two of Latin text with the
+// accents, signs and dashes Windows-1252 has, in one encoding.
+std::filesystem::path WriteCaptionSet(int64_t encoding) {
+  namespace fs = std::filesystem;
+  const fs::path dir = BenchFolder(std::string("captions") + (encoding == kUtf8WithMark ? "_utf8" : "_cp1252"));
+  fs::create_directories(dir / "data");
+  WriteBmp((dir / "bg.bmp").string(), TBitmap(640, 480, 0x202040));
+  std::string script = "10\r\n";
+  for (int m = 0; m < 10; ++m) {
+    const std::string name = m == 0 ? "MainMenu" : "Menu" + std::to_string(m);
+    script += name + "\r\nbg.bmp\r\n\r\n\r\n\r\n0\r\n";
+    std::string mn;
+    for (int t = 0; t < 20; ++t) {
+      const std::string caption =
+          "Caf\xE9 cr\xE8me br\xFBl\xE9" "e \x96 " + std::to_string(m * 20 + t) +
+          " \xDC" "ber Gr\xF6\xDF" "e, jalape\xF1o \xB7 12 \x80 \x93" "d\xE9j\xE0 vu\x94";
+      const std::string next = m == 9 ? "MainMenu" : "Menu" + std::to_string(m + 1);
+      mn += "button\r\n" + std::to_string(10 + (t % 2) * 320) + "\r\n" + std::to_string(10 + (t / 2) * 46) +
+            "\r\n300\r\n44\r\nTransparent\r\nArial\r\n12\r\nclWhite\r\n" + caption + "\r\n" +
+            (t == 0 ? next : "MainMenu") + "\r\n0\r\n\r\n";
+    }
+    WriteFileBytes(dir / "data" / (name + ".mn"), Encoded(mn, encoding));
+  }
+  WriteFileBytes(dir / "menus.dat", Encoded(script, encoding));
+  return dir;
+}
+
+void LoadFrom(benchmark::State& state, const std::filesystem::path& dir) {
+  state.SetLabel(EncodingName(state.range(0)));
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Config.MenuFileName = "menus.dat";
+  for (auto _ : state) {
+    LoadMenus();
+    benchmark::DoNotOptimize(Menus.data());
+    FreeMenus();
+  }
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+}
+
+void BM_LoadMenus_Demo(benchmark::State& state) { LoadFrom(state, CopyDemo(state.range(0))); }
+BENCHMARK(BM_LoadMenus_Demo)->ArgName("utf8")->Arg(kWindows1252)->Arg(kUtf8WithMark)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMenus_200Captions(benchmark::State& state) { LoadFrom(state, WriteCaptionSet(state.range(0))); }
+BENCHMARK(BM_LoadMenus_200Captions)->ArgName("utf8")->Arg(kWindows1252)->Arg(kUtf8WithMark)->Unit(benchmark::kMillisecond);
 
 }  // namespace

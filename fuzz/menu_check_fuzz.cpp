@@ -23,6 +23,7 @@ class TNoProbe final : public TMediaProbe {
 public:
   std::string MusicProblem(const std::string&) override { return ""; }
   std::string FaceStandIn(const std::string&) override { return ""; }
+  std::u32string CharactersNoFontHas(const std::string&, const std::string&) override { return {}; }
 };
 
 class TNoSink final : public TDiagnosticSink {

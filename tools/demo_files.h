@@ -41,6 +41,7 @@ class TextFile {
     bytes_ += "\r\n";
   }
   void Number(int value) { Line(std::to_string(value)); }
+  void Raw(std::string_view bytes) { bytes_ += bytes; }
   const std::string& Bytes() const { return bytes_; }
 
  private:
@@ -77,6 +78,7 @@ struct Font {
 };
 
 // A widget of a menu's caption file, rendered from text when the menu loads.
+// The caption is UTF-8 in a menu whose file is UTF-8, else Windows-1252.
 struct TextWidget {
   std::string kind;
   Rect rect;
@@ -94,6 +96,7 @@ struct Menu {
   std::string background;
   std::string checkOn, checkOff;  // empty: the menu has no checkboxes
   std::string enterCommand;
+  bool utf8 = false;  // its caption file is UTF-8 with the byte-order mark, else Windows-1252
   std::vector<ImageWidget> images;
   std::vector<TextWidget> texts;
 
@@ -135,6 +138,7 @@ inline std::string ScriptText(const std::vector<Menu>& menus) {
 
 inline std::string CaptionFileText(const Menu& m) {
   TextFile f;
+  if (m.utf8) f.Raw("\xEF\xBB\xBF");
   for (const TextWidget& w : m.texts) {
     f.Line(w.kind);
     f.Number(w.rect.x);

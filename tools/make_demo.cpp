@@ -215,7 +215,7 @@ void DrawPageDots(Canvas& c, int cx, int cy, int count, int current) {
 
 // ---- Icons, drawn into a square of about 2 * size around their centre. ----
 
-enum class Icon { Play, Sliders, Star, Power, Back, Bars, Home };
+enum class Icon { Play, Sliders, Star, Power, Back, Bars, Home, Globe };
 
 void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float size, Rgb tone) {
   const float w = size * 0.2f;  // stroke width
@@ -273,6 +273,17 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float size, Rgb tone) {
                       {cx + s * 0.72f, cy + s * 0.85f}, {cx - s * 0.72f, cy + s * 0.85f},
                       {cx - s * 0.72f, cy - s * 0.05f}, {cx - s * 1.05f, cy - s * 0.05f}},
                   tone);
+      break;
+    }
+    case Icon::Globe: {
+      const float r = size * 0.68f, rx = r * 0.42f;
+      StrokeCircle(c, cx, cy, r, w * 0.8f, tone, 1);
+      Line(c, {cx - r, cy}, {cx + r, cy}, w * 0.7f, tone);
+      // One meridian, an upright ellipse through the poles.
+      Paint(c, BoundsOf({cx - rx, cy - r, 2 * rx, 2 * r}, w + 1), [&](float px, float py) {
+        const float d = std::fabs(std::hypot((px - cx) / rx, (py - cy) / r) - 1) * rx;
+        return Ink{tone, Coverage(d - w * 0.35f)};
+      });
       break;
     }
   }
@@ -572,14 +583,29 @@ TextWidget Label(Rect r, int points, uint32_t color, std::string caption) {
 }
 
 // A small amber heading over a large title, top left.
-void AddHeading(Menu& m, int x, int y, std::string eyebrow, std::string title) {
-  m.Add(Label({x + 1, y, 300, LineHeight(10)}, 10, kAccentText, std::move(eyebrow)));
-  m.Add(Label({x, y + 16, 420, LineHeight(24)}, 24, kInkText, std::move(title)));
+// Narrower where something stands to the right of it.
+void AddHeading(Menu& m, int x, int y, std::string eyebrow, std::string title, int width = 420) {
+  m.Add(Label({x + 1, y, std::min(300, width), LineHeight(10)}, 10, kAccentText, std::move(eyebrow)));
+  m.Add(Label({x, y + 16, width, LineHeight(24)}, 24, kInkText, std::move(title)));
 }
 
 // ---- Menus. ----
 
 constexpr Rect kBackPill{80, 410, 180, 44};
+
+// The Greek page's words, in UTF-8.
+std::string Utf8(std::u8string_view text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
+
+const std::string kGreek = Utf8(u8"Ελληνικά");
+const std::string kGreekLanguage = Utf8(u8"ΓΛΩΣΣΑ");
+const std::string kGreekBack = Utf8(u8"Επιστροφή");
+const std::string kGreekHome = Utf8(u8"Αρχική");
+const std::string kGreekBody =
+    Utf8(u8"Κάθε οθόνη αυτής της επίδειξης είναι απλά δεδομένα: μια εικόνα φόντου, λίγες "
+         u8"κινούμενες λωρίδες και ένα σύντομο σενάριο που λέει τι κάνει κάθε κλικ.|"
+         u8"|Οι λεζάντες αυτής της σελίδας διαβάζονται από αρχείο UTF-8 με σήμα σειράς byte. "
+         u8"Ό,τι λείπει από τη γραμματοσειρά της λεζάντας το δίνει άλλη γραμματοσειρά του συστήματος.");
+const std::string kGreekAlphabet = Utf8(u8"Α Β Γ Δ Ε Ζ Η Θ Ι Κ Λ Μ Ν Ξ Ο Π Ρ Σ Τ Υ Φ Χ Ψ Ω");
 
 PillButton BackButton(std::string file, std::string command) {
   return {std::move(file), kBackPill, Icon::Back, "Back", "Esc", 27, std::move(command), 0};
@@ -637,6 +663,7 @@ Menu PlayMenu(const Output& out) {
 
 Menu OptionsMenu(const Output& out) {
   Menu m("Options");
+  m.utf8 = true;  // one caption names a language in its own script
   Canvas bg = PaintBackdrop({{560, 90}, {60, 440}, 3.1f, 37});
   const Rect card{80, 112, 480, 282};
   DrawCard(bg, card);
@@ -671,13 +698,37 @@ Menu OptionsMenu(const Output& out) {
   AddPillButton(m, bg, out, {"options_levels", {104, 318, 240, 44}, Icon::Bars, "Visualizer", "V", 'v',
                              "SwapTag:" + std::to_string(barsWidget), 0.3f});
   AddPillButton(m, bg, out, BackButton("options_back", "PreviousMenu"));
+  // The language named in its own script, which the code page cannot hold,
+  // at the top right, above the rows the arrows walk down.
+  AddPillButton(m, bg, out, {"options_greek", {360, 46, 200, 44}, Icon::Globe, kGreek, "G", 'g', "Greek", 0.6f});
 
-  AddHeading(m, 80, 38, "SETTINGS", "Options");
+  AddHeading(m, 80, 38, "SETTINGS", "Options", 260);
   m.Add(TextWidget{"checkbox", hints, {"Arial", kCaptionPoints, kInkText}, "Show hints", ""});
   m.Add(Label({104, 165, 380, LineHeight(10)}, 10, kMutedText, "A short tip under each option"));
   m.Add(Label({104, 224, 170, LineHeight(kCaptionPoints)}, kCaptionPoints, kInkText, "Volume"));
   m.Add(Label({104, 251, 170, LineHeight(10)}, 10, kMutedText, "Click along the bar"));
   m.background = out.Bitmap("bg_options.bmp", Quantize(bg));
+  return m;
+}
+
+// A page in Greek, its captions read from a UTF-8 caption file. Its face is
+// the one every other page asks for; where that face lacks a character, the
+// system's fallback draws it.
+Menu GreekMenu(const Output& out) {
+  Menu m("Greek");
+  m.utf8 = true;
+  Canvas bg = PaintBackdrop({{90, 80}, {590, 450}, 2.3f, 41});
+  const Rect card{80, 112, 480, 262};
+  DrawCard(bg, card);
+  DrawDivider(bg, card.x + 24, card.Right() - 24, 318, kLavender, 0.14f);
+
+  AddPillButton(m, bg, out, {"greek_back", {80, 410, 220, 44}, Icon::Back, kGreekBack, "Esc", 27, "PreviousMenu", 0});
+  AddPillButton(m, bg, out, {"greek_home", {340, 410, 220, 44}, Icon::Home, kGreekHome, "Enter", 13, "MainMenu", 0.45f});
+
+  AddHeading(m, 80, 38, kGreekLanguage, kGreek);
+  m.Add(Label({104, 136, 432, 170}, 12, kInkText, kGreekBody));
+  m.Add(Label({104, 331, 432, LineHeight(11)}, 11, kMutedText, kGreekAlphabet));
+  m.background = out.Bitmap("bg_greek.bmp", Quantize(bg));
   return m;
 }
 
@@ -760,8 +811,8 @@ std::string ConfigText() {
 void WriteDemo(const fs::path& dir) {
   const Output out(dir);
   // Credits1 and Credits2 advance by themselves to the menu stored after them.
-  const std::vector<Menu> menus = {MainMenu(out), PlayMenu(out), OptionsMenu(out),
-                                   Credits1(out), Credits2(out), Credits3(out)};
+  const std::vector<Menu> menus = {MainMenu(out), PlayMenu(out),  OptionsMenu(out), Credits1(out),
+                                   Credits2(out), Credits3(out), GreekMenu(out)};
   for (const Menu& m : menus)
     if (!m.texts.empty()) out.Text(fs::path("data") / (m.name + ".mn"), CaptionFileText(m));
   out.Text("menus.dat", ScriptText(menus));

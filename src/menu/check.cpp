@@ -2,11 +2,13 @@
 // buffer size, the menu set load) with a sink in place of the error report,
 // then looks over the loaded set for what a run would get wrong without a
 // word: navigation into nothing, menus nobody reaches, widgets off the
-// screen, strips that do not divide into frames, music and fonts that are
-// not there. Commands are read through the interpreters' own tables.
+// screen, strips that do not divide into frames, music, fonts and
+// characters that are not there. Commands are read through the interpreters'
+// own tables.
 #include "menu/check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "menu/loaders.h"
 #include "menu/scrollbar.h"
 #include "menu/start.h"
+#include "formats/codepage.h"
 #include "formats/int_text.h"
 #include "base/memory_budget.h"
 #include "os/os.h"
@@ -109,6 +112,7 @@ private:
   std::vector<bool> reached_;
   std::map<std::string, std::string> musicProblems_;  // by host path
   std::map<std::string, std::string> standIns_;       // by face name
+  std::map<std::string, std::u32string> noFontChars_;  // told of so far, by file
 
   int32_t IdleMenuIndex() const { return ::IdleMenuIndex(set_); }
 
@@ -167,7 +171,10 @@ private:
       }
       if (w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox)
         CheckWidgetCommand(index, w, ws, file);
-      if (ws.InTextFile) CheckFace(ws, file);
+      if (ws.InTextFile) {
+        CheckFace(ws, file);
+        CheckCharacters(ws, file);
+      }
       if (sw_ > 0) pixels += PixelsPerFrame(menu, w, sw_, sh_);
     }
     if (pixels > kMaxPixelsPerFrame) {
@@ -487,6 +494,24 @@ private:
     Warn(file, ws.FaceLine,
          "no installed font has the face " + Quote(ws.FaceName) +
              " or a metric-compatible alias of it: captions are drawn in " + Quote(it->second));
+  }
+
+  // A character no font has is drawn as its font's missing-character box;
+  // each is told of once per file, at the first caption that holds it.
+  void CheckCharacters(const TWidgetSource& ws, const std::string& file) {
+    if (ws.Caption.empty()) return;
+    std::u32string& told = noFontChars_[file];
+    for (const char32_t c : probe_.CharactersNoFontHas(ws.FaceName, ws.Caption)) {
+      if (told.find(c) != std::u32string::npos) continue;
+      told += c;
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      std::string text;
+      AppendUtf8(text, c);
+      Warn(file, ws.CaptionLine,
+           "no installed font has the character " + std::string(code) + " " + Quote(text) +
+               ": captions show the font's missing-character box in its place");
+    }
   }
 
   void WarnUnreached() {

@@ -88,6 +88,8 @@ struct TWidgetSource {
   std::string FaceName;
   int32_t BackgroundLine = 0;  // text widgets: the backdrop
   bool Transparent = false;    // a text widget's backdrop is a copy of the menu's background
+  int32_t CaptionLine = 0;     // text widgets: the caption
+  std::string Caption;         // as drawn (UTF-8, '|' made a line break)
 };
 
 struct TMenuSource {

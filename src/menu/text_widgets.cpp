@@ -158,6 +158,7 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
   lines.Color = reader.ReadTextLine();
   lines.ColorLine = reader.LastLine();
   lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
+  const int32_t captionLine = reader.LastLine();
   const std::string command = reader.ReadWholeLine();
   const int32_t commandLine = reader.LastLine();
   if (CutToCharacters(command, 255).size() < command.size()) {
@@ -190,7 +191,8 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
     *source = TWidgetSource{true,           kindLine,       rectLine,       0,
                             0,              commandLine,    hotKeyLine,     lines.FaceLine,
                             lines.FaceName, lines.BackgroundLine,
-                            lines.Background == "Transparent"};
+                            lines.Background == "Transparent",
+                            captionLine,    lines.Caption};
   }
 }
 

@@ -31,3 +31,8 @@ std::string TSdlMediaProbe::MusicProblem(const std::string& path) {
 std::string TSdlMediaProbe::FaceStandIn(const std::string& faceName) {
   return ::FaceStandIn(faceName);
 }
+
+std::u32string TSdlMediaProbe::CharactersNoFontHas(const std::string& faceName,
+                                                   const std::string& text) {
+  return ::CharactersNoFontHas(faceName, text);
+}

@@ -1,5 +1,6 @@
 // The media probe of a menu set check: SDL_mixer's own decoders on the dummy
-// audio driver (no sound card, no window), and fontconfig's choice of font.
+// audio driver (no sound card, no window), fontconfig's choice of font, and
+// the characters no installed font has.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ public:
 
   std::string MusicProblem(const std::string& path) override;
   std::string FaceStandIn(const std::string& faceName) override;
+  std::u32string CharactersNoFontHas(const std::string& faceName, const std::string& text) override;
 
 private:
   bool tried_ = false;

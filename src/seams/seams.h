@@ -91,6 +91,11 @@ public:
   // Empty when fontconfig has the face's family, or a metric-compatible
   // alias of it; else the family that captions in that face are drawn with.
   virtual std::string FaceStandIn(const std::string& faceName) = 0;
+  // The characters of a caption (UTF-8) in that face that neither the face
+  // nor any font the fallback could take them from has, each once, in the
+  // order they first come; blanks and line breaks are never among them.
+  virtual std::u32string CharactersNoFontHas(const std::string& faceName,
+                                             const std::string& text) = 0;
 };
 
 struct TPlatform {

@@ -26,3 +26,9 @@ std::optional<TFaceFile> MatchFace(const std::string& faceName, bool bold);
 // nullopt when no installed font has the character.
 std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold,
                                           uint32_t codePoint);
+
+// Whether a font the fallback takes characters from has the character, for
+// a caption in the face: with fontconfig any installed font at all (the
+// coverage of every font, gathered once per process); on Windows the fonts
+// MatchFaceForChar offers.
+bool FallbackHasChar(const std::string& faceName, uint32_t codePoint);

@@ -76,6 +76,31 @@ bool MatchesFaceOrAlias(const TFaceMatch& match, const FcChar8* asked) {
   return false;
 }
 
+struct TCharSetFree {
+  void operator()(FcCharSet* chars) const { FcCharSetDestroy(chars); }
+};
+using TCharSetHandle = std::unique_ptr<FcCharSet, TCharSetFree>;
+
+// The characters of every installed font together. Listing every font is
+// slow next to one lookup, so it is done once; a font installed while the
+// program runs is not seen.
+TCharSetHandle AllFontsCharSet() {
+  if (!FcInit()) return nullptr;
+  TCharSetHandle all(FcCharSetCreate());
+  TPatternHandle any(FcPatternCreate());
+  FcObjectSet* wanted = FcObjectSetBuild(FC_CHARSET, nullptr);
+  FcFontSet* fonts = all && any && wanted ? FcFontList(nullptr, any.get(), wanted) : nullptr;
+  if (wanted) FcObjectSetDestroy(wanted);
+  if (!fonts) return all;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcCharSet* chars = nullptr;
+    if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
+      FcCharSetMerge(all.get(), chars, nullptr);
+  }
+  FcFontSetDestroy(fonts);
+  return all;
+}
+
 }  // namespace
 
 // fontconfig 2.14 loses a few bytes while parsing its configuration, the
@@ -142,4 +167,11 @@ std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold
   }
   FcFontSetDestroy(fonts);
   return found;
+}
+
+// The fallback chooses among every font fontconfig sorts for the face, and
+// that is every installed font: whichever has the character will do.
+bool FallbackHasChar(const std::string&, uint32_t codePoint) {
+  static const TCharSetHandle all = AllFontsCharSet();
+  return all && FcCharSetHasChar(all.get(), codePoint);
 }

@@ -158,3 +158,7 @@ std::string FaceStandIn(const std::string& faceName) {
 std::optional<TFaceFile> MatchFaceForChar(const std::string&, bool, uint32_t) {
   return std::nullopt;
 }
+
+bool FallbackHasChar(const std::string& faceName, uint32_t codePoint) {
+  return MatchFaceForChar(faceName, false, codePoint).has_value();
+}

@@ -697,6 +697,37 @@ std::vector<TLaidGlyph> ShapeCaptionLine(const TTextStyle& style, const std::str
   return TShapedPainter(none, *font, style, EmHeight(style.PixelHeight)).Glyphs(*text);
 }
 
+namespace {
+
+// Characters that steer shaping and direction and draw nothing: zero-width
+// spaces and joiners, direction marks and embeddings, variation selectors,
+// the byte-order mark.
+bool DrawsNoInk(char32_t c) {
+  return c <= ' ' || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
+}  // namespace
+
+std::u32string CharactersNoFontHas(const std::string& faceName, const std::string& text) {
+  const std::optional<std::u32string> chars = Utf8ToCodePoints(text);
+  if (!chars) return {};
+  std::u32string missing;
+  TSizedFont* font = nullptr;
+  bool fontSought = false;
+  for (const char32_t c : *chars) {
+    if (DrawsNoInk(c) || missing.find(c) != std::u32string::npos) continue;
+    if (!fontSought) {
+      font = Fonts().Find(faceName, false, kDefaultPixelHeight);
+      fontSought = true;
+    }
+    if ((font && font->HasChar(c)) || FallbackHasChar(faceName, c)) continue;
+    missing += c;
+  }
+  return missing;
+}
+
 void ReleaseFonts() { FontCacheSlot().reset(); }
 
 void ReportNoFont(const std::string& faceName) {

@@ -55,6 +55,12 @@ std::vector<size_t> CaptionVisualOrder(const TTextStyle& style, const std::strin
 // empty face name asks for nothing and gives "".
 std::string FaceStandIn(const std::string& faceName);
 
+// The characters of UTF-8 text that neither the face (as DrawCaption finds
+// it) nor any font the fallback takes characters from has: each once, in the
+// order they first come. Controls, blanks and the marks that steer layout
+// without ink are left out; text that is not UTF-8 gives none.
+std::u32string CharactersNoFontHas(const std::string& faceName, const std::string& text);
+
 // Closes every font and drops the cached glyphs. Captions are drawn while a
 // menu set loads; nothing needs the fonts after that. A later DrawCaption
 // opens them again.

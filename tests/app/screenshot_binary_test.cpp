@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -393,6 +395,33 @@ TEST_F(ScreenshotTest, AllMenusIntoAFolderThatCannotBeMadeEndsWithStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("menushell: Cannot write ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("blocked/pictures"), std::string::npos) << r.err;
+}
+
+// Each picture of the demo in the README is what the command beside it
+// draws today, byte for byte: the main menu's Latin captions have not moved
+// a pixel, and the Greek page looks as it was checked by eye.
+TEST_F(ScreenshotTest, TheReadmePicturesAreWhatTheirCommandsDraw) {
+  const fs::path source = MENUSHELL_SOURCE_DIR;
+  std::ifstream readme(source / "README.md");
+  const std::regex command("`menushell --screenshot (docs/[A-Za-z0-9_]+\\.png)( --menu [A-Za-z0-9]+)? build/demo`");
+  int pictures = 0;
+  for (std::string line; std::getline(readme, line);) {
+    std::smatch found;
+    if (!std::regex_search(line, found, command)) continue;
+    SCOPED_TRACE(found[0].str());
+    ++pictures;
+    std::vector<std::string> args{"--screenshot", "shot.png"};
+    if (found[2].matched) {
+      args.push_back("--menu");
+      args.push_back(found[2].str().substr(std::string(" --menu ").size()));
+    }
+    args.push_back(MENUSHELL_DEMO_DIR);
+    const TRunResult r = Shoot(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Slurp(fs::path(dir_.Path()) / "shot.png") == Slurp(source / found[1].str()))
+        << "draw it again with the command and look at it";
+  }
+  EXPECT_GE(pictures, 2) << "the README shows the main menu and the Greek page";
 }
 
 }  // namespace

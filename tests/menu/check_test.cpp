@@ -105,6 +105,11 @@ std::string Texts(const std::vector<T>& records) {
   return out;
 }
 
+// The same, as a UTF-8 file with its byte-order mark.
+std::string Utf8Texts(const std::vector<T>& records) { return "\xEF\xBB\xBF" + Texts(records); }
+
+const std::string kBoxed = ": captions show the font's missing-character box in its place";
+
 constexpr TSeverity E = TSeverity::Error;
 constexpr TSeverity Wn = TSeverity::Warning;
 constexpr TSeverity N = TSeverity::Note;
@@ -466,6 +471,27 @@ std::vector<TCheckCase> Cases() {
        {{"data/MainMenu.mn", 7, Wn,
          "no installed font has the face 'NoSuchFace' or a metric-compatible alias of it: "
          "captions are drawn in 'DejaVu Sans'"}}},
+      // The fake probe's fonts have everything but the private use area.
+      {"captions whose every character some font has",
+       {{"menus.dat", Script({{}})},
+        {"data/MainMenu.mn",
+         Utf8Texts({{.Caption = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC"},
+                    {.Caption = "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC"}})}},
+       {}},
+      {"a character no installed font has, at its caption's line",
+       {{"menus.dat", Script({{}})},
+        {"data/MainMenu.mn", Utf8Texts({{.Caption = "ok"}, {.Caption = "a\xEE\x80\x80" "b"}})}},
+       {{"data/MainMenu.mn", 22, Wn, "no installed font has the character U+E000 '\xEE\x80\x80'" + kBoxed}}},
+      {"characters no font has, repeated, are told once per file",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Second"}}}, {.Name = "Second"}})},
+        {"data/MainMenu.mn",
+         Utf8Texts({{.Caption = "\xEE\x80\x81 \xEE\x80\x80 \xEE\x80\x81"},
+                    {.Kind = "button", .Caption = "\xEE\x80\x80|\xEF\xA3\xBF", .Command = "Second"}})},
+        {"data/Second.mn", Utf8Texts({{.Caption = "\xEE\x80\x81"}})}},
+       {{"data/MainMenu.mn", 10, Wn, "no installed font has the character U+E001 '\xEE\x80\x81'" + kBoxed},
+        {"data/MainMenu.mn", 10, Wn, "no installed font has the character U+E000 '\xEE\x80\x80'" + kBoxed},
+        {"data/MainMenu.mn", 22, Wn, "no installed font has the character U+F8FF '\xEF\xA3\xBF'" + kBoxed},
+        {"data/Second.mn", 10, Wn, "no installed font has the character U+E001 '\xEE\x80\x81'" + kBoxed}}},
       {"programs and documents that are no file of the set",
        {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Exec:setup.exe"},
                                            {.Kind = "button", .Command = "ExecAndClose:TOOLS\\Run.sh"},
@@ -593,6 +619,8 @@ TEST_F(CheckTest, EachMusicFileAndFaceIsProbedOnce) {
   EXPECT_EQ(found.size(), 4u);
   EXPECT_EQ(probe_.musicAsked, 1);
   EXPECT_EQ(probe_.facesAsked, 1);
+  // Each caption is asked about once, though a button draws two images.
+  EXPECT_EQ(probe_.captionsAsked, 2);
 }
 
 // What --watch builds on: a load into a set of its own leaves the running

@@ -326,7 +326,7 @@ TEST_F(DemoFocusTest, UpAndDownVisitEachButtonOnceInScreenOrder) {
       // counts the distance across twice.
       {"Options",
        {"checkbox ", "scrollbar ", "button SwapTag:1", "button PreviousMenu"},
-       {"button PreviousMenu", "button SwapTag:1", "checkbox "}},
+       {"button PreviousMenu", "button SwapTag:1", "checkbox ", "button Greek"}},
       {"Play", {"button PreviousMenu"}, {"button PreviousMenu"}},
       {"Credits3", {"button MainMenu"}, {"button MainMenu"}},
   };

@@ -38,4 +38,20 @@ TEST(SdlMediaProbeTest, FacesAreFoundByFamilyOrMetricCompatibleAlias) {
   EXPECT_NE(probe.FaceStandIn("Menushell No Such Face"), "");
 }
 
+// An unassigned code point (U+0378) and one of the last plane's private use
+// (U+10FFFD) are in no font; Greek is in the face itself, Chinese comes
+// from the fallback, and blanks and line breaks need no glyph.
+TEST(SdlMediaProbeTest, CharactersNoInstalledFontHas) {
+  TSdlMediaProbe probe;
+  const std::string greek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";
+  EXPECT_EQ(probe.CharactersNoFontHas("Arial", "Options \t\r\n" + greek), U"");
+#ifndef _WIN32
+  // Windows has no fallback yet that reaches Chinese from a Latin face.
+  EXPECT_EQ(probe.CharactersNoFontHas("Arial", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC"), U"");
+#endif
+  EXPECT_EQ(probe.CharactersNoFontHas("Arial", "a\xCD\xB8" "b \xF4\x8F\xBF\xBD \xCD\xB8"),
+            U"\u0378\U0010FFFD");
+  EXPECT_EQ(probe.CharactersNoFontHas("Menushell No Such Face", "x\xCD\xB8"), U"\u0378");
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "engine/music.h"
+#include "formats/codepage.h"
 #include "menu/model.h"
 #include "seams/seams.h"
 #include "seams/window_host.h"
@@ -229,10 +230,11 @@ public:
 
 // A media probe with fixed answers, which counts the questions: a music file
 // whose name ends in ".bad" does not play; the face "NoSuchFace" is drawn in
-// "DejaVu Sans"; everything else is found.
+// "DejaVu Sans"; no font has the characters of the private use area
+// (U+E000 to U+F8FF); everything else is found.
 class TFakeMediaProbe final : public TMediaProbe {
 public:
-  int musicAsked = 0, facesAsked = 0;
+  int musicAsked = 0, facesAsked = 0, captionsAsked = 0;
   std::string MusicProblem(const std::string& path) override {
     ++musicAsked;
     return path.ends_with(".bad") ? "unsupported" : "";
@@ -240,6 +242,15 @@ public:
   std::string FaceStandIn(const std::string& faceName) override {
     ++facesAsked;
     return faceName == "NoSuchFace" ? "DejaVu Sans" : "";
+  }
+  std::u32string CharactersNoFontHas(const std::string&, const std::string& text) override {
+    ++captionsAsked;
+    std::u32string missing;
+    const std::optional<std::u32string> chars = Utf8ToCodePoints(text);
+    for (const char32_t c : chars.value_or(U"")) {
+      if (c >= 0xE000 && c <= 0xF8FF && missing.find(c) == std::u32string::npos) missing += c;
+    }
+    return missing;
   }
 };
 

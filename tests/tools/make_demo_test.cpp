@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kDemoDir = MENUSHELL_DEMO_DIR;
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
@@ -107,7 +108,9 @@ class LineReader {
 void ReadCaptions(MenuData& m) {
   const fs::path file = kDemoDir / "data" / (m.name + ".mn");
   if (!fs::exists(file)) return;
-  LineReader in(CrLfLines(ReadAll(file)), file.filename().string());
+  std::string bytes = ReadAll(file);
+  if (bytes.rfind(kUtf8Mark, 0) == 0) bytes.erase(0, kUtf8Mark.size());
+  LineReader in(CrLfLines(bytes), file.filename().string());
   while (!in.AtEnd()) {
     Widget w;
     w.kind = in.Text();
@@ -307,6 +310,24 @@ TEST_F(DemoSet, CaptionsOverAnimatedWidgetsSitOnStillPixels) {
       }
     }
   }
+}
+
+// The Greek page, and the Options button that names it in Greek, come from
+// caption files in UTF-8 with the byte-order mark.
+TEST_F(DemoSet, GreekCaptionsComeFromUtf8FilesWithTheMark) {
+  const std::string greek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";  // Ελληνικά
+  for (const char* name : {"Greek", "Options"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadAll(kDemoDir / "data" / (std::string(name) + ".mn"));
+    EXPECT_EQ(bytes.substr(0, 3), kUtf8Mark);
+    EXPECT_NE(bytes.find("\r\n" + greek + "\r\n"), std::string::npos);
+  }
+  const std::vector<MenuData>& menus = Menus();
+  const int options = IndexOf(menus, "Options");
+  ASSERT_NE(options, -1);
+  ASSERT_NE(IndexOf(menus, "Greek"), -1);
+  EXPECT_TRUE(std::any_of(menus[options].widgets.begin(), menus[options].widgets.end(),
+                          [](const Widget& w) { return w.kind == "button" && w.command == "Greek"; }));
 }
 
 TEST_F(DemoSet, ImageButtonsChangeWhenHovered) {
