@@ -145,7 +145,7 @@ TEST_F(SpokenPlaceTest, TheDemoSaysEachButtonAsTheArrowsReachIt) {
     const char* menu;
     std::vector<std::string> words;
   } cases[] = {
-      {"MainMenu", {"Play", "Options", "Credits", "Exit"}},
+      {"MainMenu", {"Start", "Options", "Credits", "Quit"}},
       {"Options", {"Show hints", "Volume", "Visualizer", "Back"}},
       {"Play", {"Back"}},
       {"Credits3", {"Main menu"}},
@@ -202,7 +202,7 @@ TEST(SpokenLabelSourceTest, TagLinesAndClosingLinesCarryLabels) {
   EXPECT_EQ(WordsOf(w[5]), "Hello");
   // Only the text that is no label is the ignored text it always was.
   ASSERT_EQ(found.Items.size(), 1u);
-  EXPECT_EQ(found.Items[0].Line, 41);
+  EXPECT_EQ(found.Items[0].Line, 49);
   EXPECT_EQ(found.Items[0].Text, "the text 'say: not a label' after Tag 0 is ignored");
 }
 

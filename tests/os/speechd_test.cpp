@@ -104,35 +104,76 @@ TEST_F(SpeechdTest, DataThatLooksLikeTheEndArrivesWholeAndSilenceOnlyCancels) {
   EXPECT_EQ(said[said.size() - 2], "CANCEL SELF");
 }
 
-TEST_F(SpeechdTest, WithoutAServerOneLineOnStderrAndTheMenuGoesOn) {
-  // stderr goes to a file, read while the talking thread works.
-  const std::string errFile = dir_.Path() + "/stderr.txt";
-  std::fflush(stderr);
-  const int saved = dup(2);
-  const int file = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(file, 0);
-  dup2(file, 2);
-  close(file);
-  UseRealSpeech("unix_socket:" + dir_.Path() + "/nobody.sock");
-  for (int i = 0; i < 3; ++i) {
-    MoveFocus(i == 2 ? TNavigation::Up : TNavigation::Down);
-    SpeakChangedPlace();
+// stderr into a file for as long as it lives, read while a thread writes.
+class TStderrFile {
+public:
+  explicit TStderrFile(std::string path) : path_(std::move(path)) {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Slurp(errFile).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  // Later words are dropped without a word.
-  MoveFocus(TNavigation::Down);
-  SpeakChangedPlace();
-  real_.reset();
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  const std::string err = Slurp(errFile);
+  ~TStderrFile() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  std::string Text() const { return Slurp(path_); }
+  // Waits until something was written; false when nothing came in time.
+  bool WaitForText() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Text().empty()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+private:
+  std::string path_;
+  int saved_ = -1;
+};
+
+TEST_F(SpeechdTest, WithoutAServerOneLineOnStderrAndTheMenuGoesOn) {
+  std::string err;
+  {
+    const TStderrFile captured(dir_.Path() + "/stderr.txt");
+    UseRealSpeech("unix_socket:" + dir_.Path() + "/nobody.sock");
+    for (int i = 0; i < 3; ++i) {
+      MoveFocus(i == 2 ? TNavigation::Up : TNavigation::Down);
+      SpeakChangedPlace();
+    }
+    EXPECT_TRUE(captured.WaitForText());
+    // Later words are dropped without a word.
+    MoveFocus(TNavigation::Down);
+    SpeakChangedPlace();
+    real_.reset();
+    err = captured.Text();
+  }
   EXPECT_EQ(FocusedWidget, 1);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind("menushell: Speak=1, but there is no speech service (", 0), 0u) << err;
   EXPECT_NE(err.find("): nothing is spoken\n"), std::string::npos) << err;
+}
+
+TEST_F(SpeechdTest, AServerThatGoesAwayIsToldOnceAndNothingMoreIsSaid) {
+  std::string err;
+  {
+    const TStderrFile captured(dir_.Path() + "/stderr.txt");
+    {
+      TFakeSpeechd server(dir_.Path());
+      UseRealSpeech(server.Address());
+      Platform().Speech->Say("Play");
+      ASSERT_TRUE(server.WaitFor("SPEAK Play"));
+    }
+    Platform().Speech->Say("Options");
+    EXPECT_TRUE(captured.WaitForText());
+    Platform().Speech->Say("Exit");
+    real_.reset();
+    err = captured.Text();
+  }
+  EXPECT_EQ(err, "menushell: the speech service failed (it stopped answering): nothing more is spoken\n");
 }
 
 }  // namespace
