@@ -22,8 +22,9 @@ public:
 
 // A speech seam that hands each request to a thread of its own, where the
 // service runs it. Of the requests waiting there only the newest is run,
-// since each one cuts off those before it. A service that cannot be reached
-// or fails is told in one line on stderr; nothing is said after it.
+// since each one cuts off those before it. A service that cannot be reached,
+// or fails, is told in one line on stderr (one that fails its first words
+// counts as none); nothing is said after it.
 std::unique_ptr<TSpeech> MakeThreadedSpeech(std::unique_ptr<TSpeechService> service);
 
 // This system's service behind such a seam. Nothing is opened before the

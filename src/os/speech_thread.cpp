@@ -52,20 +52,22 @@ private:
   }
 
   void Run(std::unique_ptr<TSpeechService> service) {
-    bool open = false;
+    bool open = false, answered = false;
     while (std::optional<std::string> text = Next()) {
       std::string error;
-      if (!open) {
-        if (!service->Open(error)) {
-          WriteStderrLine("Speak=1, but there is no speech service (" + error + "): nothing is spoken");
-          break;
-        }
-        open = true;
-      }
-      if (!service->Say(*text, error)) {
-        WriteStderrLine("the speech service failed (" + error + "): nothing more is spoken");
+      if (!open && !service->Open(error)) {
+        WriteStderrLine("Speak=1, but there is no speech service (" + error + "): nothing is spoken");
         break;
       }
+      open = true;
+      if (!service->Say(*text, error)) {
+        // A service that never spoke (a voice that cannot talk) is none.
+        WriteStderrLine(answered ? "the speech service failed (" + error + "): nothing more is spoken"
+                                 : "Speak=1, but there is no speech service (" + error +
+                                       "): nothing is spoken");
+        break;
+      }
+      answered = true;
     }
     service.reset();
     // Requests that come after a failure are dropped here until the end.
