@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "demo_canvas.h"
@@ -99,6 +100,9 @@ struct Menu {
   bool utf8 = false;  // its caption file is UTF-8 with the byte-order mark, else Windows-1252
   std::vector<ImageWidget> images;
   std::vector<TextWidget> texts;
+  // Spoken labels of image widgets without a caption, by widget number,
+  // written after their tags.
+  std::map<int, std::string> says;
 
   // Returns the widget's number as the tag commands count it. Script
   // widgets come first and keep their numbers; captions follow them all.
@@ -119,7 +123,9 @@ inline std::string ScriptText(const std::vector<Menu>& menus) {
     f.Line(m.checkOff);
     f.Line(m.enterCommand);
     f.Number(static_cast<int>(m.images.size()));
-    for (const ImageWidget& w : m.images) {
+    for (size_t i = 0; i < m.images.size(); ++i) {
+      const ImageWidget& w = m.images[i];
+      const auto say = m.says.find(static_cast<int>(i));
       f.Line(w.kind);
       f.Number(w.rect.x);
       f.Number(w.rect.y);
@@ -129,7 +135,7 @@ inline std::string ScriptText(const std::vector<Menu>& menus) {
       f.Line(w.hover);
       f.Number(w.frameDelay);
       f.Line(w.command);
-      f.Number(w.tag);
+      f.Line(std::to_string(w.tag) + (say == m.says.end() ? "" : " Say: " + say->second));
       if (w.kind == "button") f.Number(w.hotKey);
     }
   }

@@ -684,8 +684,10 @@ Menu OptionsMenu(const Output& out) {
   const Rect bar{296, 226, 200, 20};
   DrawSpeaker(bg, 278, 236, 1, kLavender, 0.7f);
   DrawSpeaker(bg, 518, 236, 3, kLavender, 0.7f);
-  m.Add(ImageWidget{"scrollbar", bar, out.Bitmap("slider_normal.bmp", SliderSheet(bg, bar, false)),
-                    out.Bitmap("slider_hover.bmp", SliderSheet(bg, bar, true)), 1, "", 180, 0});
+  const int slider =
+      m.Add(ImageWidget{"scrollbar", bar, out.Bitmap("slider_normal.bmp", SliderSheet(bg, bar, false)),
+                        out.Bitmap("slider_hover.bmp", SliderSheet(bg, bar, true)), 1, "", 180, 0});
+  m.says[slider] = "Volume";
 
   // Row 3: a button that shows and hides the level bars beside it. The
   // background keeps a dim copy of the bars, seen while they are hidden.

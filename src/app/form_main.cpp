@@ -1,6 +1,6 @@
 // The frame tick keeps one short path: track the pointer (which may run a
-// command), take the exit path if one was asked for, else compose, present
-// and count the frame.
+// command) and speak a place it or the focus came to, take the exit path if
+// one was asked for, else compose, present and count the frame.
 #include "app/form_main.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "menu/spoken_focus.h"
 #include "menu/start.h"
 #include "seams/seams.h"
 #include "threads/threads.h"
@@ -152,6 +153,7 @@ void TfrmMain::TimerTimer() {
   GoToIdleMenu();
   if (RunState != kRunExit) {
     TrackPointer(MouseX, MouseY);
+    if (RunState != kRunExit) SpeakChangedPlace();
     SettlePress();
   }
   if (RunState == kRunExit) {

@@ -20,6 +20,7 @@
 #include "base/errors.h"
 #include "os/paths.h"
 #include "os/os.h"
+#include "os/speech.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_host.h"
 #include "sdl/sdl_probes.h"
@@ -72,9 +73,12 @@ int Run() {
   TSdlHost host(plan);
   TSdlAudio audio;
   const std::unique_ptr<TShell> shell = OsMakeShell();
+  // Without Speak=1 no speech service is even looked for.
+  const std::unique_ptr<TSpeech> speech = Config.Speak ? OsMakeSpeech() : nullptr;
   gHost = &host;
   if (!host.HasDisplay()) SetDialogsEnabled(false);
-  Platform() = TPlatform{&host, &host, &host, shell.get(), &audio, &host};
+  Platform() = TPlatform{&host, &host, &host, shell.get(), &audio, &host,
+                         speech ? speech.get() : Platform().Speech};
   SetCaptionSink(SetMainCaption);
   host.SetCaption(ApplicationTitle());
 

@@ -1,6 +1,6 @@
 // config.cfg: section "PARAMS". A missing file, key or unreadable value gives
-// the default; "Title" and the kiosk keys are read but never written, so they
-// survive as they are.
+// the default; "Title", the kiosk keys and "Speak" are read but never
+// written, so they survive as they are.
 // A file that exists but cannot be read is left alone at shutdown, so that
 // nothing in it is lost to the defaults.
 #include "engine/config.h"
@@ -50,6 +50,7 @@ void LoadConfig(const std::string& fileName) {
   Config.IdleMenu = ShortString(ini.ReadString(kSection, "IdleMenu", ""));
   Config.Kiosk = ini.ReadBool(kSection, "Kiosk", false);
   Config.HideCursor = ini.ReadBool(kSection, "HideCursor", false);
+  Config.Speak = ini.ReadBool(kSection, "Speak", false);
   const std::string title = ini.ReadString(kSection, "Title", "");
   if (gCaptionSink) gCaptionSink(title);
   ApplicationTitle() = title;
@@ -100,6 +101,7 @@ std::string DescribeConfigState() {
          "engine.Config.IdleMenu=" + Config.IdleMenu + "\n" +
          "engine.Config.Kiosk=" + std::to_string(Config.Kiosk) + "\n" +
          "engine.Config.HideCursor=" + std::to_string(Config.HideCursor) + "\n" +
+         "engine.Config.Speak=" + std::to_string(Config.Speak) + "\n" +
          "engine.CaptionSink=" + (gCaptionSink ? "set" : "none") + "\n" +
          "engine.UnreadableConfig=" + gUnreadablePath + "\n" +
          "engine.ConfigReadError=" + gReadError + "\n" +

@@ -18,6 +18,7 @@ struct TConfig {
   std::string IdleMenu;     // the menu entered after IdleSeconds without input
   bool Kiosk = false;       // the window system's close requests are ignored
   bool HideCursor = false;  // no pointer over the window
+  bool Speak = false;       // the focused or pointed-at place is spoken
 };
 
 extern TConfig Config;

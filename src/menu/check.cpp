@@ -17,8 +17,10 @@
 
 #include "engine/config.h"
 #include "menu/command_words.h"
+#include "menu/focus.h"
 #include "menu/loaders.h"
 #include "menu/scrollbar.h"
+#include "menu/spoken_focus.h"
 #include "menu/start.h"
 #include "formats/codepage.h"
 #include "formats/int_text.h"
@@ -175,6 +177,7 @@ private:
         CheckFace(ws, file);
         CheckCharacters(ws, file);
       }
+      if (Config.Speak) CheckWords(menu, j, ws, file);
       if (sw_ > 0) pixels += PixelsPerFrame(menu, w, sw_, sh_);
     }
     if (pixels > kMaxPixelsPerFrame) {
@@ -191,6 +194,16 @@ private:
   static const char* KindWord(TWidgetKind kind) {
     const char* name = KindName(kind);
     return name ? name : "widget of no kind";
+  }
+
+  // With speech, a place the arrows stop at says the words at its centre.
+  void CheckWords(const TMenus& menu, size_t index, const TWidgetSource& ws, const std::string& file) {
+    if (!FocusStop(menu.Widgets, index) || !WordsOfStop(menu.Widgets, index).empty()) return;
+    Warn(file, ws.KindLine,
+         std::string("with Speak=1 this ") + KindWord(menu.Widgets[index].Kind) +
+             " says nothing when it takes the focus: it has no caption and no spoken label; " +
+             (ws.InTextFile ? "write one on the record's closing line, as in 'Say: Start the game'"
+                            : "write one after the number on its Tag line, as in '0 Say: Start the game'"));
   }
 
   // Whether a "Transparent" caption, a copy of the background taken at

@@ -14,15 +14,11 @@ int32_t FocusedWidget = -1;
 namespace {
 
 constexpr int kScrollStep = 16;
-constexpr int64_t kDoubled = 2;
 
 bool Focusable(const TMenuWidget& w) {
   return w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox ||
          w.Kind == TWidgetKind::Scrollbar;
 }
-
-int64_t CentreX2(const TMenuWidget& w) { return 2 * int64_t{w.X} + w.Width; }
-int64_t CentreY2(const TMenuWidget& w) { return 2 * int64_t{w.Y} + w.Height; }
 
 // The topmost widget at a widget's centre: the one a click there hits.
 int32_t HitAtCentre(const std::vector<TMenuWidget>& widgets, const TMenuWidget& w) {
@@ -60,6 +56,9 @@ bool PartOfAnotherStop(const std::vector<TMenuWidget>& widgets, size_t index) {
 TMenuWidget* Focused() { return WidgetAt(CurrentMenu, FocusedWidget); }
 
 }  // namespace
+
+int64_t CentreX2(const TMenuWidget& w) { return 2 * int64_t{w.X} + w.Width; }
+int64_t CentreY2(const TMenuWidget& w) { return 2 * int64_t{w.Y} + w.Height; }
 
 bool FocusStop(const std::vector<TMenuWidget>& widgets, size_t index) {
   return index < widgets.size() && Focusable(widgets[index]) &&

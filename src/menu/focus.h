@@ -14,6 +14,12 @@
 // real pointer move and a touch clear it.
 extern int32_t FocusedWidget;
 
+// A widget's centre in doubled coordinates, where a point lies under the
+// widgets as a pointer does with a Scale of kDoubled.
+constexpr int64_t kDoubled = 2;
+int64_t CentreX2(const TMenuWidget& w);
+int64_t CentreY2(const TMenuWidget& w);
+
 // Whether the widget at `index` is a stop of the arrows. The stops are the
 // buttons, checkboxes and scrollbars that are topmost at their own centre,
 // the places where a click lands on them; a caption laid over an image

@@ -51,6 +51,16 @@ bool LooksShifted(const std::string& text) {
   return text.find_first_not_of(" \t") != std::string::npos;
 }
 
+std::optional<std::string> SpokenLabelIn(const std::string& text) {
+  constexpr std::string_view kSay = "Say:";
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos || text.compare(first, kSay.size(), kSay) != 0) return std::nullopt;
+  const auto begin = text.find_first_not_of(" \t", first + kSay.size());
+  if (begin == std::string::npos) return std::string();
+  const auto end = text.find_last_not_of(" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
 TLineReader::TLineReader(std::string bytes) : bytes_(std::move(bytes)) {
   if (const auto end = bytes_.find(kCtrlZ); end != std::string::npos) bytes_.resize(end);
   utf8_ = StartsWithUtf8Mark(bytes_);
@@ -148,6 +158,11 @@ int32_t TLineReader::ReadNumberLine(const char* field) {
   }
   if (LooksShifted(token)) throw EError(message + ": a line seems to be missing above");
   throw EError(message);
+}
+
+std::string TLineReader::LastRestText() const {
+  if (!utf8_) return Windows1252ToUtf8(lastRest_);
+  return Utf8ToCodePoints(lastRest_) ? lastRest_ : std::string();
 }
 
 uint8_t TLineReader::ReadHotKeyLine() { return HotKeyOf(ReadNumberLine("HotKey")); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
@@ -32,6 +33,11 @@ bool LooksShifted(const std::string& text);
 // A message without the words that a line seems to be missing, for a
 // caller that knows better what went wrong.
 std::string WithoutShiftHint(const std::string& message);
+
+// The words of a spoken label: a text that begins with "Say:" (blanks in
+// front of it allowed), the words after it without the blanks around them;
+// null for any other text.
+std::optional<std::string> SpokenLabelIn(const std::string& text);
 
 class TLineReader {
 public:
@@ -59,6 +65,9 @@ public:
   // What the last number line held after its token, blanks in front
   // skipped: text a start ignores.
   const std::string& LastRest() const { return lastRest_; }
+  // The same in UTF-8 by the file's encoding; empty when a UTF-8 file holds
+  // no UTF-8 there, since a start never reads it.
+  std::string LastRestText() const;
   bool Eof() const { return pos_ >= bytes_.size(); }
 
   // The number (from 1) of the line the last read took its value from: for

@@ -6,6 +6,7 @@
 #include "menu/launch.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "menu/spoken_focus.h"
 
 void ResetMenuState() {
   FreeMenus();
@@ -16,6 +17,7 @@ void ResetMenuState() {
   FocusedWidget = -1;
   ResetRendererState();
   ResetLaunchState();
+  ResetSpokenFocusState();
 }
 
 std::string DescribeMenuState() {
@@ -25,5 +27,6 @@ std::string DescribeMenuState() {
          "menu.LastMenu=" + std::to_string(LastMenu) + "\n" +
          "menu.MenusGeneration=" + std::to_string(MenusGeneration) + "\n" +
          "menu.FocusedWidget=" + std::to_string(FocusedWidget) + "\n" +
-         "menu.SteppedAside=" + std::to_string(SteppedAside()) + "\n" + DescribeRendererState();
+         "menu.SteppedAside=" + std::to_string(SteppedAside()) + "\n" + DescribeRendererState() +
+         DescribeSpokenFocusState();
 }

@@ -61,6 +61,11 @@ struct TMenuWidget {
   uint8_t FrameDelay = 0;
   uint8_t HotKey = 0;
   TDrawnWidget Drawn;  // kept by the renderer
+  // What the widget says when it is spoken of: a text widget's caption as
+  // written ("|" for each line break), and the words an author gave it
+  // after "Say:" (the script's Tag line, a text widget's closing line).
+  std::string Caption;
+  std::string SpokenLabel;
 };
 
 struct TMenus {

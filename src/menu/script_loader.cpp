@@ -86,6 +86,20 @@ uint8_t Byte(const TScriptLoad& load, const char* field) {
   return static_cast<uint8_t>(value);
 }
 
+// The Tag line. Text after its number that begins with "Say:" is the
+// widget's spoken label; a start without speech ignores it as it ignores
+// any text there, and a check warns only of other text.
+uint8_t TagWithLabel(const TScriptLoad& load, TMenuWidget& w) {
+  const int32_t value = load.Reader.ReadNumberLine("Tag");
+  if (auto label = SpokenLabelIn(load.Reader.LastRestText())) {
+    w.SpokenLabel = *std::move(label);
+  } else {
+    load.Warnings.Rest(load.Reader, "Tag", value);
+  }
+  load.Warnings.Byte(load.Reader, "Tag", value);
+  return static_cast<uint8_t>(value);
+}
+
 // A text line; a check warns when it is cut.
 std::string Text(const TScriptLoad& load, const char* field) {
   std::string text = load.Reader.ReadTextLine();
@@ -116,7 +130,7 @@ void ReadWidget(TScriptLoad& load, TMenuWidget& w, TWidgetSource* source) {
   w.FrameDelay = Byte(load, "FrameDelay");
   w.Command = Text(load, "the command");
   const int32_t commandLine = reader.LastLine();
-  w.Tag = Byte(load, "Tag");
+  w.Tag = TagWithLabel(load, w);
   if (w.Kind == TWidgetKind::Button) w.HotKey = HotKey(load);
   w.Hovered = false;
   w.Frame = 0;

@@ -157,7 +157,8 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
   lines.SizeLine = reader.LastLine();
   lines.Color = reader.ReadTextLine();
   lines.ColorLine = reader.LastLine();
-  lines.Caption = ExpandLineBreaks(reader.ReadWholeLine());
+  w.Caption = reader.ReadWholeLine();
+  lines.Caption = ExpandLineBreaks(w.Caption);
   const int32_t captionLine = reader.LastLine();
   const std::string command = reader.ReadWholeLine();
   const int32_t commandLine = reader.LastLine();
@@ -226,6 +227,9 @@ void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWri
     try {
       closing = reader.ReadWholeLine();  // the closing line, which the last record may leave out
       closingLine = reader.LastLine();
+      // A start ignores what the closing line holds; with speech, "Say:"
+      // there gives the widget words of its own.
+      if (auto label = SpokenLabelIn(closing)) menu.Widgets.back().SpokenLabel = *std::move(label);
     } catch (const EEndOfFile&) {
     }
   } while (!reader.Eof());

@@ -55,6 +55,12 @@ public:
   void SetDisplayMode(int, int) override {}
 };
 
+class MuteSpeech final : public TSpeech {
+public:
+  void Say(const std::string&) override {}
+  void Silence() override {}
+};
+
 bool gDialogsEnabled = true;
 
 // Messages carry the data's text, UTF-8 like every text inside.
@@ -85,7 +91,8 @@ TPlatform& Platform() {
   static NoShell shell;
   static SilentAudio audio;
   static FixedDisplay display;
-  static TPlatform platform{&dialogs, &pump, &clock, &shell, &audio, &display};
+  static MuteSpeech speech;
+  static TPlatform platform{&dialogs, &pump, &clock, &shell, &audio, &display, &speech};
   return platform;
 }
 

@@ -1,6 +1,6 @@
 // Everything that leaves the process goes through these narrow seams: the
-// message boxes, the message pump, the clock, the shell, audio and the
-// display mode. The application installs the real ones; tests put recorders
+// message boxes, the message pump, the clock, the shell, audio, the display
+// mode and speech. The application installs the real ones; tests put recorders
 // in their place.
 #pragma once
 
@@ -81,6 +81,17 @@ public:
   virtual void ComeBack() {}
 };
 
+// The system's speech service. Neither call waits for the talking: a tick
+// never stops for it.
+class TSpeech {
+public:
+  virtual ~TSpeech() = default;
+  // Cuts off whatever is being said and says `text` (UTF-8) instead.
+  virtual void Say(const std::string& text) = 0;
+  // Cuts off whatever is being said.
+  virtual void Silence() = 0;
+};
+
 // What a check of a menu set asks about the files a start would hand to the
 // audio library and to fontconfig, without a window or a sound card.
 class TMediaProbe {
@@ -105,11 +116,12 @@ struct TPlatform {
   TShell* Shell;
   TAudio* Audio;
   TDisplay* Display;
+  TSpeech* Speech;
 };
 
 // The seams in use. Starts with headless stand-ins: dialogs that only write
 // to stderr, a steady clock, no pump, no shell, silent audio, a 1024 x 768
-// display.
+// display, speech that says nothing.
 TPlatform& Platform();
 
 // The application object's title (the configuration's "Title").

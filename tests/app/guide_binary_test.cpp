@@ -481,6 +481,17 @@ std::vector<TMistake> Mistakes() {
                             "back.bmp", "back.bmp", "0", "Optoins", "0", "0", "Options", "back.bmp",
                             "", "", "", "0"})}},
        {"--check"}},
+      {"Speak=1 without a speech service",
+       {{"config.cfg", kConfig + "Speak=1\r\n"},
+        {"data/MainMenu.mn", CrLf({"picture", "-1", "-1", "40", "20", "clNavy", "Arial", "9", "clWhite",
+                                   "Hi", "", ""})}},
+       {"--no-dialogs", "--exit-after-frames", "20"},
+       {{"SPEECHD_ADDRESS", "unix_socket:{SET}/nobody.sock"}, {"SPEECHD_CMD", "{SET}/no-server"}}},
+      {"Speak=1 and an image button without words",
+       {{"config.cfg", kConfig + "Speak=1\r\n"},
+        {"menus.dat", Script("back.bmp", "", {button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0",
+                                              "Exit", "0", "0"}, 1)}},
+       {"--check"}},
       {"a size with a unit",
        {{"menus.dat", CrLf({"2", "MainMenu", "back.bmp", "", "", "", "0", "Play", "back.bmp", "", "", "",
                             "0"})},
@@ -533,6 +544,8 @@ const std::map<std::string, const char*> kCannotShow = {
      "an allocation this machine refuses"},
     {"Unable to create the window: ...", "a window system that starts but refuses the window"},
     {"Unable to draw in the window: ...", "a window system that starts but refuses to draw"},
+    {"the speech service failed (REASON): nothing more is spoken",
+     "a speech service that goes away while the menus run (tests/os/speechd_test.cpp shows it)"},
 };
 
 // A printed line and the parts of it a quote may match.

@@ -211,20 +211,20 @@ TEST_F(ConfigTest, TitleSetsCaptionAndApplicationTitle) {
   EXPECT_EQ(Config.ScreenWidth, 800);
 }
 
-// The kiosk keys are read, and kept on write-back as the lines they were;
-// a file without them gains none.
+// The kiosk keys and Speak are read, and kept on write-back as the lines
+// they were; a file without them gains none.
 TEST_F(ConfigTest, KioskKeysAreReadAndKeptAsWritten) {
   struct Case {
     const char* lines;
     int32_t idleSeconds;
     const char* idleMenu;
-    bool kiosk, hideCursor;
+    bool kiosk, hideCursor, speak;
   } cases[] = {
-      {"IdleSeconds=90\r\nIdleMenu=Attract Loop\r\nKiosk=1\r\nHideCursor=1\r\n", 90,
-       "Attract Loop", true, true},
-      {"IdleSeconds=0x10\r\nKiosk=yes\r\nHideCursor=0\r\n", 16, "", false, false},
-      {"IdleSeconds=soon\r\nIdleMenu=\r\n", 0, "", false, false},
-      {"", 0, "", false, false},
+      {"IdleSeconds=90\r\nIdleMenu=Attract Loop\r\nKiosk=1\r\nHideCursor=1\r\nSpeak=1\r\n", 90,
+       "Attract Loop", true, true, true},
+      {"IdleSeconds=0x10\r\nKiosk=yes\r\nHideCursor=0\r\nSpeak=yes\r\n", 16, "", false, false, false},
+      {"IdleSeconds=soon\r\nIdleMenu=\r\nspeak=2\r\n", 0, "", false, false, true},
+      {"", 0, "", false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -235,6 +235,7 @@ TEST_F(ConfigTest, KioskKeysAreReadAndKeptAsWritten) {
     EXPECT_EQ(Config.IdleMenu, c.idleMenu);
     EXPECT_EQ(Config.Kiosk, c.kiosk);
     EXPECT_EQ(Config.HideCursor, c.hideCursor);
+    EXPECT_EQ(Config.Speak, c.speak);
     SaveConfig("config.cfg");
     EXPECT_EQ(Read(), file +
                           "ScreenWidth=640\r\nScreenHeight=480\r\nFullScreen=0\r\nMaxScreen=0\r\n"

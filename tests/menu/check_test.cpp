@@ -89,12 +89,13 @@ struct T {
   std::string Caption = "x";
   std::string Command;
   std::string HotKey = "0";
+  std::string Closing;
 
   TLines Lines(size_t index) const {
     const std::string x = X.empty() ? std::to_string(400 + 24 * index) : X;
     TLines lines{Kind, x, Y, "20", "10", Background, Face, Size, "clWhite", Caption, Command};
     if (Kind == "button") lines.push_back(HotKey);
-    lines.push_back("");
+    lines.push_back(Closing);
     return lines;
   }
 };
@@ -185,6 +186,31 @@ std::vector<TCheckCase> Cases() {
        {{"config.cfg", 0, E, "'clPink' is not a valid integer value"},
         {"config.cfg", 0, E, "Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384"}}},
 
+      // A stop says the words at its centre: an image button under a
+      // caption says the caption, a picture is no stop.
+      {"with Speak=1, a place the arrows stop at that has nothing to say",
+       {{"config.cfg", "[PARAMS]\r\nSpeak=1\r\n"},
+        {"menus.dat", Script({{.Widgets = {{.Kind = "button"},
+                                           {.Kind = "button", .Tag = "0 Say: Go"},
+                                           {},
+                                           {.Kind = "button", .X = "404"}}}})},
+        {"data/MainMenu.mn", Texts({{.Kind = "button", .Caption = "Play"},
+                                    {.Kind = "button", .Caption = " | "},
+                                    {.Kind = "button", .Caption = "", .Closing = "Say: Back"},
+                                    {.Kind = "checkbox", .Caption = ""}})}},
+       {{"menus.dat", 8, Wn,
+         "with Speak=1 this button says nothing when it takes the focus: it has no caption and no "
+         "spoken label; write one after the number on its Tag line, as in '0 Say: Start the game'"},
+        {"data/MainMenu.mn", 14, Wn,
+         "with Speak=1 this button says nothing when it takes the focus: it has no caption and no "
+         "spoken label; write one on the record's closing line, as in 'Say: Start the game'"},
+        {"data/MainMenu.mn", 40, Wn, "checkbox in a menu without CheckOn and CheckOff images: no mark is drawn beside it"},
+        {"data/MainMenu.mn", 40, Wn,
+         "with Speak=1 this checkbox says nothing when it takes the focus: it has no caption and no "
+         "spoken label; write one on the record's closing line, as in 'Say: Start the game'"}}},
+      {"without Speak=1 a place may say nothing",
+       {{"menus.dat", Script({{.Widgets = {{.Kind = "button"}}}})}},
+       {}},
       {"a config.cfg that cannot be read",
        {{"menus.dat", Script({{}})}},
        {{"config.cfg", 0, E,

@@ -80,6 +80,14 @@ public:
   void ShowError(const std::string&, const std::string& text) override { errors.push_back(text); }
 };
 
+// Speech that logs what it was asked: "say TEXT" or "silence".
+class TRecordingSpeech final : public TSpeech {
+public:
+  std::vector<std::string> calls;
+  void Say(const std::string& text) override { calls.push_back("say " + text); }
+  void Silence() override { calls.push_back("silence"); }
+};
+
 // A started program that runs until the test ends it, and counts how often
 // it was asked.
 class TFakeLaunched final : public TLaunched {
@@ -261,7 +269,7 @@ protected:
   void SetUp() override {
     saved_ = Platform();
     savedDialogs_ = DialogsEnabled();
-    Platform() = TPlatform{&dialogs_, &time_, &time_, &shell_, &audio_, &display_};
+    Platform() = TPlatform{&dialogs_, &time_, &time_, &shell_, &audio_, &display_, &speech_};
     SetDialogsEnabled(true);
     ResetSharedState();
   }
@@ -276,6 +284,7 @@ protected:
   TRecordingShell shell_;
   TScriptedTime time_;
   TRecordingDisplay display_;
+  TRecordingSpeech speech_;
 
 private:
   TPlatform saved_{};

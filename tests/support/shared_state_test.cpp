@@ -26,6 +26,7 @@
 #include "menu/launch.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "menu/spoken_focus.h"
 #include "os/file_stamps.h"
 #include "os/paths.h"
 #include "seams/seams.h"
@@ -119,7 +120,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Config.BackgroundColor = "clRed";
   Config.IdleSeconds = 30;
   Config.IdleMenu = "Attract";
-  Config.Kiosk = Config.HideCursor = true;
+  Config.Kiosk = Config.HideCursor = Config.Speak = true;
   RunState = kRunMenu;
   MouseX = 5;
   MouseY = 6;
@@ -147,6 +148,9 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   LastMenu = menu;
   FocusedWidget = 0;
   EXPECT_TRUE(RenderMenu());
+  // a place spoken of (by the default seam, which says nothing)
+  Menus[1].Widgets[0].Caption = "Hi";
+  SpeakChangedPlace();
 
   // A started program's wait that an error left: the menu stays aside.
   {

@@ -98,6 +98,15 @@ class LineReader {
     if (used != t.size()) throw std::runtime_error(what_ + ": bad number '" + t + "'");
     return v;
   }
+  // A Tag line: the number, and a spoken label after it or nothing.
+  int Tag() {
+    const std::string t = Text();
+    size_t used = 0;
+    const int v = std::stoi(t, &used);
+    if (used != t.size() && (t.compare(used, 6, " Say: ") != 0 || t.size() == used + 6))
+      throw std::runtime_error(what_ + ": bad tag line '" + t + "'");
+    return v;
+  }
 
  private:
   std::vector<std::string> lines_;
@@ -138,7 +147,7 @@ std::vector<MenuData> LoadDemo() {
       w.normal = in.Text(), w.hover = in.Text();
       in.Number();  // frame delay
       w.command = in.Text();
-      w.tag = in.Number();
+      w.tag = in.Tag();
       if (w.kind == "button") w.hotKey = in.Number();
       m.widgets.push_back(w);
     }
