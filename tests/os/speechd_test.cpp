@@ -63,10 +63,7 @@ TEST_F(SpeechdTest, EachFocusMoveAndHoverCancelsThenSpeaks) {
   UseRealSpeech(server.Address());
   EXPECT_EQ(server.Connections(), 0) << "nothing is opened before the first words";
   const auto tick = [](const std::string& expected, TFakeSpeechd& s) {
-    const auto start = std::chrono::steady_clock::now();
     SpeakChangedPlace();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30))
-        << "a tick waited for the speech service";
     EXPECT_TRUE(s.WaitFor(expected)) << expected;
   };
   MoveFocus(TNavigation::Down);
@@ -85,6 +82,26 @@ TEST_F(SpeechdTest, EachFocusMoveAndHoverCancelsThenSpeaks) {
   EXPECT_EQ(commands[0].rfind("SET SELF CLIENT_NAME ", 0), 0u) << commands[0];
   EXPECT_NE(commands[0].find(":menushell:main\""), std::string::npos) << commands[0];
   EXPECT_EQ(server.Connections(), 1);
+}
+
+// A service that answers nothing holds up no tick: the connection and the
+// talking happen off the tick, so the focus moves on (a tick that waited
+// would hang here), and once the service answers, the newest place is said.
+TEST_F(SpeechdTest, ATickNeverWaitsForTheService) {
+  TFakeSpeechd server(dir_.Path());
+  server.Hold();
+  UseRealSpeech(server.Address());
+  MoveFocus(TNavigation::Down);
+  SpeakChangedPlace();
+  MoveFocus(TNavigation::Down);
+  SpeakChangedPlace();
+  FocusedWidget = -1;
+  MouseX = 250;
+  MouseY = 30;
+  SpeakChangedPlace();
+  server.Release();
+  EXPECT_TRUE(server.WaitFor("SPEAK Welcome. Choose"));
+  EXPECT_EQ(server.Speech().back(), "SPEAK Welcome. Choose");
 }
 
 // A text that SSIP would take for the end of the data (a lone ".") still

@@ -54,6 +54,11 @@ TFakeSpeechd::TFakeSpeechd(const std::string& folder) : path_(folder + "/speechd
 }
 
 TFakeSpeechd::~TFakeSpeechd() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
   (void)!write(wakeWrite_, "x", 1);
   thread_.join();
   close(listener_);
@@ -112,6 +117,11 @@ bool TFakeSpeechd::Talk(int client) {
         else if (StartsWith(line, "QUIT")) reply = "231 HAPPY HACKING\r\n";
         else reply = "300 ERR UNKNOWN COMMAND\r\n";
       }
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !held_ || ending_; });
+        if (ending_) return false;
+      }
       if (!SendAll(client, reply) || StartsWith(line, "QUIT")) return true;
     }
     pollfd fds[2] = {{client, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -155,4 +165,17 @@ bool TFakeSpeechd::WaitFor(const std::string& command, std::chrono::milliseconds
   return changed_.wait_for(lock, timeout, [&] {
     return std::find(commands_.begin(), commands_.end(), command) != commands_.end();
   });
+}
+
+void TFakeSpeechd::Hold() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  held_ = true;
+}
+
+void TFakeSpeechd::Release() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+  }
+  changed_.notify_all();
 }

@@ -31,6 +31,10 @@ public:
   // Waits until the commands hold `command`, or the time is up; false then.
   bool WaitFor(const std::string& command,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // While held, the server takes commands and records them but answers
+  // none, as a service that is slow to start would.
+  void Hold();
+  void Release();
 
 private:
   std::string path_;
@@ -40,6 +44,8 @@ private:
   std::condition_variable changed_;
   std::vector<std::string> commands_;
   int connections_ = 0;
+  bool held_ = false;
+  bool ending_ = false;
   int nextMessage_ = 1;
   std::thread thread_;
 
