@@ -10,6 +10,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #endif
 
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include "formats/codepage.h"
 #include "formats/image_encode.h"
 #include "formats/image_reader.h"
+#include "support/fixtures.h"
 #include "text/font_lookup.h"
 #include "text/text_render.h"
 
@@ -280,6 +284,71 @@ TEST(CaptionShaping, MissingCharactersComeFromAFontThatHasThem) {
               HbShape(ideograph, *Utf8ToCodePoints(text)));
   }
 }
+
+#ifdef _WIN32
+// Where a face's own font link names a font that has the character, that
+// font draws it before any other; in a collection, the face the link names.
+// The link is made for a face of the test's own, to a copy of whichever font
+// the system offers for an ideograph without one.
+TEST(CaptionShaping, TheFaceFontLinkComesFirst) {
+  if (!AnyFontHas(0x6771)) GTEST_SKIP() << "no installed font has CJK";
+  const std::optional<TFaceFile> any = MatchFaceForChar("", false, 0x6771);
+  ASSERT_TRUE(any);
+  std::string bytes;
+  if (any->Bytes) {
+    bytes = *any->Bytes;
+  } else {
+    std::ifstream in(any->Path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(bytes.empty());
+  // The last face of a collection, so that picking by name shows.
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  std::string family;
+  long index = 0;
+  for (long i = 0, faces = 1; i < faces; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), i, &face) != 0)
+      break;
+    faces = face->num_faces;
+    if (face->family_name && FT_Get_Char_Index(face, 0x6771) != 0) {
+      family = face->family_name;
+      index = i;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  ASSERT_FALSE(family.empty());
+
+  TTempDir dir;
+  const std::string file = dir.Path() + "\\linked.ttc";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink";
+  const wchar_t* face = L"Menushell Linked Test Face";
+  HKEY link = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &link,
+                      nullptr) != ERROR_SUCCESS)
+    GTEST_SKIP() << "the font link cannot be written here (it needs an administrator)";
+  // Two entries: a file that is not there is passed over.
+  std::wstring value = L"MISSING.TTC,Nothing" + std::wstring(1, L'\0');
+  for (const char c : file + "," + family) value += static_cast<wchar_t>(c);
+  value += std::wstring(2, L'\0');
+  const LONG set = RegSetValueExW(link, face, 0, REG_MULTI_SZ,
+                                  reinterpret_cast<const BYTE*>(value.data()),
+                                  static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+  const std::optional<TFaceFile> linked =
+      set == ERROR_SUCCESS ? MatchFaceForChar("Menushell Linked Test Face", false, 0x6771)
+                           : std::nullopt;
+  RegDeleteValueW(link, face);
+  RegCloseKey(link);
+  ASSERT_EQ(set, ERROR_SUCCESS);
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->Path, file);
+  EXPECT_EQ(linked->Index, index);
+}
+#endif
 
 // Small pictures, looked at once when they were made, that catch drawing
 // faults the glyph lists cannot: a run drawn at the wrong place, a mark
