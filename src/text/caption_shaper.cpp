@@ -5,14 +5,8 @@
 
 #include <algorithm>
 
-#if MENUSHELL_SHAPING
 #include <fribidi.h>
 #include <hb.h>
-#else
-#include FT_ADVANCES_H
-#endif
-
-#if MENUSHELL_SHAPING
 
 struct TShaperFace::TImpl {
   hb_blob_t* Blob = nullptr;
@@ -100,47 +94,3 @@ uint32_t ScriptOf(char32_t c) {
     return 0;
   return static_cast<uint32_t>(script);
 }
-
-bool ShapingAvailable() { return true; }
-
-#else  // without HarfBuzz and FriBidi: one glyph per character, left to right
-
-struct TShaperFace::TImpl {};
-
-TShaperFace::TShaperFace(FT_Face face, const std::string&, int) : face_(face) {
-  unitsPerEm_ = std::max<int>(1, face->units_per_EM);
-}
-
-TShaperFace::~TShaperFace() = default;
-
-std::vector<TShapedGlyph> TShaperFace::Shape(const std::u32string& text, size_t start,
-                                             size_t length, bool) const {
-  std::vector<TShapedGlyph> glyphs;
-  for (size_t i = start; i < start + length; ++i) {
-    TShapedGlyph g;
-    g.Glyph = FT_Get_Char_Index(face_, text[i]);
-    g.Cluster = static_cast<uint32_t>(i - start);
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(face_, g.Glyph, FT_LOAD_NO_SCALE, &advance) == 0)
-      g.Advance = static_cast<int32_t>(advance);
-    glyphs.push_back(g);
-  }
-  return glyphs;
-}
-
-std::vector<uint8_t> ParagraphLevels(const std::u32string& text, bool& rightToLeft) {
-  rightToLeft = false;
-  return std::vector<uint8_t>(text.size(), 0);
-}
-
-std::vector<uint8_t> LineLevels(const std::u32string&, const std::vector<uint8_t>& levels,
-                                size_t start, size_t length, bool) {
-  return std::vector<uint8_t>(levels.begin() + static_cast<std::ptrdiff_t>(start),
-                              levels.begin() + static_cast<std::ptrdiff_t>(start + length));
-}
-
-uint32_t ScriptOf(char32_t) { return 0; }
-
-bool ShapingAvailable() { return false; }
-
-#endif

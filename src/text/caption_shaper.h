@@ -1,8 +1,6 @@
 // Text that Windows-1252 cannot hold is laid out the way its scripts need:
 // split into runs by direction (FriBidi) and by script, each run shaped by
-// HarfBuzz, so that letters join, reorder and combine. A build without the
-// two libraries (MENUSHELL_SHAPING off) maps each character to its glyph
-// left to right, which keeps every script that needs neither readable.
+// HarfBuzz, so that letters join, reorder and combine.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +56,3 @@ std::vector<uint8_t> LineLevels(const std::u32string& text, const std::vector<ui
 // A number that differs between scripts; characters of any script (spaces,
 // digits, punctuation, combining marks) give 0.
 uint32_t ScriptOf(char32_t c);
-
-// Whether the characters of a run need the shaped layout's run splitting.
-bool ShapingAvailable();

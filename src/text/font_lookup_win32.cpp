@@ -2,12 +2,22 @@
 // installed fonts (value names such as "Arial Bold (TrueType)", data a file
 // under the Fonts folder or a full path), machine-wide first, then the
 // user's own; GDI's font mapper, which hands over the font's bytes, for a
-// face the list does not name.
+// face the list does not name. A character a face lacks comes from the
+// fonts the system links to that face, then from fonts that cover many
+// scripts on most Windows machines, then from any installed family.
 #include "text/font_lookup.h"
 
 #include <windows.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "formats/codepage.h"
@@ -153,9 +163,256 @@ std::string FaceStandIn(const std::string& faceName) {
   return WideToUtf8(gdi->Face);
 }
 
-// The system's font link is not asked yet: a character the face lacks draws
-// as the face's missing-glyph box.
-std::optional<TFaceFile> MatchFaceForChar(const std::string&, bool, uint32_t) {
+namespace {
+
+constexpr const wchar_t* kFontLinkKey =
+    L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink";
+
+// Faces that cover the scripts a Latin face lacks on most Windows machines,
+// asked after the font link: Greek, Cyrillic, Arabic and Hebrew, Chinese,
+// Japanese and Korean, the Indic scripts, symbols.
+constexpr const wchar_t* kCommonFallbacks[] = {
+    L"Segoe UI",      L"Arial Unicode MS", L"Microsoft YaHei", L"MS Gothic", L"SimSun",
+    L"Malgun Gothic", L"Nirmala UI",       L"Mangal",          L"Tahoma",    L"Segoe UI Symbol",
+};
+
+// A font that may stand in: a file (with the face name to pick in a
+// collection) or a face name GDI hands over.
+struct TCandidate {
+  std::wstring File;
+  std::wstring Face;
+};
+
+// The font link's list for a face: values "FILE,Face" or "FILE,Face,x,y"
+// (scaling for GDI), or a bare "FILE".
+std::vector<TCandidate> FontLink(const std::wstring& face) {
+  std::vector<TCandidate> links;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontLinkKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return links;
+  DWORD type = 0, bytes = 0;
+  if (RegQueryValueExW(key, face.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+      type == REG_MULTI_SZ && bytes > 0) {
+    std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 2, L'\0');
+    if (RegQueryValueExW(key, face.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &bytes) == ERROR_SUCCESS) {
+      for (const wchar_t* entry = data.data(); *entry; entry += wcslen(entry) + 1) {
+        const std::wstring line(entry);
+        const size_t comma = line.find(L',');
+        TCandidate link{FontFile(line.substr(0, comma)), L""};
+        if (comma != std::wstring::npos) {
+          const size_t end = line.find(L',', comma + 1);
+          link.Face = line.substr(comma + 1, end == std::wstring::npos ? end : end - comma - 1);
+        }
+        links.push_back(link);
+      }
+    }
+  }
+  RegCloseKey(key);
+  return links;
+}
+
+// Every installed family, by the names GDI knows them (vertical "@" faces
+// left out).
+std::vector<std::wstring> InstalledFamilies() {
+  std::vector<std::wstring> families;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return families;
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(
+      dc, &all,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM found) -> int {
+        auto& list = *reinterpret_cast<std::vector<std::wstring>*>(found);
+        const std::wstring name = font->lfFaceName;
+        if ((type & TRUETYPE_FONTTYPE) && !name.empty() && name[0] != L'@') {
+          bool known = false;
+          for (const std::wstring& have : list) known = known || SameText(have, name);
+          if (!known) list.push_back(name);
+        }
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&families), 0);
+  DeleteDC(dc);
+  return families;
+}
+
+std::shared_ptr<const std::string> ReadWholeFile(const std::wstring& file) {
+  std::ifstream in(std::filesystem::path(file), std::ios::binary);
+  if (!in) return nullptr;
+  auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>());
+  return bytes->empty() ? nullptr : bytes;
+}
+
+// The whole font GDI uses for a face, a collection with all its faces, when
+// the face is installed under that very name.
+std::shared_ptr<const std::string> GdiFontBytes(const std::wstring& face) {
+  LOGFONTW request{};
+  request.lfHeight = -16;
+  request.lfCharSet = DEFAULT_CHARSET;
+  request.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  lstrcpynW(request.lfFaceName, face.c_str(), LF_FACESIZE);
+  HFONT font = CreateFontIndirectW(&request);
+  if (!font) return nullptr;
+  std::shared_ptr<std::string> bytes;
+  if (HDC dc = CreateCompatibleDC(nullptr)) {
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, chosen);
+    if (SameText(chosen, face)) {
+      constexpr DWORD kCollection = 0x66637474;  // "ttcf", as GDI reads table tags
+      for (const DWORD table : {kCollection, DWORD{0}}) {
+        const DWORD size = GetFontData(dc, table, 0, nullptr, 0);
+        if (size == GDI_ERROR || size == 0) continue;
+        bytes = std::make_shared<std::string>(size, '\0');
+        if (GetFontData(dc, table, 0, bytes->data(), size) == size) break;
+        bytes.reset();
+      }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(font);
+  return bytes;
+}
+
+// Whether the font GDI gives for a face name is that face and has the
+// character.
+bool GdiHasChar(const std::wstring& face, wchar_t c) {
+  LOGFONTW request{};
+  request.lfHeight = -16;
+  request.lfCharSet = DEFAULT_CHARSET;
+  request.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  lstrcpynW(request.lfFaceName, face.c_str(), LF_FACESIZE);
+  HFONT font = CreateFontIndirectW(&request);
+  if (!font) return false;
+  bool has = false;
+  if (HDC dc = CreateCompatibleDC(nullptr)) {
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, chosen);
+    WORD glyph = 0xFFFF;
+    has = SameText(chosen, face) &&
+          GetGlyphIndicesW(dc, &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(font);
+  return has;
+}
+
+// The candidates looked at so far, each open in FreeType once, to ask which
+// characters it has.
+class TCoverage {
+public:
+  TCoverage() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  }
+  ~TCoverage() {
+    for (auto& [key, font] : fonts_)
+      if (font.Face) FT_Done_Face(font.Face);
+    if (library_) FT_Done_FreeType(library_);
+  }
+  TCoverage(const TCoverage&) = delete;
+  TCoverage& operator=(const TCoverage&) = delete;
+
+  // The face file of a candidate when it has the character.
+  std::optional<TFaceFile> Offer(const TCandidate& candidate, uint32_t codePoint) {
+    const TFont& font = Open(candidate);
+    if (!font.Face || FT_Get_Char_Index(font.Face, codePoint) == 0) return std::nullopt;
+    TFaceFile file;
+    file.Path = font.Path;
+    file.Index = font.Index;
+    file.IsBold = (font.Face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    file.Bytes = font.Bytes;
+    return file;
+  }
+
+  std::mutex Lock;
+
+private:
+  struct TFont {
+    std::string Path;
+    int Index = 0;
+    std::shared_ptr<const std::string> Bytes;
+    FT_Face Face = nullptr;
+  };
+
+  const TFont& Open(const TCandidate& candidate) {
+    const auto key = std::make_pair(candidate.File, candidate.Face);
+    if (const auto known = fonts_.find(key); known != fonts_.end()) return known->second;
+    TFont& font = fonts_[key];
+    if (!library_) return font;
+    std::shared_ptr<const std::string> bytes;
+    if (!candidate.File.empty()) {
+      bytes = ReadWholeFile(candidate.File);
+      font.Path = WideToUtf8(candidate.File);
+    } else {
+      bytes = GdiFontBytes(candidate.Face);
+      font.Path = "gdi:" + WideToUtf8(candidate.Face) + ":collection";
+      font.Bytes = bytes;
+    }
+    if (!bytes) return font;
+    // In a collection, the face named; the first face otherwise.
+    const std::string wanted = WideToUtf8(candidate.Face);
+    long faces = 1;
+    for (long i = 0; i < faces; ++i) {
+      FT_Face face = nullptr;
+      if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(bytes->data()),
+                             static_cast<FT_Long>(bytes->size()), i, &face) != 0)
+        break;
+      faces = face->num_faces;
+      const bool named = !wanted.empty() && face->family_name &&
+                         SameText(Utf8ToWide(face->family_name), candidate.Face);
+      if (!font.Face || named) {
+        if (font.Face) FT_Done_Face(font.Face);
+        font.Face = face;
+        font.Index = static_cast<int>(i);
+      } else {
+        FT_Done_Face(face);
+      }
+      if (named || wanted.empty()) break;
+    }
+    // FreeType reads from the bytes for as long as the face is open.
+    font.Bytes = bytes;
+    return font;
+  }
+
+  FT_Library library_ = nullptr;
+  std::map<std::pair<std::wstring, std::wstring>, TFont> fonts_;
+};
+
+TCoverage& Coverage() {
+  static TCoverage coverage;
+  return coverage;
+}
+
+}  // namespace
+
+std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool,
+                                          uint32_t codePoint) {
+  TCoverage& coverage = Coverage();
+  const std::lock_guard<std::mutex> hold(coverage.Lock);
+  const std::wstring family = Utf8ToWide(faceName);
+  std::vector<TCandidate> candidates;
+  if (!family.empty()) candidates = FontLink(family);
+  for (const wchar_t* face : kCommonFallbacks) {
+    for (const TCandidate& link : FontLink(face)) candidates.push_back(link);
+  }
+  for (const wchar_t* face : kCommonFallbacks) candidates.push_back({L"", face});
+  for (const TCandidate& candidate : candidates) {
+    if (const std::optional<TFaceFile> file = coverage.Offer(candidate, codePoint)) return file;
+  }
+  // The last resort: any installed family, in the order GDI lists them. GDI
+  // tells first, without the font's bytes, whether a family has the
+  // character, which it can for the Basic Multilingual Plane only.
+  if (codePoint > 0xFFFF) return std::nullopt;
+  static const std::vector<std::wstring> families = InstalledFamilies();
+  for (const std::wstring& face : families) {
+    if (!GdiHasChar(face, static_cast<wchar_t>(codePoint))) continue;
+    if (const std::optional<TFaceFile> file = coverage.Offer({L"", face}, codePoint)) return file;
+  }
   return std::nullopt;
 }
 

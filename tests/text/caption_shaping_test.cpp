@@ -2,8 +2,18 @@
 // must be what hb-shape gives for the same font and text, the characters'
 // order on screen what the fribidi command gives, and a character the face
 // lacks must come from a font that has it. The command-line tools are the
-// independent witnesses; a test is skipped where they are not installed.
+// independent witnesses where they are installed; elsewhere (Windows) the
+// lines compare with what the tools gave when the cases were written, the
+// glyphs only for the very font they were written with. A test whose font
+// or script no installed font has is skipped.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +26,7 @@
 #include "formats/codepage.h"
 #include "formats/image_encode.h"
 #include "formats/image_reader.h"
+#include "support/fixtures.h"
 #include "text/font_lookup.h"
 #include "text/text_render.h"
 
@@ -24,10 +35,6 @@ namespace {
 constexpr uint32_t kPaper = 0x00FFFFFF;
 constexpr uint32_t kInk = 0x00000000;
 
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string Quoted(const std::string& text) {
   std::string out = "'";
   for (const char c : text) {
@@ -35,6 +42,15 @@ std::string Quoted(const std::string& text) {
     else out += c;
   }
   return out + "'";
+}
+
+#ifdef _WIN32
+// The command-line witnesses are Linux programs.
+bool HaveTool(const std::string&) { return false; }
+std::string RunTool(const std::string&) { return ""; }
+#else
+bool HaveTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string RunTool(const std::string& command) {
@@ -48,13 +64,60 @@ std::string RunTool(const std::string& command) {
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
+#endif
 
 TTextStyle Style(const std::string& face) { return TTextStyle{face, 24, false, kInk}; }
 
-// The font file fontconfig gives a face, where it is that face's family.
+// The font file the system gives a face, where it is that face's family
+// (not a stand-in); "" otherwise.
 std::string FontFileOf(const std::string& face) {
   const auto file = MatchFace(face, false);
-  return file ? file->Path : "";
+  return file && FaceStandIn(face).empty() ? file->Path : "";
+}
+
+// The size of the font the system gives a face, which tells apart the
+// versions of a font that recorded glyphs depend on.
+size_t FontSizeOf(const std::string& face) {
+  const auto file = MatchFace(face, false);
+  if (!file) return 0;
+  if (file->Bytes) return file->Bytes->size();
+  std::ifstream in(file->Path, std::ios::binary | std::ios::ate);
+  return in ? static_cast<size_t>(in.tellg()) : 0;
+}
+
+// Whether any installed font has a character, asked of the system itself.
+bool AnyFontHas(uint32_t codePoint) {
+#ifdef _WIN32
+  struct TSearch {
+    wchar_t Char;
+    bool Found = false;
+  } search{static_cast<wchar_t>(codePoint)};
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(
+      dc, &all,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) -> int {
+        auto& s = *reinterpret_cast<TSearch*>(param);
+        HFONT f = CreateFontIndirectW(font);
+        HDC fdc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(fdc, f);
+        WORD glyph = 0xFFFF;
+        s.Found = GetGlyphIndicesW(fdc, &s.Char, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+                  glyph != 0xFFFF;
+        SelectObject(fdc, old);
+        DeleteDC(fdc);
+        DeleteObject(f);
+        return s.Found ? 0 : 1;
+      },
+      reinterpret_cast<LPARAM>(&search), 0);
+  DeleteDC(dc);
+  return search.Found;
+#else
+  char pattern[32];
+  std::snprintf(pattern, sizeof pattern, ":charset=%x", static_cast<unsigned>(codePoint));
+  return !RunTool(std::string("fc-list '") + pattern + "' file").empty();
+#endif
 }
 
 // Our glyphs of one run in hb-shape's notation: [gid=cluster+advance|...],
@@ -88,41 +151,71 @@ struct TShapeCase {
   const char* Face;
   std::string Text;
   size_t Runs;  // how many runs the line splits into
+  // What hb-shape gave for each run, left to right, and the size of the
+  // font file it gave it for.
+  std::string Recorded;
+  size_t RecordedFontSize;
 };
 
 class CaptionShapingTest : public ::testing::TestWithParam<TShapeCase> {};
 
 TEST_P(CaptionShapingTest, EveryRunMatchesHbShape) {
   const TShapeCase& c = GetParam();
-  if (!HaveTool("hb-shape")) GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed";
   if (FontFileOf(c.Face).empty()) GTEST_SKIP() << c.Face << " is not installed";
+  const bool tool = HaveTool("hb-shape");
+  const bool recordedFont = FontSizeOf(c.Face) == c.RecordedFontSize;
+  if (!tool && !recordedFont)
+    GTEST_SKIP() << "hb-shape (libharfbuzz-bin) is not installed, and this " << c.Face
+                 << " is not the one the glyphs were recorded with";
   const std::vector<TLaidGlyph> glyphs = ShapeCaptionLine(Style(c.Face), c.Text);
   ASSERT_FALSE(glyphs.empty());
   const std::u32string line = *Utf8ToCodePoints(c.Text);
   size_t runs = 0;
+  std::string all;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     if (i > 0 && glyphs[i].RunStart == glyphs[i - 1].RunStart) continue;
     ++runs;
     SCOPED_TRACE("run from character " + std::to_string(glyphs[i].RunStart));
-    EXPECT_EQ(AsHbShape(glyphs, glyphs[i].RunStart), HbShape(glyphs[i], line));
-    for (const TLaidGlyph& g : glyphs) EXPECT_NE(g.Glyph, 0u) << "a missing-glyph box";
+    const std::string ours = AsHbShape(glyphs, glyphs[i].RunStart);
+    if (tool) {
+      EXPECT_EQ(ours, HbShape(glyphs[i], line));
+    }
+    all += (all.empty() ? "" : " ") + ours;
+  }
+  for (const TLaidGlyph& g : glyphs) EXPECT_NE(g.Glyph, 0u) << "a missing-glyph box";
+  if (recordedFont) {
+    EXPECT_EQ(all, c.Recorded);
   }
   EXPECT_EQ(runs, c.Runs);
 }
 
+// DejaVu Sans 2.37 and Lohit Devanagari 2.95 as Debian 12 has them.
+constexpr size_t kDejaVuSize = 759720;
+constexpr size_t kLohitSize = 155012;
+
 const TShapeCase kShapeCases[] = {
     // Joining forms: each letter takes its initial, medial or final form.
     {"Arabic", "DejaVu Sans",
-     "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85", 1},
+     "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85", 1,
+     "[5340=12+1363|5337=11+624|5256=10+624|5318=9+988|5337=8+624|5256=7+624|5259=6+570|3=5+651|"
+     "5256=4+624|5260=3+618|5277=2+1266|5288=1+1130|5341=0+1097]",
+     kDejaVuSize},
     // Digits inside right-to-left text run left to right: three runs.
     {"Hebrew with digits", "DejaVu Sans",
-     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 3},
+     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", 3,
+     "[1332=4+1359|1331=3+1164|1324=2+558|1337=1+1282|3=0+651] [20=0+1303|21=1+1303|22=2+1303] "
+     "[3=4+651|1332=3+1359|1324=2+558|1331=1+1164|1344=0+1451]",
+     kDejaVuSize},
     // Conjuncts: k+virama+ssa and t+virama+ra become single glyphs, and the
     // i sign moves before its consonant.
     {"Devanagari conjuncts", "Lohit Devanagari",
-     "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAF", 1},
+     "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAF", 1,
+     "[520=0+657|368=3+266|593=3+539|352=7+596]", kLohitSize},
     // Latin beside Greek needs no code page: one left-to-right run per script.
-    {"Greek and Latin", "DejaVu Sans", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 Athens", 2},
+    {"Greek and Latin", "DejaVu Sans", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 Athens", 2,
+     "[807=0+1401|845=1+1253|835=2+1298|850=3+1144|838=4+1350|3=5+651] "
+     "[36=0+1365|87=1+803|75=2+1298|72=3+1260|81=4+1298|86=5+1067]",
+     kDejaVuSize},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CaptionShapingTest, ::testing::ValuesIn(kShapeCases),
@@ -139,31 +232,41 @@ TEST(CaptionShaping, DevanagariConjunctsTakeFewerGlyphsThanCharacters) {
   EXPECT_EQ(ShapeCaptionLine(Style("Lohit Devanagari"), text).size(), 1u);
 }
 
-// The order the characters are drawn in, as fribidi --vtol tells it.
+// The order the characters are drawn in, as fribidi --vtol tells it; each
+// line with what it told when the line was written.
 TEST(CaptionShaping, VisualOrderMatchesFribidi) {
-  if (!HaveTool("fribidi")) GTEST_SKIP() << "fribidi (libfribidi-bin) is not installed";
-  const std::vector<std::string> lines = {
-      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",
-      "Menu \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 2024 end",
-      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 (12.5) abc \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
-      "\xD7\x90 \xD7\x91  ",  // trailing blanks take the paragraph's level
+  const bool tool = HaveTool("fribidi");
+  const std::pair<std::string, std::string> lines[] = {
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",
+       "12 11 10 9 8 5 6 7 4 3 2 1 0"},
+      {"Menu \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 2024 end",
+       "0 1 2 3 4 10 11 12 13 9 8 7 6 5 14 15 16 17"},
+      {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 (12.5) abc \xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+       "20 19 18 17 16 13 14 15 12 11 7 8 9 10 6 5 4 3 2 1 0"},
+      // Trailing blanks take the paragraph's level.
+      {"\xD7\x90 \xD7\x91  ", "4 3 2 1 0"},
   };
-  for (const std::string& line : lines) {
+  for (const auto& [line, recorded] : lines) {
     SCOPED_TRACE(line);
     std::string ours;
     for (const size_t i : CaptionVisualOrder(Style("DejaVu Sans"), line))
       ours += (ours.empty() ? "" : " ") + std::to_string(i);
-    EXPECT_EQ(ours, RunTool("printf '%s\\n' " + Quoted(line) +
-                        " | fribidi --nopad --nobreak --novisual --vtol"));
+    EXPECT_EQ(ours, recorded);
+    if (tool) {
+      EXPECT_EQ(ours, RunTool("printf '%s\\n' " + Quoted(line) +
+                          " | fribidi --nopad --nobreak --novisual --vtol"));
+    }
   }
 }
 
 // DejaVu Sans has no CJK: the characters come from a font that has them,
 // shaped as hb-shape shapes them in that font.
 TEST(CaptionShaping, MissingCharactersComeFromAFontThatHasThem) {
+#ifndef _WIN32
   if (!HaveTool("fc-list")) GTEST_SKIP() << "fc-list is not installed";
-  const std::string having = RunTool("fc-list ':charset=6771' file");
-  if (having.empty()) GTEST_SKIP() << "no installed font has CJK";
+#endif
+  if (FontFileOf("DejaVu Sans").empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  if (!AnyFontHas(0x6771)) GTEST_SKIP() << "no installed font has CJK";
   const std::string text = "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC";  // Tokyo, then two ideographs
   const std::vector<TLaidGlyph> glyphs = ShapeCaptionLine(Style("DejaVu Sans"), text);
   ASSERT_EQ(glyphs.size(), 8u);
@@ -171,13 +274,81 @@ TEST(CaptionShaping, MissingCharactersComeFromAFontThatHasThem) {
   EXPECT_EQ(glyphs[0].FontFile, dejavu);
   const TLaidGlyph& ideograph = glyphs.back();
   EXPECT_NE(ideograph.FontFile, dejavu);
-  EXPECT_NE(having.find(ideograph.FontFile), std::string::npos) << having;
   EXPECT_NE(ideograph.Glyph, 0u);
+#ifndef _WIN32
+  const std::string having = RunTool("fc-list ':charset=6771' file");
+  EXPECT_NE(having.find(ideograph.FontFile), std::string::npos) << having;
+#endif
   if (HaveTool("hb-shape")) {
     EXPECT_EQ(AsHbShape(glyphs, ideograph.RunStart),
               HbShape(ideograph, *Utf8ToCodePoints(text)));
   }
 }
+
+#ifdef _WIN32
+// Where a face's own font link names a font that has the character, that
+// font draws it before any other; in a collection, the face the link names.
+// The link is made for a face of the test's own, to a copy of whichever font
+// the system offers for an ideograph without one.
+TEST(CaptionShaping, TheFaceFontLinkComesFirst) {
+  if (!AnyFontHas(0x6771)) GTEST_SKIP() << "no installed font has CJK";
+  const std::optional<TFaceFile> any = MatchFaceForChar("", false, 0x6771);
+  ASSERT_TRUE(any);
+  std::string bytes;
+  if (any->Bytes) {
+    bytes = *any->Bytes;
+  } else {
+    std::ifstream in(any->Path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(bytes.empty());
+  // The last face of a collection, so that picking by name shows.
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  std::string family;
+  long index = 0;
+  for (long i = 0, faces = 1; i < faces; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           static_cast<FT_Long>(bytes.size()), i, &face) != 0)
+      break;
+    faces = face->num_faces;
+    if (face->family_name && FT_Get_Char_Index(face, 0x6771) != 0) {
+      family = face->family_name;
+      index = i;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  ASSERT_FALSE(family.empty());
+
+  TTempDir dir;
+  const std::string file = dir.Path() + "\\linked.ttc";
+  std::ofstream(file, std::ios::binary) << bytes;
+  const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink";
+  const wchar_t* face = L"Menushell Linked Test Face";
+  HKEY link = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &link,
+                      nullptr) != ERROR_SUCCESS)
+    GTEST_SKIP() << "the font link cannot be written here (it needs an administrator)";
+  // Two entries: a file that is not there is passed over.
+  std::wstring value = L"MISSING.TTC,Nothing" + std::wstring(1, L'\0');
+  for (const char c : file + "," + family) value += static_cast<wchar_t>(c);
+  value += std::wstring(2, L'\0');
+  const LONG set = RegSetValueExW(link, face, 0, REG_MULTI_SZ,
+                                  reinterpret_cast<const BYTE*>(value.data()),
+                                  static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+  const std::optional<TFaceFile> linked =
+      set == ERROR_SUCCESS ? MatchFaceForChar("Menushell Linked Test Face", false, 0x6771)
+                           : std::nullopt;
+  RegDeleteValueW(link, face);
+  RegCloseKey(link);
+  ASSERT_EQ(set, ERROR_SUCCESS);
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->Path, file);
+  EXPECT_EQ(linked->Index, index);
+}
+#endif
 
 // Small pictures, looked at once when they were made, that catch drawing
 // faults the glyph lists cannot: a run drawn at the wrong place, a mark
@@ -211,6 +382,7 @@ TEST(CaptionShaping, DrawsLikeItsReferences) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     if (FontFileOf(c.Face).empty()) continue;
+    if (std::string(c.File) == "cjk_fallback.png" && !AnyFontHas(0x6771)) continue;
     TBitmap bmp(c.Width, c.Height, kPaper);
     DrawCaption(bmp, TTextStyle{c.Face, 24, c.Bold, kInk}, c.Caption);
     const std::string path = std::string(MENUSHELL_TEST_DATA_DIR) + "/text/" + c.File;
