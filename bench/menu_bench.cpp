@@ -166,8 +166,8 @@ std::filesystem::path WriteLargeMenuSet(int distinctStrips) {
   return dir;
 }
 
-void BM_LoadMenus_100Menus(benchmark::State& state) {
-  const auto dir = WriteLargeMenuSet(static_cast<int>(state.range(0)));
+// Loads the menu set in `dir` (removed afterwards) once per iteration.
+void TimeLoads(benchmark::State& state, const std::filesystem::path& dir) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   Config.MenuFileName = "menus.dat";
@@ -178,6 +178,10 @@ void BM_LoadMenus_100Menus(benchmark::State& state) {
   }
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);
+}
+
+void BM_LoadMenus_100Menus(benchmark::State& state) {
+  TimeLoads(state, WriteLargeMenuSet(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LoadMenus_100Menus)->ArgName("distinct_strips")->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -278,16 +282,7 @@ std::filesystem::path WriteCaptionSet(int64_t encoding) {
 
 void LoadFrom(benchmark::State& state, const std::filesystem::path& dir) {
   state.SetLabel(EncodingName(state.range(0)));
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  Config.MenuFileName = "menus.dat";
-  for (auto _ : state) {
-    LoadMenus();
-    benchmark::DoNotOptimize(Menus.data());
-    FreeMenus();
-  }
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
+  TimeLoads(state, dir);
 }
 
 void BM_LoadMenus_Demo(benchmark::State& state) { LoadFrom(state, CopyDemo(state.range(0))); }

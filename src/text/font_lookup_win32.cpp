@@ -245,15 +245,20 @@ std::shared_ptr<const std::string> ReadWholeFile(const std::wstring& file) {
   return bytes->empty() ? nullptr : bytes;
 }
 
-// The whole font GDI uses for a face, a collection with all its faces, when
-// the face is installed under that very name.
-std::shared_ptr<const std::string> GdiFontBytes(const std::wstring& face) {
+// The TrueType font GDI gives for a face name, of any script; null if none.
+HFONT CreateFaceFont(const std::wstring& face) {
   LOGFONTW request{};
   request.lfHeight = -16;
   request.lfCharSet = DEFAULT_CHARSET;
   request.lfOutPrecision = OUT_TT_ONLY_PRECIS;
   lstrcpynW(request.lfFaceName, face.c_str(), LF_FACESIZE);
-  HFONT font = CreateFontIndirectW(&request);
+  return CreateFontIndirectW(&request);
+}
+
+// The whole font GDI uses for a face, a collection with all its faces, when
+// the face is installed under that very name.
+std::shared_ptr<const std::string> GdiFontBytes(const std::wstring& face) {
+  HFONT font = CreateFaceFont(face);
   if (!font) return nullptr;
   std::shared_ptr<std::string> bytes;
   if (HDC dc = CreateCompatibleDC(nullptr)) {
@@ -280,12 +285,7 @@ std::shared_ptr<const std::string> GdiFontBytes(const std::wstring& face) {
 // Whether the font GDI gives for a face name is that face and has the
 // character.
 bool GdiHasChar(const std::wstring& face, wchar_t c) {
-  LOGFONTW request{};
-  request.lfHeight = -16;
-  request.lfCharSet = DEFAULT_CHARSET;
-  request.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-  lstrcpynW(request.lfFaceName, face.c_str(), LF_FACESIZE);
-  HFONT font = CreateFontIndirectW(&request);
+  HFONT font = CreateFaceFont(face);
   if (!font) return false;
   bool has = false;
   if (HDC dc = CreateCompatibleDC(nullptr)) {
