@@ -86,7 +86,7 @@ void TFakeSpeechd::Serve() {
 }
 
 bool TFakeSpeechd::Talk(int client) {
-  std::string buffer, data;
+  std::string buffer, data, spoken;
   bool inData = false;
   for (;;) {
     size_t end;
@@ -101,7 +101,9 @@ bool TFakeSpeechd::Talk(int client) {
           continue;
         }
         inData = false;
-        Record("SPEAK " + data);
+        // Told after the answer is sent: a test that sees the words may
+        // end the server, and the client must still have its answer.
+        spoken = "SPEAK " + data;
         const std::string id = std::to_string(nextMessage_++);
         reply = "225-" + id + "\r\n225 OK MESSAGE QUEUED\r\n";
       } else if (StartsWith(line, "SPEAK")) {
@@ -123,6 +125,10 @@ bool TFakeSpeechd::Talk(int client) {
         if (ending_) return false;
       }
       if (!SendAll(client, reply) || StartsWith(line, "QUIT")) return true;
+      if (!spoken.empty()) {
+        Record(spoken);
+        spoken.clear();
+      }
     }
     pollfd fds[2] = {{client, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) continue;
