@@ -63,19 +63,20 @@ void SpeakChangedPlace() {
   if (!menu) return;
   const auto& widgets = menu->Widgets;
   TPlace place{MenusGeneration, CurrentMenu, -1};
-  std::string words;
-  if (FocusedWidget >= 0 && static_cast<size_t>(FocusedWidget) < widgets.size()) {
+  const bool focused = FocusedWidget >= 0 && static_cast<size_t>(FocusedWidget) < widgets.size();
+  if (focused) {
     place.Widget = FocusedWidget;
-    words = WordsOfStop(widgets, static_cast<size_t>(FocusedWidget));
   } else if (MouseX != kPointerAway || MouseY != kPointerAway) {
     place.Widget = TopmostAt(widgets, MouseX, MouseY, Scale);
-    words = WordsAt(widgets, MouseX, MouseY, Scale);
-    // The edge of an image button beside its caption says the caption.
-    if (words.empty() && place.Widget >= 0) words = WordsOfStop(widgets, static_cast<size_t>(place.Widget));
   }
+  // The words are looked up only when the place changes, not every tick.
   if (place == gLastPlace) return;
   gLastPlace = place;
   if (place.Widget < 0) return;
+  const auto stop = static_cast<size_t>(place.Widget);
+  std::string words = focused ? WordsOfStop(widgets, stop) : WordsAt(widgets, MouseX, MouseY, Scale);
+  // The edge of an image button beside its caption says the caption.
+  if (words.empty() && !focused) words = WordsOfStop(widgets, stop);
   if (words.empty()) {
     Platform().Speech->Silence();
   } else {

@@ -19,8 +19,7 @@ struct TShaperFace::TImpl {
   }
 };
 
-TShaperFace::TShaperFace(FT_Face face, const std::string& bytes, int index)
-    : face_(face), impl_(std::make_unique<TImpl>()) {
+TShaperFace::TShaperFace(const std::string& bytes, int index) : impl_(std::make_unique<TImpl>()) {
   // The bytes outlive the face: both belong to the same open font.
   impl_->Blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()),
                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 // One glyph of a shaped run, in the face's design units; the cluster is the
 // index, in the text handed to Shape, of the first character it draws.
 struct TShapedGlyph {
@@ -21,11 +18,11 @@ struct TShapedGlyph {
   int32_t YOffset = 0;
 };
 
-// A face as the shaper sees it. Made from the same bytes FreeType draws
-// from, so that the glyph numbers agree.
+// A face as the shaper sees it. Made from the same bytes (and face index)
+// FreeType draws from, so that the glyph numbers agree.
 class TShaperFace {
 public:
-  TShaperFace(FT_Face face, const std::string& bytes, int index);
+  TShaperFace(const std::string& bytes, int index);
   ~TShaperFace();
   TShaperFace(const TShaperFace&) = delete;
   TShaperFace& operator=(const TShaperFace&) = delete;
@@ -38,7 +35,6 @@ public:
 
 private:
   struct TImpl;
-  FT_Face face_;
   int unitsPerEm_ = 1000;
   std::unique_ptr<TImpl> impl_;
 };

@@ -76,7 +76,7 @@ struct TOpenFace {
   std::unique_ptr<TShaperFace> Shaper;  // made when a caption first needs shaping
 
   TShaperFace& ShaperFace() {
-    if (!Shaper) Shaper = std::make_unique<TShaperFace>(Face.get(), *Bytes, Index);
+    if (!Shaper) Shaper = std::make_unique<TShaperFace>(*Bytes, Index);
     return *Shaper;
   }
 
