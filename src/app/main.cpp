@@ -30,9 +30,14 @@ namespace {
 // The menu set folder stands for the executable's directory and is also the
 // current directory, so a menu set runs wherever the binary is installed.
 // Problems are then placed below the folder as the caller sees it.
+// Where the program was started: a folder named relative to it is entered
+// again by the same name when --watch finds the name swapped.
+std::string gCaller;
+
 bool EnterFolder(const std::string& folder) {
   if (folder.empty()) return true;
-  const std::string caller = OsCurrentFolder();
+  if (gCaller.empty()) gCaller = OsCurrentFolder();
+  const std::string& caller = gCaller;
   if (!OsSetCurrentFolder(folder)) {
     std::fprintf(stderr, "menushell: cannot open the folder '%s'\n", folder.c_str());
     return false;
@@ -94,7 +99,13 @@ int Run() {
   }
   TMenuWatch watch;
   if (Options.Watch) {
-    watch.Start();
+    // By the name it was given, links unresolved.
+    const std::string& named = Options.Folder;
+    if (named.empty() || gCaller.empty()) {
+      watch.Start();
+    } else {
+      watch.Start(OsIsAbsolutePath(named) ? named : gCaller + "/" + named, EnterFolder);
+    }
     form.UseWatch(watch);
   }
   try {

@@ -11,6 +11,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "base/memory_budget.h"
+#include "os/os.h"
 #include "seams/seams.h"
 
 namespace {
@@ -29,6 +30,24 @@ void TMenuWatch::Start() {
   ticks_ = 0;
 }
 
+void TMenuWatch::Start(std::string folder, TEnterFolder enter) {
+  Start();
+  folder_ = std::move(folder);
+  enter_ = std::move(enter);
+}
+
+bool TMenuWatch::FolderReplaced() const {
+  if (folder_.empty() || !enter_) return false;
+  const TFileInfo named = OsFileInfo(folder_);
+  // Between the two steps of a swap the name may name nothing for a moment:
+  // the next poll looks again.
+  if (named.Kind != TFileKind::Folder) return false;
+  // The current folder is the one entered, even once it is renamed away or
+  // removed.
+  const TFileInfo current = OsFileInfo(".");
+  return named.Device != current.Device || named.Inode != current.Inode;
+}
+
 bool TMenuWatch::Tick() {
   if (++ticks_ < kTicksPerPoll) return false;
   ticks_ = 0;
@@ -37,7 +56,13 @@ bool TMenuWatch::Tick() {
 
 bool TMenuWatch::PollNow() {
   // Never inside a wait, nor once the run is ending.
-  if (RunState != kRunMenu || !files_.Changed()) return false;
+  if (RunState != kRunMenu) return false;
+  if (FolderReplaced()) {
+    if (!enter_(folder_)) return false;
+    WriteStderrLine(folder_ + " names another folder now: loading it");
+  } else if (!files_.Changed()) {
+    return false;
+  }
   return Reload();
 }
 

@@ -9,9 +9,15 @@
 // menu, as after a start.
 // A reload that fails keeps the last good menus and writes its problems to
 // stderr, one per line, as the checker does; it never ends the run.
+// Content is often updated by swapping the whole folder (a link turned to a
+// new one, or a folder renamed into place): the folder's name is watched
+// too, and when it comes to name another folder, that one is entered and
+// loaded.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "os/file_stamps.h"
 
@@ -20,8 +26,15 @@ public:
   // Every this many ticks the files are polled.
   static constexpr int kTicksPerPoll = 8;
 
+  // Enters a folder (it becomes the current one and the menu set's); false
+  // when it cannot.
+  using TEnterFolder = std::function<bool(const std::string& folder)>;
+
   // Watches the files the load that just ended opened.
   void Start();
+  // And the menu set folder by the name it was given, absolute with its
+  // links unresolved; enter makes the folder it names now the menu set's.
+  void Start(std::string folder, TEnterFolder enter);
   // Called every tick; polls now and then, and reloads when a file changed
   // and the menu takes input. Returns true when new menus were swapped in.
   bool Tick();
@@ -30,7 +43,10 @@ public:
 
 private:
   bool Reload();
+  bool FolderReplaced() const;
 
   TFileWatch files_;
+  std::string folder_;
+  TEnterFolder enter_;
   int ticks_ = 0;
 };

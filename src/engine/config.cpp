@@ -2,11 +2,14 @@
 // the default; "Title", the kiosk keys and "Speak" are read but never
 // written, so they survive as they are.
 // A file that exists but cannot be read is left alone at shutdown, so that
-// nothing in it is lost to the defaults.
+// nothing in it is lost to the defaults; so is one that was changed on disk
+// while the menu ran (an operator copying a new one in), so that the
+// settings read at start-up never overwrite what was put there since.
 #include "engine/config.h"
 
 #include "engine/ini_file.h"
 #include "formats/codepage.h"
+#include "os/file_stamps.h"
 #include "os/paths.h"
 #include "seams/seams.h"
 
@@ -19,6 +22,8 @@ TCaptionSink gCaptionSink = nullptr;
 std::string gUnreadablePath;  // the file LoadConfig could not read
 std::string gReadError;       // and why
 bool gWriteFailed = false;
+std::string gReadName;        // the name LoadConfig was given
+TFileStamp gReadStamp;        // and its file as it was when read
 
 }  // namespace
 
@@ -32,6 +37,10 @@ void LoadConfig(const std::string& fileName) {
   gReadError.clear();
   gWriteFailed = false;
   TIniFile::RemoveStaleTemporaries(path);
+  // Taken before the read: a change that comes between the two only makes
+  // the write-back leave the file alone.
+  gReadName = fileName;
+  gReadStamp = StampFile(path);
   const TIniFile ini(path);
   if (!ini.ReadError().empty()) {
     gUnreadablePath = path;
@@ -61,6 +70,12 @@ void SaveConfig(const std::string& fileName) {
   // Reported at start-up: the file stays as it is, even when it has become
   // readable since, for the defaults in Config would replace its settings.
   if (path == gUnreadablePath) return;
+  // The name may lead elsewhere now too: --watch entered a folder swapped
+  // in under the set's name, whose config.cfg is not the one read.
+  if (fileName == gReadName && (path != gReadStamp.Path || StampFile(path) != gReadStamp)) {
+    WriteStderrLine(path + " was changed on disk while the menu ran: it is left as it is, not written back");
+    return;
+  }
   TIniFile ini(path);
   ini.WriteInteger(kSection, "ScreenWidth", Config.ScreenWidth);
   ini.WriteInteger(kSection, "ScreenHeight", Config.ScreenHeight);
@@ -87,6 +102,8 @@ void ResetConfigState() {
   gUnreadablePath.clear();
   gReadError.clear();
   gWriteFailed = false;
+  gReadName.clear();
+  gReadStamp = TFileStamp{};
 }
 
 std::string DescribeConfigState() {
@@ -105,5 +122,9 @@ std::string DescribeConfigState() {
          "engine.CaptionSink=" + (gCaptionSink ? "set" : "none") + "\n" +
          "engine.UnreadableConfig=" + gUnreadablePath + "\n" +
          "engine.ConfigReadError=" + gReadError + "\n" +
-         "engine.ConfigWriteFailed=" + std::to_string(gWriteFailed) + "\n";
+         "engine.ConfigWriteFailed=" + std::to_string(gWriteFailed) + "\n" +
+         "engine.ConfigReadName=" + gReadName + "\n" +
+         "engine.ConfigReadStamp=" + gReadStamp.Path + "," + std::to_string(gReadStamp.Exists) + "," +
+         std::to_string(gReadStamp.Inode) + "," + std::to_string(gReadStamp.Size) + "," +
+         std::to_string(gReadStamp.Modified) + "\n";
 }

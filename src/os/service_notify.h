@@ -10,5 +10,7 @@
 // none listens.
 bool OsNotifyServiceManager(const char* state);
 // The watchdog interval the service manager asks for, in microseconds; 0
-// when it asks for none.
+// when it asks for none, or asks it of a process that is neither this one
+// nor its parent (the main process of the unit, a compositor that started
+// the menu as its client).
 uint64_t OsServiceWatchdogMicroseconds();

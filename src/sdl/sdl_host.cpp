@@ -32,6 +32,41 @@ namespace {
 
 constexpr Uint64 kTickInterval = 30;
 
+// Whether the comma-separated list of driver names holds this one.
+bool NamesDriver(const char* list, const char* driver) {
+  if (!list) return false;
+  const std::string names = list;
+  size_t start = 0;
+  while (start <= names.size()) {
+    const size_t end = std::min(names.find(',', start), names.size());
+    if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// SDL falls back to a driver that shows nothing (offscreen) when no window
+// system answers, and the run would look healthy: a kiosk's service started
+// before the session's display variables reached it would report itself
+// ready with nothing on any screen. Those drivers serve only whoever names
+// them. Empty when there is a display.
+std::string MissingDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)
+    return {};
+  if (driver && NamesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) return {};
+  std::string tried;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(name);
+    if (!value || !*value) continue;
+    tried += std::string(tried.empty() ? "" : " or ") + name + "='" + value + "'";
+  }
+  if (tried.empty())
+    return "No display to show the menu on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+           "(a service must be given the session's)";
+  return "No display to show the menu on: no window system answers at " + tried;
+}
+
 // The window's picture so far becomes its background, which the X server
 // paints as part of mapping it: the window never appears without its
 // picture, not even for the moment until the first frame is sent. Elsewhere
@@ -274,6 +309,10 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   // opened as they are plugged in (those present come as events too).
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
+  if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    SDL_Quit();
+    throw EError(missing);
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->usesStates = driver && SDL_strcmp(driver, "wayland") == 0;
   // Created at the size it will have: a window system that manages windows

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +22,9 @@
 #include "engine/config.h"
 #include "engine/delay.h"
 #include "menu/model.h"
+#include "support/fixtures.h"
 #include "support/recorders.h"
+#include "support/run_binary.h"
 
 namespace {
 
@@ -153,6 +158,94 @@ TEST_F(ServiceWatchdogTest, NothingIsSentWithoutAServiceManager) {
   time_.onPump = [&] { form.OnTick(); };
   form.FormShow();
   EXPECT_TRUE(socket_.Drain().empty());
+}
+
+// The real binary with the variables systemd sets. Run by a unit whose main
+// process it is, WATCHDOG_PID names it; run by the unit's compositor
+// (cage -- menushell), it names the compositor, the binary's parent, and
+// the binary still feeds the watchdog. A pid further away is another
+// program's watchdog.
+TEST(ServiceWatchdogBinaryTest, FedByTheMainProcessOrTheChildItStarted) {
+  TNotifySocket socket;
+  ASSERT_TRUE(socket.Bound());
+  TTempDir dir;
+  WriteBmp24(dir.Path() + "/set/back.bmp", 32, 24, 0x102030u);
+  WriteFile(dir.Path() + "/set/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+  struct Case {
+    const char* name;
+    std::string watchdogPid;  // empty: not set
+    bool fed;
+  } cases[] = {
+      {"no pid named", "", true},
+      {"the parent named", std::to_string(getpid()), true},
+      {"another process named", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    socket.Drain();
+    TRunOptions options;
+    options.termAfter = std::chrono::milliseconds(2500);
+    options.environment = {{"NOTIFY_SOCKET", socket.EnvironmentName()},
+                           {"WATCHDOG_USEC", "1000000"},
+                           {"WATCHDOG_PID", c.watchdogPid}};
+    const TRunResult r = RunBinary({"--no-dialogs", dir.Path() + "/set"}, dir.Path(), options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> notes = socket.Drain();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "READY=1");
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "READY=1"), 1);
+    const auto fed = std::count(notes.begin(), notes.end(), "WATCHDOG=1");
+    // Every half second for about two seconds and a half.
+    if (c.fed) {
+      EXPECT_GE(fed, 3);
+    } else {
+      EXPECT_EQ(fed, 0);
+    }
+  }
+}
+
+// No window system answers (a service started before the session's
+// display variables reached it): SDL would show the menu nowhere and the
+// run would look healthy. It is a failed start instead, one line naming the
+// display, and the service manager never hears that it is ready.
+TEST(ServiceWatchdogBinaryTest, NoDisplayIsAFailedStartNeverReady) {
+  TNotifySocket socket;
+  ASSERT_TRUE(socket.Bound());
+  TTempDir dir;
+  WriteBmp24(dir.Path() + "/set/back.bmp", 32, 24, 0x102030u);
+  WriteFile(dir.Path() + "/set/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+  // As the user manager gives every unit, display or not.
+  const std::string runtime = dir.Path() + "/run";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  struct Case {
+    const char* display;
+    const char* waylandDisplay;
+    const char* message;
+  } cases[] = {
+      {"", "",
+       "menushell: No display to show the menu on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+       "(a service must be given the session's)\n"},
+      {":199", "", "menushell: No display to show the menu on: no window system answers at DISPLAY=':199'\n"},
+      {"", "menushell-none",
+       "menushell: No display to show the menu on: no window system answers at "
+       "WAYLAND_DISPLAY='menushell-none'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display) + "|" + c.waylandDisplay);
+    socket.Drain();
+    TRunOptions options;
+    options.environment = {{"SDL_VIDEODRIVER", ""},
+                           {"XDG_RUNTIME_DIR", runtime},
+                           {"DISPLAY", c.display},
+                           {"WAYLAND_DISPLAY", c.waylandDisplay},
+                           {"NOTIFY_SOCKET", socket.EnvironmentName()},
+                           {"WATCHDOG_USEC", "1000000"}};
+    const TRunResult r = RunBinary({"--no-dialogs", dir.Path() + "/set"}, dir.Path(), options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_TRUE(socket.Drain().empty());
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "os/file_stamps.h"
+#include "os/os.h"
 #include "base/memory_budget.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
@@ -170,5 +171,69 @@ TEST_F(WatchTest, AFailedReloadKeepsTheMenusOnScreenAndTheBudget) {
   Later("menus.dat");
   EXPECT_TRUE(watch_.PollNow());
 }
+
+#ifndef _WIN32
+// Content swapped in whole, as deployment tools do: a link turned to a new
+// folder, or a new folder renamed into the old one's place. The name the set
+// was started by names another folder now: that one is entered and loaded,
+// on the menu of the same name; one that fails to load keeps the last good
+// menus until it is mended.
+TEST_F(WatchTest, AFolderSwappedUnderItsNameIsLoaded) {
+  const fs::path root = fs::path(dir_.Path()) / "deploy";
+  const auto makeSet = [&](const std::string& name, uint32_t colour, bool broken = false) {
+    const fs::path folder = root / name;
+    WriteBmp24((folder / "a.bmp").string(), 40, 30, colour);
+    WriteFile((folder / "menus.dat").string(),
+              broken ? "x1y\r\n" : Script({"MainMenu", "Options"}));
+    return folder;
+  };
+  struct Case {
+    const char* name;
+    bool link;  // the name is a link turned to the new folder; else a folder renamed into place
+  } cases[] = {{"a link turned", true}, {"a folder renamed into place", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    const fs::path named = root / "current";
+    if (c.link) {
+      fs::create_directory_symlink(makeSet("v1", 0x0000FFu), named);
+    } else {
+      fs::rename(makeSet("v1", 0x0000FFu), named);
+    }
+    ASSERT_TRUE(OsSetCurrentFolder(named.string()));
+    TakeFileStamps();
+    LoadMenus();
+    ASSERT_EQ(EnterMenu(1), TMenusAfter::Same);
+    std::string entered;
+    watch_.Start(named.string(), [&](const std::string& folder) {
+      entered = folder;
+      return OsSetCurrentFolder(folder);
+    });
+    EXPECT_FALSE(watch_.PollNow());
+
+    // A broken set first: the menus on screen stay.
+    const fs::path broken = makeSet("v2", 0x00FF00u, true);
+    if (c.link) {
+      fs::remove(named);
+      fs::create_directory_symlink(broken, named);
+    } else {
+      fs::rename(named, root / "old");
+      fs::rename(broken, named);
+    }
+    EXPECT_FALSE(watch_.PollNow());
+    EXPECT_EQ(entered, named.string());
+    EXPECT_EQ(Menus[1].Background->At(0, 0), 0x0000FFu);
+
+    // Mended where it lies: loaded, on the same menu.
+    WriteFile("menus.dat", Script({"MainMenu", "Options"}));
+    Later("menus.dat");
+    ASSERT_TRUE(watch_.PollNow());
+    EXPECT_EQ(CurrentMenu, 1);
+    EXPECT_EQ(Menus[1].Background->At(0, 0), 0x00FF00u);
+    EXPECT_FALSE(watch_.PollNow());
+    ASSERT_TRUE(OsSetCurrentFolder(dir_.Path()));
+  }
+}
+#endif
 
 }  // namespace

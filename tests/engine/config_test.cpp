@@ -550,4 +550,56 @@ TEST_F(ConfigTest, ReadOnlyFolderRaisesAndKeepsTheFile) {
   EXPECT_EQ(EntriesIn(dir_), 1u);
 }
 
+// An operator copies a new config.cfg in while the menu runs: the settings
+// read at start-up must not be written over it, not even in part. Only a
+// file that is still the one that was read is written back.
+TEST_F(ConfigTest, FileChangedOnDiskSinceTheReadIsLeftAsFound) {
+  const std::string old = "[PARAMS]\r\nScreenWidth=640\r\nTitle=Old\r\n";
+  const std::string fresh = "[PARAMS]\nScreenWidth=1024\nScreenHeight=768\nFitScreen=1\nTitle=New\n";
+  struct Case {
+    const char* name;
+    const char* before;                 // nullptr: no file at start-up
+    std::function<void()> change;       // what the operator does meanwhile
+    const char* after;                  // nullptr: no file at the end
+  } cases[] = {
+      {"copied over the old one", old.c_str(), [&] { Write(fresh); }, fresh.c_str()},
+      {"renamed over the old one", old.c_str(),
+       [&] {
+         std::ofstream(dir_ / "new.cfg", std::ios::binary) << fresh;
+         fs::rename(dir_ / "new.cfg", File());
+       },
+       fresh.c_str()},
+      {"removed", old.c_str(), [&] { fs::remove(File()); }, nullptr},
+      {"created where there was none", nullptr, [&] { Write(fresh); }, fresh.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(File());
+    if (c.before) Write(c.before);
+    LoadConfig("config.cfg");
+    Config.ScreenWidth = 800;  // as if the run had changed something to write
+    c.change();
+    ::testing::internal::CaptureStderr();
+    SaveConfig("config.cfg");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "menushell: " + File().string() +
+                  " was changed on disk while the menu ran: it is left as it is, not written back\n");
+    EXPECT_FALSE(ConfigFailed());
+    if (c.after) {
+      EXPECT_EQ(Read(), c.after);
+    } else {
+      EXPECT_FALSE(fs::exists(File()));
+    }
+    EXPECT_EQ(EntriesIn(dir_), c.after ? 1u : 0u);
+  }
+  // Untouched since the read: written back as ever.
+  Write(old);
+  LoadConfig("config.cfg");
+  Config.ScreenWidth = 800;
+  ::testing::internal::CaptureStderr();
+  SaveConfig("config.cfg");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(Read().find("ScreenWidth=800\r\n"), std::string::npos);
+}
+
 }  // namespace

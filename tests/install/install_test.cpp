@@ -130,4 +130,41 @@ TEST_F(InstallTest, InstalledDemoChecksWithoutProblems) {
   EXPECT_EQ(r.err, "");
 }
 
+// The kiosk units name the binary where this installation put it, also under
+// another prefix than the package's (make install's /usr/local), and
+// systemd takes them as they are: no unknown key, no command it cannot
+// find, nothing it would ignore with a warning.
+TEST_F(InstallTest, KioskUnitsNameTheInstalledBinaryAndPassSystemdsCheck) {
+  const fs::path prefix = work_ / "local";
+  const std::string command = "'" MENUSHELL_CMAKE "' --install '" MENUSHELL_BUILD_DIR "' --prefix '" +
+                              prefix.string() + "' > '" + (work_ / "install.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(work_ / "install.log");
+  const std::string binary = (prefix / "bin/menushell").string();
+  struct Case {
+    const char* unit;
+    std::string execStart;
+  } cases[] = {
+      {"menushell-kiosk.service", "\nExecStart=" + binary + " --no-dialogs /srv/kiosk/set\n"},
+      {"menushell-kiosk-cage.service",
+       "\nExecStart=/usr/bin/cage -- " + binary + " --no-dialogs /srv/kiosk/set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const fs::path unit = prefix / "share/doc/menushell" / c.unit;
+    const std::string text = Slurp(unit);
+    EXPECT_NE(text.find(c.execStart), std::string::npos) << text;
+    EXPECT_EQ(text.find("DIR@"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/usr/share/doc"), std::string::npos) << text;
+    const fs::path report = work_ / (std::string(c.unit) + ".verify");
+    const std::string verify =
+        "systemd-analyze verify '" + unit.string() + "' > '" + report.string() + "' 2>&1";
+    EXPECT_EQ(std::system(verify.c_str()), 0) << Slurp(report);
+    EXPECT_EQ(Slurp(report), "");
+  }
+  // The compositor is the unit's main process: menushell, its child, must
+  // be heard.
+  EXPECT_NE(Slurp(prefix / "share/doc/menushell/menushell-kiosk-cage.service").find("\nNotifyAccess=all\n"),
+            std::string::npos);
+}
+
 }  // namespace
