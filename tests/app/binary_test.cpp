@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fixtures.h"
@@ -198,6 +199,38 @@ TEST_F(BinaryTest, DemoMenuSetRunsHeadless) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::exists(set_ / "config.cfg"));
+}
+
+// A deployment swaps the whole set under the name the kiosk runs it by
+// (ln -sfn new current, atomically): --watch enters the new folder and
+// shows its menus, and the new set's config.cfg is not written over with
+// the settings read from the old one.
+TEST_F(BinaryTest, WatchFollowsALinkTurnedToANewSet) {
+  const fs::path deploy = dir_ / "deploy";
+  for (const char* version : {"v1", "v2"}) {
+    fs::create_directories(deploy / version);
+    WriteBmp24((deploy / version / "back.bmp").string(), 64, 48, 0x0A1428u);
+    std::ofstream(deploy / version / "menus.dat", std::ios::binary)
+        << "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n";
+    std::ofstream(deploy / version / "config.cfg", std::ios::binary)
+        << "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\nTitle=" << version << "\r\n";
+  }
+  fs::create_directory_symlink("v1", deploy / "current");
+  std::thread deployment([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    fs::create_directory_symlink("v2", deploy / "next");
+    fs::rename(deploy / "next", deploy / "current");
+  });
+  const TRunResult r =
+      RunBinary({"--no-dialogs", "--watch", "deploy/current"}, dir_,
+                {.termAfter = std::chrono::milliseconds(2500), .folder = dir_});
+  deployment.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string named = "menushell: " + (dir_ / "deploy/current").string() + " names another folder now: loading it\n";
+  const size_t at = r.err.find(named);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("menushell: menus reloaded\n", at), at + named.size()) << r.err;
+  EXPECT_EQ(Slurp(deploy / "v2/config.cfg"), "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\nTitle=v2\r\n");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/fixtures.h"
 #include "support/run_binary.h"
@@ -102,6 +104,29 @@ TEST_F(ConfigBinaryTest, RunsAfterTheFirstLeaveTheFileAsItWas) {
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(Slurp(File()), once);
   EXPECT_EQ(fs::status(File()).permissions(), fs::perms(0600));
+}
+
+// An operator copies a new config.cfg in while the menu runs, the way they
+// update a kiosk, and the service is stopped: the new file stays exactly as
+// copied, the settings of the start not mixed into it, and stderr says why.
+TEST_F(ConfigBinaryTest, AFileCopiedInWhileTheMenuRunsIsKept) {
+  std::ofstream(set_ / "menus.dat", std::ios::binary) << "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n";
+  std::ofstream(File(), std::ios::binary)
+      << "[PARAMS]\r\nScreenWidth=320\r\nScreenHeight=200\r\nBackgroundColor=clNavy\r\nTitle=Old\r\n";
+  const std::string fresh =
+      "[PARAMS]\r\nScreenWidth=800\r\nScreenHeight=600\r\nFitScreen=1\r\nMaxScreen=1\r\n"
+      "BackgroundColor=clTeal\r\nTitle=New\r\nIdleSeconds=60\r\n";
+  std::thread operatorCopies([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::ofstream(dir_ / "config.cfg", std::ios::binary) << fresh;
+    fs::copy_file(dir_ / "config.cfg", File(), fs::copy_options::overwrite_existing);
+  });
+  const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_, {std::chrono::milliseconds(1500)});
+  operatorCopies.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(File()), fresh);
+  EXPECT_EQ(r.err, "menushell: " + File().string() +
+                       " was changed on disk while the menu ran: it is left as it is, not written back\n");
 }
 
 }  // namespace
