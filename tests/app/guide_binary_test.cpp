@@ -445,6 +445,7 @@ std::vector<TMistake> Mistakes() {
       {"a text widget too large", {{"data/MainMenu.mn", Caption("2", "10000", "10000", "9")}}},
       {"a width of 0", {{"config.cfg", "[PARAMS]\r\nScreenWidth=0\r\nScreenHeight=48\r\n"}}},
       {"no window system", {}, {}, {{"SDL_VIDEODRIVER", "nonesuch"}}},
+      {"no display", {}, {}, {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
       {"no sound device", {}, {}, {{"SDL_AUDIODRIVER", "nonesuch"}}},
       {"music that cannot be played",
        {{"bad.ogg", "not music"}, {"menus.dat", Script("back.bmp", "PlayMusic:bad.ogg")}}},
