@@ -24,6 +24,18 @@ std::string gReadError;       // and why
 bool gWriteFailed = false;
 std::string gReadName;        // the name LoadConfig was given
 TFileStamp gReadStamp;        // and its file as it was when read
+std::vector<TConfigNote> gNotes;               // what the read found wrong
+std::vector<TIniText::TEntry> gParamsEntries;  // the keys of the [PARAMS] read
+
+// Section and key names compare without regard to ASCII case, as the reads do.
+bool SameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -48,6 +60,7 @@ void LoadConfig(const std::string& fileName) {
     WriteStderrLine("cannot read " + path + " (" + ini.ReadError() +
                     "): using the defaults; it will not be written back");
   }
+  TakeConfigText(ini.ReadBytes(), ini);
   Config.ScreenWidth = ini.ReadInteger(kSection, "ScreenWidth", 640);
   Config.ScreenHeight = ini.ReadInteger(kSection, "ScreenHeight", 480);
   Config.FullScreen = ini.ReadBool(kSection, "FullScreen", false);
@@ -92,6 +105,30 @@ void SaveConfig(const std::string& fileName) {
   }
 }
 
+void TakeConfigText(std::string_view bytes, const TIniText& ini) {
+  gNotes = NoteConfigProblems(bytes, ini);
+  gParamsEntries.clear();
+  bool inParams = false, seen = false;
+  for (TIniText::TEntry& e : ini.Entries()) {
+    if (e.Section) {
+      if (inParams) break;
+      inParams = !seen && SameKey(e.Name, kSection);
+      seen = seen || inParams;
+    } else if (inParams) {
+      gParamsEntries.push_back(std::move(e));
+    }
+  }
+}
+
+const std::vector<TConfigNote>& ConfigNotes() { return gNotes; }
+
+int32_t ConfigLine(const std::string& key) {
+  for (const TIniText::TEntry& e : gParamsEntries) {
+    if (SameKey(e.Name, key)) return e.Line;
+  }
+  return 0;
+}
+
 bool ConfigFailed() { return !gUnreadablePath.empty() || gWriteFailed; }
 
 const std::string& ConfigReadError() { return gReadError; }
@@ -104,6 +141,8 @@ void ResetConfigState() {
   gWriteFailed = false;
   gReadName.clear();
   gReadStamp = TFileStamp{};
+  gNotes.clear();
+  gParamsEntries.clear();
 }
 
 std::string DescribeConfigState() {
@@ -124,6 +163,8 @@ std::string DescribeConfigState() {
          "engine.ConfigReadError=" + gReadError + "\n" +
          "engine.ConfigWriteFailed=" + std::to_string(gWriteFailed) + "\n" +
          "engine.ConfigReadName=" + gReadName + "\n" +
+         "engine.ConfigNotes=" + std::to_string(gNotes.size()) + "\n" +
+         "engine.ConfigParamsEntries=" + std::to_string(gParamsEntries.size()) + "\n" +
          "engine.ConfigReadStamp=" + gReadStamp.Path + "," + std::to_string(gReadStamp.Exists) + "," +
          std::to_string(gReadStamp.Inode) + "," + std::to_string(gReadStamp.Size) + "," +
          std::to_string(gReadStamp.Modified) + "\n";

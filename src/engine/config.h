@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/config_notes.h"
 
 struct TConfig {
   int32_t ScreenWidth = 640;
@@ -38,6 +42,15 @@ void SaveConfig(const std::string& fileName);
 bool ConfigFailed();
 // Why LoadConfig could not read the file; empty when it could.
 const std::string& ConfigReadError();
+// What LoadConfig does with the text it read: notes what is wrong in it and
+// where each key of [PARAMS] stands.
+void TakeConfigText(std::string_view bytes, const TIniText& ini);
+// What LoadConfig found wrong in the text it read, in line order; the run
+// goes on with what each note says is used.
+const std::vector<TConfigNote>& ConfigNotes();
+// The line of a [PARAMS] key in the file read, the one that is used; 0 when
+// the file has none.
+int32_t ConfigLine(const std::string& key);
 
 // Cuts a text to the 255 characters that a short string holds.
 std::string ShortString(std::string text);

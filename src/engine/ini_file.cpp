@@ -48,8 +48,8 @@ void SetBeforeReplaceHook(TBeforeReplaceHook hook) { gBeforeReplace = hook; }
 TBeforeReplaceHook BeforeReplaceHook() { return gBeforeReplace; }
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-  const std::string bytes = ReadWhole(path_, readError_);
-  if (readError_.empty()) static_cast<TIniText&>(*this) = TIniText(bytes);
+  bytes_ = ReadWhole(path_, readError_);
+  if (readError_.empty()) static_cast<TIniText&>(*this) = TIniText(bytes_);
 }
 
 void TIniFile::UpdateFile() const {

@@ -25,6 +25,8 @@ public:
   void UpdateFile() const;
 
   const std::string& Path() const { return path_; }
+  // The bytes as read ("" when the file was missing or unreadable).
+  const std::string& ReadBytes() const { return bytes_; }
 
   // Removes temporary files that an UpdateFile of this path left behind in a
   // process that no longer runs.
@@ -33,6 +35,7 @@ public:
 private:
   std::string path_;
   std::string readError_;
+  std::string bytes_;
 };
 
 // For tests: called by UpdateFile with the temporary file's path once it is

@@ -99,3 +99,30 @@ std::optional<std::u32string> Utf8ToCodePoints(std::string_view text) {
   }
   return out;
 }
+
+std::optional<TUnmarkedUtf8> FindUnmarkedUtf8(std::string_view bytes) {
+  if (StartsWithUtf8Mark(bytes)) return std::nullopt;
+  size_t first = 0;
+  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+  if (first == bytes.size() || !Utf8ToCodePoints(bytes)) return std::nullopt;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t begin = first, end = first;
+  while (begin > 0 && !blank(bytes[begin - 1])) --begin;
+  while (end < bytes.size() && !blank(bytes[end])) ++end;
+  TUnmarkedUtf8 found;
+  found.Word = std::string(bytes.substr(begin, end - begin));
+  found.Line = 1;
+  for (size_t i = 0; i < first; ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++found.Line;
+  }
+  return found;
+}
+
+std::string UnmarkedUtf8Warning(const std::string& word) {
+  // Text is UTF-8 inside, so the word as written is its own bytes, and what
+  // a start shows is each byte taken as a character of the code page.
+  return "this file has no byte-order mark, so it is read as Windows-1252 and '" + word + "' shows as '" +
+         Windows1252ToUtf8(word) +
+         "'; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), or save it "
+         "as Windows-1252";
+}

@@ -33,3 +33,15 @@ bool StartsWithUtf8Mark(std::string_view bytes);
 
 // The code points of UTF-8 text; nullopt when it is not valid UTF-8.
 std::optional<std::u32string> Utf8ToCodePoints(std::string_view text);
+
+// Text without a byte-order mark that holds UTF-8, which a start reads as
+// Windows-1252: the line (from 1) and the blank-separated word holding the
+// first character of more than one byte. nullopt for text that is all ASCII
+// or is no UTF-8.
+struct TUnmarkedUtf8 {
+  int32_t Line = 0;
+  std::string Word;
+};
+std::optional<TUnmarkedUtf8> FindUnmarkedUtf8(std::string_view bytes);
+// What a check says of it.
+std::string UnmarkedUtf8Warning(const std::string& word);

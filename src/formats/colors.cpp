@@ -75,3 +75,10 @@ uint32_t ColorToPixel(TColor color) {
   const uint32_t r = bits & 0xFF, g = (bits >> 8) & 0xFF, b = (bits >> 16) & 0xFF;
   return (r << 16) | (g << 8) | b;
 }
+
+std::vector<std::string> ColorNames() {
+  std::vector<std::string> names;
+  names.reserve(kColorNames.size());
+  for (const NamedColor& c : kColorNames) names.emplace_back(c.name);
+  return names;
+}

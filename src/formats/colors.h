@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using TColor = int32_t;
 
@@ -14,6 +15,9 @@ constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
 // A colour name (any case) or a number by the integer rule.
 // Throws EError("'%s' is not a valid integer value") for anything else.
 TColor StringToColor(const std::string& text);
+
+// Every colour name, as it is best written.
+std::vector<std::string> ColorNames();
 
 // Resolves a colour value to a pixel (0x00RRGGBB); desktop colours come from
 // a fixed table of the classic desktop scheme.

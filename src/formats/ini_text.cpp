@@ -156,3 +156,21 @@ std::string TIniText::Bytes() const {
   }
   return bytes;
 }
+
+std::vector<TIniText::TEntry> TIniText::Entries() const {
+  std::vector<TEntry> entries;
+  const auto text = [&](const std::string& bytes) { return utf8_ ? bytes : Windows1252ToUtf8(bytes); };
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    TEntry entry;
+    entry.Line = static_cast<int32_t>(i + 1);
+    if (SectionName(lines_[i], entry.Name)) {
+      entry.Section = true;
+    } else if (!KeyValue(lines_[i], entry.Name, entry.Value)) {
+      continue;
+    }
+    entry.Name = text(entry.Name);
+    entry.Value = text(entry.Value);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}

@@ -31,6 +31,16 @@ public:
   // The text with every line ended as read.
   std::string Bytes() const;
 
+  // A line that opens a section or holds a key, as the reads see it: the
+  // name and value trimmed and unquoted, in UTF-8.
+  struct TEntry {
+    int32_t Line = 0;  // from 1
+    bool Section = false;
+    std::string Name, Value;
+  };
+  // Every such line, in order.
+  std::vector<TEntry> Entries() const;
+
 private:
   std::vector<std::string> lines_;
   std::string eol_ = "\r\n";

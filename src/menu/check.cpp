@@ -23,8 +23,11 @@
 #include "menu/spoken_focus.h"
 #include "menu/start.h"
 #include "formats/codepage.h"
+#include "formats/colors.h"
 #include "formats/int_text.h"
+#include "formats/nearest_name.h"
 #include "base/memory_budget.h"
+#include "bitmap/back_buffer.h"
 #include "os/os.h"
 #include "os/paths.h"
 
@@ -82,8 +85,6 @@ std::string HotKeyText(uint8_t key) {
   return text;
 }
 
-std::string ConfigShownName();
-
 // The menu config.cfg's IdleMenu names, when idling is on; -1 otherwise.
 int32_t IdleMenuIndex(const TMenuSet& set) {
   if (Config.IdleSeconds <= 0 || Config.IdleMenu.empty()) return -1;
@@ -119,16 +120,9 @@ private:
   int32_t IdleMenuIndex() const { return ::IdleMenuIndex(set_); }
 
   void CheckIdleMenu() {
-    if (Config.IdleMenu.empty() || !set_.ScriptComplete) return;
-    if (FindMenu(set_.Menus, Config.IdleMenu) >= 0) {
-      if (Config.IdleSeconds <= 0)
-        Warn(ConfigShownName(), 0,
-             "IdleMenu names " + Quote(Config.IdleMenu) +
-                 ", but without an IdleSeconds above 0 the menu set never goes there");
-      return;
-    }
-    Warn(ConfigShownName(), 0,
-         "IdleMenu names " + Quote(Config.IdleMenu) + ", but no menu is named so: idling goes nowhere");
+    if (!set_.ScriptComplete) return;
+    const std::string problem = IdleMenuProblem(set_.Menus);
+    if (!problem.empty()) Warn(ConfigShownName(), ConfigLine("IdleMenu"), problem);
   }
 
   const std::string& FileOf(const TMenuSource& menu, const TWidgetSource& widget) const {
@@ -428,58 +422,12 @@ private:
     }
   }
 
-  // The set's name that a misspelt one was meant as: one that differs only
-  // in case, else the nearest within two edits; "" when there is none or
-  // no single nearest.
+  // The set's name that a misspelt one was meant as.
   std::string NearestMenuName(const std::string& name) const {
-    auto lower = [](std::string text) {
-      for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      }
-      return text;
-    };
-    const std::string folded = lower(name);
-    for (const TMenus& menu : set_.Menus) {
-      if (lower(menu.Name) == folded) return menu.Name;
-    }
-    constexpr size_t kFarthest = 2;
-    std::string best;
-    size_t bestDistance = kFarthest + 1;
-    bool tie = false;
-    for (const TMenus& menu : set_.Menus) {
-      if (menu.Name.empty() || menu.Name == best) continue;
-      const size_t d = EditDistance(folded, lower(menu.Name), kFarthest + 1);
-      if (d > kFarthest) continue;
-      if (d < bestDistance) {
-        best = menu.Name;
-        bestDistance = d;
-        tie = false;
-      } else if (d == bestDistance) {
-        tie = true;
-      }
-    }
-    return tie ? "" : best;
-  }
-
-  // Levenshtein distance, or `limit` when it is at least that.
-  static size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
-    const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-    if (gap >= limit) return limit;
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-      size_t diagonal = row[0];
-      row[0] = i;
-      size_t rowMin = row[0];
-      for (size_t j = 1; j <= b.size(); ++j) {
-        const size_t up = row[j];
-        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        diagonal = up;
-        rowMin = std::min(rowMin, row[j]);
-      }
-      if (rowMin >= limit) return limit;
-    }
-    return std::min(row[b.size()], limit);
+    std::vector<std::string> names;
+    names.reserve(set_.Menus.size());
+    for (const TMenus& menu : set_.Menus) names.push_back(menu.Name);
+    return NearestName(name, names);
   }
 
   void CheckMusic(const std::string& name, const std::string& file, int32_t line) {
@@ -559,15 +507,6 @@ private:
   }
 };
 
-// config.cfg by the name a user knows it by: the bare name in the menu set
-// folder, else the path.
-std::string ConfigShownName() {
-  std::error_code error;
-  if (std::filesystem::equivalent(ExeDir(), std::filesystem::current_path(error), error))
-    return "config.cfg";
-  return ExeDirPath("config.cfg");
-}
-
 // The check's end of the start: every problem goes to the sink and the
 // steps go on, the menus load into a set of their own, and nothing is
 // created or started.
@@ -589,6 +528,11 @@ private:
                         "): a start uses the defaults and ends with status 1"});
     }
   }
+  void TellConfigNotes(const std::vector<TConfigNote>& notes) override {
+    for (const TConfigNote& note : notes) sink_.Report({ConfigShownName(), note.Line, TSeverity::Warning, note.Text});
+  }
+  // The checker looks at the set loaded here.
+  void TellIdleMenu() override {}
   void UseSize(int32_t, int32_t) override { SizeKnown = true; }
   void Load() override {
     ClearMemoryCharges();
@@ -601,8 +545,17 @@ private:
   void Refuse(TStartStep step, const EError& error) override {
     if (step == TStartStep::NoMenu) {
       sink_.Report({Set.ScriptFile, 1, TSeverity::Error, error.what()});
+    } else if (step == TStartStep::Colour) {
+      sink_.Report({ConfigShownName(), ConfigLine("BackgroundColor"), TSeverity::Error,
+                    error.what() + DidYouMean(Config.BackgroundColor, ColorNames())});
     } else {
-      sink_.Report({ConfigShownName(), 0, TSeverity::Error, error.what()});
+      // A side out of range is placed at its line; too much memory for both
+      // together, at the file.
+      const auto bad = [](int32_t side) { return side <= 0 || side > kMaxBackBufferSide; };
+      const int32_t line = bad(Config.ScreenWidth)    ? ConfigLine("ScreenWidth")
+                           : bad(Config.ScreenHeight) ? ConfigLine("ScreenHeight")
+                                                      : 0;
+      sink_.Report({ConfigShownName(), line, TSeverity::Error, error.what()});
     }
   }
 };

@@ -74,25 +74,5 @@ void TReadWarnings::Cut(const TLineReader& reader, const char* field) const {
 
 void TReadWarnings::Encoding(const std::string& bytes) const {
   if (!sink_ || ByteOrderMarkOf(bytes)) return;
-  size_t first = 0;
-  while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
-  if (first == bytes.size() || !Utf8ToCodePoints(bytes)) return;
-  // The word that holds the first character of more than one byte, as
-  // written and as a start reads it.
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  size_t begin = first, end = first;
-  while (begin > 0 && !blank(bytes[begin - 1])) --begin;
-  while (end < bytes.size() && !blank(bytes[end])) ++end;
-  const std::string word = bytes.substr(begin, end - begin);
-  // Text is UTF-8 inside, so the word as written is its own bytes, and what
-  // a start shows is each byte taken as a character of the code page.
-  const std::string& written = word;
-  int32_t line = 1;
-  for (size_t i = 0; i < first; ++i) {
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
-  }
-  Warn(line, "this file has no byte-order mark, so it is read as Windows-1252 and " + Quote(written) +
-                 " shows as " + Quote(Windows1252ToUtf8(word)) +
-                 "; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), or save it "
-                 "as Windows-1252");
+  if (const auto found = FindUnmarkedUtf8(bytes)) Warn(found->Line, UnmarkedUtf8Warning(found->Word));
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
+#include "engine/config_notes.h"
+#include "menu/model.h"
 
 // The steps whose problem an end may want to place.
 enum class TStartStep { Colour, Size, NoMenu };
@@ -28,6 +31,11 @@ public:
 protected:
   // Reads config.cfg.
   virtual void ReadConfig();
+  // What the read found wrong in config.cfg, and an IdleMenu that names no
+  // menu of the set loaded: by default one stderr line each, as --check
+  // writes them; a run goes on.
+  virtual void TellConfigNotes(const std::vector<TConfigNote>& notes);
+  virtual void TellIdleMenu();
   // Whether the colour is taken at all: a colour that cannot be read stops
   // an end that takes it.
   virtual bool TakesColour() const { return true; }
@@ -50,3 +58,11 @@ private:
 // The menu a run starts on: the first one of that name, else (no name) the
 // main menu. Throws when the script has no menu of that name.
 int32_t StartMenuIndex(const std::string& name);
+
+// config.cfg by the name a user knows it by: the bare name in the menu set
+// folder, else the path.
+std::string ConfigShownName();
+
+// What is wrong with config.cfg's IdleMenu for these menus: it names none
+// of them (with the nearest name), or idling is off; "" when nothing is.
+std::string IdleMenuProblem(const std::vector<TMenus>& menus);

@@ -106,17 +106,26 @@ void ShowMessage(const std::string& text) {
   if (gDialogsEnabled) Platform().Dialogs->ShowMessage(text);
 }
 
+namespace {
+
+// An error ends with a full stop, unless it ends as a sentence already (a
+// "did you mean" question).
+std::string Sentence(std::string text) {
+  if (text.empty() || (text.back() != '.' && text.back() != '?' && text.back() != '!')) text += '.';
+  return text;
+}
+
+}  // namespace
+
 void ReportError(const std::string& message) {
-  std::string text = message;
-  if (text.empty() || text.back() != '.') text += '.';
+  const std::string text = Sentence(message);
   WriteLine(text);
   if (gDialogsEnabled) Platform().Dialogs->ShowError(ApplicationTitle(), text);
 }
 
 void ReportErrorPlaced(const std::string& message, const std::string& stderrLine,
                        const std::string& hint) {
-  std::string text = message;
-  if (text.empty() || text.back() != '.') text += '.';
+  const std::string text = Sentence(message);
   WriteStderrRaw(stderrLine);
   if (gDialogsEnabled) Platform().Dialogs->ShowError(ApplicationTitle(), text + "\n" + hint);
 }

@@ -131,7 +131,8 @@ std::string& ApplicationTitle();
 void ShowMessage(const std::string& text);
 
 // The default error report: caption the application title, text the message
-// with a full stop added when it has none; also one line on stderr.
+// with a full stop added when it ends in none (nor in '?' or '!'); also one
+// line on stderr.
 void ReportError(const std::string& message);
 // The same for a problem placed in a file: stderrLine (UTF-8) is the line
 // written instead, and the box shows the message, full stop added, with

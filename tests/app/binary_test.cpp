@@ -180,7 +180,7 @@ TEST_F(BinaryTest, MenuOptionStartsOnTheNamedMenuAndRunsItsEntryCommand) {
 
   const TRunResult unknown = RunBinary({"--no-dialogs", "--menu", "last", set_.string()}, dir_);
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_EQ(unknown.err, "menushell: The menu script menus.dat has no menu named 'last'.\n");
+  EXPECT_EQ(unknown.err, "menushell: The menu script menus.dat has no menu named 'last'; did you mean 'Last'?\n");
 }
 
 TEST_F(BinaryTest, ExitAfterFramesClosesInOrderAndTellsTheFirstFrame) {

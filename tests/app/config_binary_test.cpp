@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/config_mistakes.h"
 #include "support/fixtures.h"
 #include "support/run_binary.h"
 
@@ -127,6 +128,26 @@ TEST_F(ConfigBinaryTest, AFileCopiedInWhileTheMenuRunsIsKept) {
   EXPECT_EQ(Slurp(File()), fresh);
   EXPECT_EQ(r.err, "menushell: " + File().string() +
                        " was changed on disk while the menu ran: it is left as it is, not written back\n");
+}
+
+// The checker's table of config.cfg mistakes through a start: one stderr
+// line each, as --check writes it, so that a kiosk's journal shows them,
+// and the run goes on.
+TEST_F(ConfigBinaryTest, AStartSaysEveryConfigMistakeAtItsLine) {
+  WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0x101010u);
+  std::ofstream(set_ / "menus.dat", std::ios::binary) << kMistakeScript;
+  for (const TConfigMistake& m : ConfigMistakes()) {
+    SCOPED_TRACE(m.Name);
+    std::ofstream(File(), std::ios::binary) << m.Config;
+    const TRunResult r = RunBinary({"--no-dialogs", "--exit-after-frames", "1", set_.string()}, dir_,
+                                   {.folder = dir_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string said;
+    for (const auto& [line, text] : m.Said)
+      said += "set/config.cfg" + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": warning: " + text + "\n";
+    const size_t frame = r.err.find("menushell: first frame presented");
+    EXPECT_EQ(r.err.substr(0, frame), said);
+  }
 }
 
 }  // namespace

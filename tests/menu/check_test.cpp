@@ -17,6 +17,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "os/paths.h"
+#include "support/config_mistakes.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
 #include "support/shared_state.h"
@@ -183,8 +184,11 @@ std::vector<TCheckCase> Cases() {
       {"a configuration a start refuses leaves out what needs the screen",
        {{"config.cfg", "[PARAMS]\r\nScreenWidth=0\r\nBackgroundColor=clPink\r\n"},
         {"menus.dat", Script({{.Widgets = {{.X = "9999"}}}})}},
-       {{"config.cfg", 0, E, "'clPink' is not a valid integer value"},
-        {"config.cfg", 0, E, "Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384"}}},
+       {{"config.cfg", 2, E, "Invalid ScreenWidth 0 in config.cfg: it must be between 1 and 16384"},
+        {"config.cfg", 3, E, "'clPink' is not a valid integer value"}}},
+      {"a colour name misspelt",
+       {{"config.cfg", "[PARAMS]\r\nBackgroundColor=clTeel\r\n"}, {"menus.dat", Script({{}})}},
+       {{"config.cfg", 2, E, "'clTeel' is not a valid integer value; did you mean 'clTeal'?"}}},
 
       // A stop says the words at its centre: an image button under a
       // caption says the caption, a picture is no stop.
@@ -535,7 +539,8 @@ std::vector<TCheckCase> Cases() {
       {"an idle menu no menu bears",
        {{"config.cfg", "[PARAMS]\r\nIdleSeconds=60\r\nIdleMenu=Attract\r\n"},
         {"menus.dat", Script({{}, {.Name = "attract"}})}},
-       {{"config.cfg", 0, Wn, "IdleMenu names 'Attract', but no menu is named so: idling goes nowhere"},
+       {{"config.cfg", 3, Wn,
+         "IdleMenu names 'Attract', but no menu is named so: idling goes nowhere; did you mean 'attract'?"},
         {"menus.dat", 8, Wn, "menu 'attract' cannot be reached: no command or chain leads to it"}}},
       // Idling leads there, and on from there.
       {"the idle menu and its chain are reached",
@@ -547,7 +552,7 @@ std::vector<TCheckCase> Cases() {
        {{"config.cfg", "[PARAMS]\r\nIdleMenu=Attract\r\n"},
         {"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Attract"}}},
                               {.Name = "Attract"}})}},
-       {{"config.cfg", 0, Wn,
+       {{"config.cfg", 2, Wn,
          "IdleMenu names 'Attract', but without an IdleSeconds above 0 the menu set never goes there"}}},
       {"a menu that copies more than 10 megapixels per frame",
        {{"config.cfg", "[PARAMS]\r\nScreenWidth=2000\r\nScreenHeight=1000\r\n"},
@@ -629,6 +634,19 @@ TEST_F(CheckTest, EveryKindOfProblemAtItsPlace) {
     // A Windows folder cannot hold two names that differ only in case.
     if (std::string(c.Name) == "names that differ only in case") continue;
 #endif
+    EXPECT_EQ(Check(c), c.Expected);
+  }
+}
+
+// Every config.cfg mistake at its line, with what a run makes of it.
+TEST_F(CheckTest, ConfigMistakesAtTheirLines) {
+  for (const TConfigMistake& m : ConfigMistakes()) {
+    SCOPED_TRACE(m.Name);
+    TCheckCase c{m.Name,
+                 {{"config.cfg", m.Config}, {"menus.dat", kMistakeScript}},
+                 {},
+                 [] { WriteBmp24("back.bmp", 64, 48, 0x101010u); }};
+    for (const auto& [line, text] : m.Said) c.Expected.push_back({"config.cfg", line, TSeverity::Warning, text});
     EXPECT_EQ(Check(c), c.Expected);
   }
 }

@@ -111,6 +111,8 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   std::filesystem::create_directory("config.cfg");
   LoadConfig("config.cfg");
   EXPECT_THROW(SaveConfig("missing/config.cfg"), EError);
+  const std::string configText = "[PARAMS]\r\nKiosk=yes\r\n";
+  TakeConfigText(configText, TIniText(configText));
   SetCaptionSink(IgnoreCaption);
   SetBeforeReplaceHook(IgnoreTemporary);
   Config.ScreenWidth = 64;
