@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@
 #include "menu/command_words.h"
 #include "menu/focus.h"
 #include "menu/loaders.h"
+#include "menu/read_warnings.h"
 #include "menu/scrollbar.h"
 #include "menu/spoken_focus.h"
 #include "menu/start.h"
@@ -116,6 +118,8 @@ private:
   std::map<std::string, std::string> musicProblems_;  // by host path
   std::map<std::string, std::string> standIns_;       // by face name
   std::map<std::string, std::u32string> noFontChars_;  // told of so far, by file
+  TCaseClashes clashes_;
+  std::set<std::string> caseLookedAt_;  // command names looked at, by folder
 
   int32_t IdleMenuIndex() const { return ::IdleMenuIndex(set_); }
 
@@ -344,10 +348,13 @@ private:
       case TCommandKind::ExecAndClose:
       case TCommandKind::ExecAndReturn:
       case TCommandKind::Exec:
-        if (!command.Argument.empty() && !IsUrl(command.Argument) &&
-            !Exists(MapDataPath(command.Argument))) {
-          Warn(file, line,
-               Quote(w.Command) + " names no file of the menu set (it may be installed elsewhere)");
+        if (!command.Argument.empty() && !IsUrl(command.Argument)) {
+          const std::string path = MapDataPath(command.Argument);
+          CheckCase(command.Argument, "", file, line);
+          if (!Exists(path))
+            Warn(file, line,
+                 Quote(w.Command) + " names no file of the menu set (it may be installed elsewhere)" +
+                     DidYouMeanFile(command.Argument, path));
         }
         break;
       case TCommandKind::PlayMusic:
@@ -430,10 +437,35 @@ private:
     return NearestName(name, names);
   }
 
+  // A file name of a command that names no file: the name of a file in the
+  // folder it names that it was likely meant as, written as the data writes
+  // it.
+  static std::string DidYouMeanFile(const std::string& name, const std::string& hostPath) {
+    const size_t cut = name.find_last_of("\\/");
+    const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+    const size_t hostCut = hostPath.find_last_of('/');
+    const std::string folder = hostCut == std::string::npos ? "." : hostCut == 0 ? "/" : hostPath.substr(0, hostCut);
+    const auto entries = OsListFolder(folder);
+    if (!entries || base.empty()) return {};
+    const std::string meant = NearestName(base, *entries);
+    if (meant.empty()) return {};
+    return "; did you mean " + Quote(name.substr(0, cut == std::string::npos ? 0 : cut + 1) + meant) + "?";
+  }
+
+  // A name of a command that could stand for several files or folders.
+  void CheckCase(const std::string& name, const std::string& base, const std::string& file, int32_t line) {
+    if (!caseLookedAt_.insert(base + "\n" + name).second) return;
+    const std::vector<std::string> folders = clashes_.FoldersOf(name, base);
+    if (!folders.empty()) Warn(file, line, FolderCaseClashWarning(name, folders));
+    const std::vector<std::string> names = clashes_.Of(name, base);
+    if (!names.empty()) Warn(file, line, CaseClashWarning(name, names));
+  }
+
   void CheckMusic(const std::string& name, const std::string& file, int32_t line) {
     const std::string path = ExeDirPath(name);
+    CheckCase(name, ExeDir(), file, line);
     if (!IsRegularFile(path)) {
-      Warn(file, line, "music file " + Quote(name) + " does not exist");
+      Warn(file, line, "music file " + Quote(name) + " does not exist" + DidYouMeanFile(name, path));
       return;
     }
     auto it = musicProblems_.find(path);

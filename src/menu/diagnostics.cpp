@@ -19,6 +19,12 @@ const char* SeverityWord(TSeverity severity) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kCannotOpenEmpty = "Cannot open file ";
+
+}  // namespace
+
 std::string FormatDiagnostic(const TDiagnostic& d) {
   std::string out = ShownPath(d.File);
   if (d.Line > 0) out += ":" + std::to_string(d.Line);
@@ -29,6 +35,8 @@ std::string FormatDiagnostic(const TDiagnostic& d) {
   std::string text = d.Text;
   std::replace(text.begin(), text.end(), '\r', ' ');
   std::replace(text.begin(), text.end(), '\n', ' ');
+  // An empty name would leave the message ending in nothing.
+  if (text == kCannotOpenEmpty) text += "'': the line is empty";
   return out + text;
 }
 

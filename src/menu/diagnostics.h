@@ -21,7 +21,8 @@ struct TDiagnostic {
 };
 
 // "file:line: severity: text" (without ":line" for line 0), in UTF-8; the
-// file as the caller sees it (ShownPath).
+// file as the caller sees it (ShownPath). A file name that is empty is shown
+// as '' with the reason.
 std::string FormatDiagnostic(const TDiagnostic& diagnostic);
 
 class TDiagnosticSink {

@@ -23,6 +23,17 @@ std::string CaseClashWarning(const std::string& name, const std::vector<std::str
          (files.size() > 2 ? "s" : "");
 }
 
+std::string FolderCaseClashWarning(const std::string& name, const std::vector<std::string>& folders) {
+  std::string list;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (i > 0) list += i + 1 == folders.size() ? " or " : ", ";
+    list += Quote(folders[i]);
+  }
+  return Quote(name) + " lies in a folder that could be " + list +
+         ", whose names differ only in case (one folder on Windows, not here): " + Quote(folders.front()) +
+         " is used; move the files into one folder";
+}
+
 std::string UnknownKindWarning(const std::string& kindText, bool atFileStart) {
   std::string text = Quote(kindText) + " is no widget kind";
   // The kind's bytes as the file holds them, where a mark would be found.

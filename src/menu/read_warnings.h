@@ -17,6 +17,8 @@ std::string UnknownKindWarning(const std::string& kindText, bool atFileStart);
 // The warning for a name that could stand for several files (host names,
 // the one used first).
 std::string CaseClashWarning(const std::string& name, const std::vector<std::string>& files);
+// The same for a folder on the way to the file.
+std::string FolderCaseClashWarning(const std::string& name, const std::vector<std::string>& folders);
 
 // The warnings a check gives as a file's lines are read: each names the
 // field, the file and the line.

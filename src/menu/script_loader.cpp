@@ -50,6 +50,8 @@ struct TScriptLoad {
   // A check warns of a name that could stand for more than one file, once.
   void LookForClash(const std::string& name, int32_t line) {
     if (!Checking() || name.empty() || !NamesLookedAt.insert(name).second) return;
+    const std::vector<std::string> folders = Clashes.FoldersOf(name);
+    if (!folders.empty()) Warnings.Warn(line, FolderCaseClashWarning(name, folders));
     const std::vector<std::string> names = Clashes.Of(name);
     if (!names.empty()) Warnings.Warn(line, CaseClashWarning(name, names));
   }

@@ -125,11 +125,7 @@ std::string MapDataPath(std::string_view name, const std::string& base) {
   return path.empty() ? (base.empty() ? std::string(".") : base) : path;
 }
 
-std::vector<std::string> TCaseClashes::Of(std::string_view name, const std::string& base) {
-  const std::string path = MapDataPath(name, base);
-  const auto slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
-  const std::string picked = slash == std::string::npos ? path : path.substr(slash + 1);
+std::vector<std::string> TCaseClashes::Group(const std::string& dir, const std::string& picked) {
   auto folder = folders_.find(dir);
   if (folder == folders_.end()) {
     std::map<std::u32string, std::vector<std::string>> groups;
@@ -148,6 +144,34 @@ std::vector<std::string> TCaseClashes::Of(std::string_view name, const std::stri
   if (at == names.end()) return {};
   std::rotate(names.begin(), at, at + 1);
   return names;
+}
+
+std::vector<std::string> TCaseClashes::Of(std::string_view name, const std::string& base) {
+  const std::string path = MapDataPath(name, base);
+  const auto slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash);
+  const std::string picked = slash == std::string::npos ? path : path.substr(slash + 1);
+  return Group(dir, picked);
+}
+
+std::vector<std::string> TCaseClashes::FoldersOf(std::string_view name, const std::string& base) {
+  // The folders of the mapped path below base, each looked up in the one
+  // before it.
+  const std::string path = MapDataPath(name, base);
+  if (!base.empty() && path.rfind(base, 0) != 0) return {};
+  const size_t last = path.find_last_of('/');
+  if (last == std::string::npos) return {};
+  size_t start = base.empty() ? 0 : base.size() + (base.back() == '/' ? 0 : 1);
+  if (base.empty() && !path.empty() && path[0] == '/') return {};  // an absolute name of the host's own
+  while (start < last) {
+    const size_t end = path.find('/', start);
+    if (end == std::string::npos || end > last) break;
+    const std::string dir = start == 0 ? "" : path.substr(0, start - 1);
+    std::vector<std::string> names = Group(dir, path.substr(start, end - start));
+    if (!names.empty()) return names;
+    start = end + 1;
+  }
+  return {};
 }
 
 void SetShownFolder(std::string folder) {

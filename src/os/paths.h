@@ -24,8 +24,15 @@ public:
   // MapDataPath picks first, then the others in byte order. Empty when at
   // most one matches.
   std::vector<std::string> Of(std::string_view name, const std::string& base = "");
+  // The same for the first folder on the way to the file that could be one
+  // of several (gfx and GFX: one folder on Windows, two elsewhere).
+  std::vector<std::string> FoldersOf(std::string_view name, const std::string& base = "");
 
 private:
+  // The names in folder dir ("" the current one) that fold to the same name
+  // as `picked`, picked first; empty when it alone does.
+  std::vector<std::string> Group(const std::string& dir, const std::string& picked);
+
   // By folder: the names that share a folded name with another.
   std::map<std::string, std::map<std::u32string, std::vector<std::string>>> folders_;
 };

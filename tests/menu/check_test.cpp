@@ -399,6 +399,26 @@ std::vector<TCheckCase> Cases() {
          WriteBmp24("Btn_Play.bmp", 24, 4, 0x00FF00u);
          WriteBmp24("BTN_PLAY.bmp", 24, 4, 0x0000FFu);
        }},
+      // One folder on Windows, two here: the name's folder is the first
+      // that matches.
+      {"folders that differ only in case",
+       {{"menus.dat", Script({{.Enter = "PlayMusic:snd\\a.ogg",
+                               .Widgets = {{.Normal = "gfx\\n.bmp", .Hover = "GFX\\n.bmp"}}}})},
+        {"snd/a.ogg", "music"},
+        {"SND/b.ogg", "music"}},
+       {{"menus.dat", 6, Wn,
+         "'snd\\a.ogg' lies in a folder that could be 'snd' or 'SND', whose names differ only in case (one "
+         "folder on Windows, not here): 'snd' is used; move the files into one folder"},
+        {"menus.dat", 13, Wn,
+         "'gfx\\n.bmp' lies in a folder that could be 'gfx' or 'GFX', whose names differ only in case (one "
+         "folder on Windows, not here): 'gfx' is used; move the files into one folder"},
+        {"menus.dat", 14, Wn,
+         "'GFX\\n.bmp' lies in a folder that could be 'GFX' or 'gfx', whose names differ only in case (one "
+         "folder on Windows, not here): 'GFX' is used; move the files into one folder"}},
+       [] {
+         WriteBmp24("gfx/n.bmp", 24, 4, 0x00FF00u);
+         WriteBmp24("GFX/n.bmp", 24, 4, 0x0000FFu);
+       }},
       {"images in another format under a .bmp name",
        {{"menus.dat", Script({{.Widgets = {{.Normal = "p.bmp", .Hover = "j.bmp"}}}})},
         {"p.bmp", std::string("\x89PNG\r\n\x1A\n", 8) + "rest"},
@@ -489,6 +509,20 @@ std::vector<TCheckCase> Cases() {
         {"menus.dat", 30, Wn,
          "checkbox in a menu without CheckOn and CheckOff images: no mark is drawn beside it"},
         {"menus.dat", 38, Wn, "music file 'tune.bad' cannot be played: unsupported"}}},
+      // A name that misses a file of the set by a letter or two is
+      // likely meant as that file.
+      {"misspelt music and programs",
+       {{"menus.dat", Script({{.Enter = "PlayMusic:sounds\\them.ogg",
+                               .Widgets = {{.Kind = "button", .Command = "Exec:tools\\gam.sh"},
+                                           {.Kind = "button", .Command = "ExecAndReturn:nothing.sh"}}}})},
+        {"sounds/theme.ogg", "music"},
+        {"tools/game.sh", "#!/bin/sh\n"}},
+       {{"menus.dat", 6, Wn, "music file 'sounds\\them.ogg' does not exist; did you mean 'sounds\\theme.ogg'?"},
+        {"menus.dat", 16, Wn,
+         "'Exec:tools\\gam.sh' names no file of the menu set (it may be installed elsewhere); did you mean "
+         "'tools\\game.sh'?"},
+        {"menus.dat", 27, Wn,
+         "'ExecAndReturn:nothing.sh' names no file of the menu set (it may be installed elsewhere)"}}},
       {"entry commands that wait: a bad time, and no next menu",
        {{"menus.dat", Script({{.Enter = "WaitAndGoToNext:soon"},
                               {.Name = "Second", .Enter = "WaitAndGoToNext:100"}})}},
@@ -632,7 +666,9 @@ TEST_F(CheckTest, EveryKindOfProblemAtItsPlace) {
     SCOPED_TRACE(c.Name);
 #ifdef _WIN32
     // A Windows folder cannot hold two names that differ only in case.
-    if (std::string(c.Name) == "names that differ only in case") continue;
+    if (std::string(c.Name) == "names that differ only in case" ||
+        std::string(c.Name) == "folders that differ only in case")
+      continue;
 #endif
     EXPECT_EQ(Check(c), c.Expected);
   }
@@ -707,6 +743,9 @@ TEST(DiagnosticTest, FormatsAsCompilersDo) {
   // A line break in the data's text stays on one line.
   EXPECT_EQ(FormatDiagnostic({"data/Options.mn", 12, TSeverity::Warning, "no menu is named '\xC3\x89t\xC3\xA9\r\nx'"}),
             "data/Options.mn:12: warning: no menu is named '\xC3\x89t\xC3\xA9  x'");
+  // An empty name is shown, and why it is empty.
+  EXPECT_EQ(FormatDiagnostic({"menus.dat", 3, TSeverity::Error, "Cannot open file "}),
+            "menus.dat:3: error: Cannot open file '': the line is empty");
 }
 
 }  // namespace
