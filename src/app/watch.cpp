@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "menu/check.h"
 #include "menu/diagnostics.h"
 #include "menu/focus.h"
 #include "menu/loaders.h"
@@ -88,6 +89,7 @@ bool TMenuWatch::Reload() {
     if (seen.insert(s.Path).second) watched.push_back(StampFile(s.Path));
   }
 
+  SortByPlace(problems.Items, set);
   if (problems.HasErrors() || set.Menus.empty()) {
     ChargeMemory(before);
     files_.Reset(watched);

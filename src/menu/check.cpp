@@ -592,8 +592,8 @@ private:
   }
 };
 
-// Files in the order a start reads them, then each by line; what one place
-// holds keeps the order it was found in.
+}  // namespace
+
 void SortByPlace(std::vector<TDiagnostic>& items, const TMenuSet& set) {
   std::map<std::string, size_t> rank;
   rank.emplace(ConfigShownName(), 0);
@@ -610,8 +610,6 @@ void SortByPlace(std::vector<TDiagnostic>& items, const TMenuSet& set) {
     return ra != rb ? ra < rb : a.Line < b.Line;
   });
 }
-
-}  // namespace
 
 void WarnAboutMenuSet(const TMenuSet& set, int32_t screenWidth, int32_t screenHeight,
                       TMediaProbe& probe, TDiagnosticSink& sink) {

@@ -23,6 +23,10 @@ std::vector<TDiagnostic> CheckMenuSet(TMediaProbe& probe);
 void WarnAboutMenuSet(const TMenuSet& set, int32_t screenWidth, int32_t screenHeight,
                       TMediaProbe& probe, TDiagnosticSink& sink);
 
+// Orders diagnostics of a set as CheckMenuSet does: by file in the order a
+// start reads them, then by line; what one place holds keeps its order.
+void SortByPlace(std::vector<TDiagnostic>& items, const TMenuSet& set);
+
 // Writes every diagnostic of CheckMenuSet as one line on out; returns the
 // exit status: 1 when there is an error, else 0.
 int RunMenuCheck(TMediaProbe& probe, std::FILE* out);

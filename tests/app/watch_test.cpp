@@ -173,6 +173,24 @@ TEST_F(WatchTest, AFailedReloadKeepsTheMenusOnScreenAndTheBudget) {
 }
 
 #ifndef _WIN32
+// A reload that fails says so in the order of the files and their lines,
+// as --check does, whatever order the reading found the problems in (a
+// menu's text file is looked at after its record).
+TEST_F(WatchTest, AFailedReloadReportsInLineOrder) {
+  WriteFile("data/Second.mn", "");
+  WriteFile("data/second.mn", "");
+  WriteScript("gone.bmp", "");
+  Later("menus.dat");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(watch_.PollNow());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const size_t clash = said.find("menus.dat:8: warning: '\\data\\Second.mn' could stand for");
+  const size_t missing = said.find("menus.dat:9: error: Cannot open file gone.bmp");
+  ASSERT_NE(clash, std::string::npos) << said;
+  ASSERT_NE(missing, std::string::npos) << said;
+  EXPECT_LT(clash, missing) << said;
+}
+
 // Content swapped in whole, as deployment tools do: a link turned to a new
 // folder, or a new folder renamed into the old one's place. The name the set
 // was started by names another folder now: that one is entered and loaded,
