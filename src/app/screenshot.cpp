@@ -152,7 +152,7 @@ int RunScreenshotAll(const std::string& folder, long ticks) {
     }
     const std::string sheet = folder + "/index.html";
     const std::string page = ContactSheet(Config.MenuFileName, Menus, MainMenuIndex,
-                                          FindMenuReach(Menus, MainMenuIndex), BackBuffer.Width,
+                                          FindMenuReach(Menus, MainMenuIndex, IdleMenuOf(Menus)), BackBuffer.Width,
                                           BackBuffer.Height);
     if (const int failure = OsReplaceFile(sheet, page); failure != 0)
       throw EError("Cannot write " + sheet + ": " + OsErrorText(failure));

@@ -20,6 +20,7 @@
 #include "menu/command_words.h"
 #include "menu/focus.h"
 #include "menu/loaders.h"
+#include "menu/reach.h"
 #include "menu/read_warnings.h"
 #include "menu/scrollbar.h"
 #include "menu/spoken_focus.h"
@@ -87,11 +88,6 @@ std::string HotKeyText(uint8_t key) {
   return text;
 }
 
-// The menu config.cfg's IdleMenu names, when idling is on; -1 otherwise.
-int32_t IdleMenuIndex(const TMenuSet& set) {
-  if (Config.IdleSeconds <= 0 || Config.IdleMenu.empty()) return -1;
-  return FindMenu(set.Menus, Config.IdleMenu);
-}
 
 class TChecker {
 public:
@@ -102,7 +98,6 @@ public:
     CheckIdleMenu();
     // Without the lines of every menu there is nowhere to put a warning.
     if (set_.Sources.size() != set_.Menus.size()) return;
-    reached_.assign(set_.Menus.size(), false);
     for (size_t i = 0; i < set_.Menus.size(); ++i) CheckMenu(static_cast<int32_t>(i));
     if (set_.ScriptComplete) WarnUnreached();
   }
@@ -113,15 +108,13 @@ private:
   TMediaProbe& probe_;
   TDiagnosticSink& sink_;
   std::unordered_map<std::string, int32_t> byName_;  // FindMenu's answers so far
-  std::vector<std::vector<int32_t>> next_;  // menus each menu leads to
-  std::vector<bool> reached_;
   std::map<std::string, std::string> musicProblems_;  // by host path
   std::map<std::string, std::string> standIns_;       // by face name
   std::map<std::string, std::u32string> noFontChars_;  // told of so far, by file
   TCaseClashes clashes_;
   std::set<std::string> caseLookedAt_;  // command names looked at, by folder
 
-  int32_t IdleMenuIndex() const { return ::IdleMenuIndex(set_); }
+  int32_t IdleMenuIndex() const { return IdleMenuOf(set_.Menus); }
 
   void CheckIdleMenu() {
     if (!set_.ScriptComplete) return;
@@ -137,10 +130,7 @@ private:
     sink_.Report({file, line, TSeverity::Warning, std::move(text)});
   }
 
-  void Leads(int32_t from, int32_t to) {
-    if (next_.size() <= static_cast<size_t>(from)) next_.resize(static_cast<size_t>(from) + 1);
-    next_[static_cast<size_t>(from)].push_back(to);
-  }
+
 
   void CheckMenu(int32_t index) {
     const TMenus& menu = set_.Menus[static_cast<size_t>(index)];
@@ -364,7 +354,7 @@ private:
       case TCommandKind::OnTag:
       case TCommandKind::SwapTag: CheckTagNumber(index, w.Command, command.Argument, file, line); break;
       case TCommandKind::GoToIfAllTags:
-      case TCommandKind::MenuName: CheckTarget(index, command.Argument, file, line); break;
+      case TCommandKind::MenuName: CheckTarget(command.Argument, file, line); break;
       default: break;
     }
   }
@@ -378,9 +368,7 @@ private:
     }
     if (command.Kind != TCommandKind::WaitAndGoToNext) return;
     if (!CheckInteger(menu.EnterCommand, command.Argument, set_.ScriptFile, line)) return;
-    if (static_cast<size_t>(index) + 1 < set_.Menus.size()) {
-      Leads(index, index + 1);
-    } else if (set_.ScriptComplete) {
+    if (static_cast<size_t>(index) + 1 >= set_.Menus.size() && set_.ScriptComplete) {
       Warn(set_.ScriptFile, line, "'WaitAndGoToNext:' on the last menu: there is no next menu");
     }
   }
@@ -415,14 +403,12 @@ private:
              ", but the widgets of this menu are numbered 0 to " + std::to_string(widgets - 1));
   }
 
-  void CheckTarget(int32_t index, const std::string& name, const std::string& file, int32_t line) {
+  void CheckTarget(const std::string& name, const std::string& file, int32_t line) {
     // A button without a command is one that does nothing.
     if (name.empty()) return;
     auto [it, isNew] = byName_.try_emplace(name, -1);
     if (isNew) it->second = FindMenu(set_.Menus, name);
-    if (it->second >= 0) {
-      Leads(index, it->second);
-    } else if (set_.ScriptComplete) {
+    if (it->second < 0 && set_.ScriptComplete) {
       const std::string meant = NearestMenuName(name);
       Warn(file, line,
            "no menu is named " + Quote(name) + (meant.empty() ? "" : "; did you mean " + Quote(meant) + "?"));
@@ -507,32 +493,16 @@ private:
     }
   }
 
+  // The walk the contact sheet of --screenshot-all makes too.
   void WarnUnreached() {
     if (set_.Menus.empty()) return;
-    std::vector<int32_t> todo{set_.MainMenuIndex};
-    reached_[static_cast<size_t>(set_.MainMenuIndex)] = true;
-    // The idle menu is reached from wherever the menu set stands idle.
-    if (const int32_t idle = IdleMenuIndex(); idle >= 0 && !reached_[static_cast<size_t>(idle)]) {
-      reached_[static_cast<size_t>(idle)] = true;
-      todo.push_back(idle);
-    }
-    while (!todo.empty()) {
-      const int32_t from = todo.back();
-      todo.pop_back();
-      if (static_cast<size_t>(from) >= next_.size()) continue;
-      for (int32_t to : next_[static_cast<size_t>(from)]) {
-        if (!reached_[static_cast<size_t>(to)]) {
-          reached_[static_cast<size_t>(to)] = true;
-          todo.push_back(to);
-        }
-      }
-    }
+    const std::vector<TMenuReach> reach = FindMenuReach(set_.Menus, set_.MainMenuIndex, IdleMenuIndex());
     // A reached menu whose widgets were not all read may lead anywhere.
     for (size_t i = 0; i < set_.Menus.size(); ++i) {
-      if (reached_[i] && !set_.Sources[i].Complete) return;
+      if (reach[i].Reached && !set_.Sources[i].Complete) return;
     }
     for (size_t i = 0; i < set_.Menus.size(); ++i) {
-      if (reached_[i]) continue;
+      if (reach[i].Reached) continue;
       Warn(set_.ScriptFile, set_.Sources[i].NameLine,
            "menu " + Quote(set_.Menus[i].Name) + " cannot be reached: no command or chain leads to it");
     }

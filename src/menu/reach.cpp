@@ -37,10 +37,13 @@ const char* KindWord(TWidgetKind kind) {
 
 }  // namespace
 
-std::vector<TMenuReach> FindMenuReach(const std::vector<TMenus>& menus, int32_t mainMenu) {
+std::vector<TMenuReach> FindMenuReach(const std::vector<TMenus>& menus, int32_t mainMenu,
+                                      int32_t idleMenu) {
   std::vector<TMenuReach> reach(menus.size());
   if (mainMenu >= 0 && static_cast<size_t>(mainMenu) < menus.size())
     reach[static_cast<size_t>(mainMenu)].Leads.push_back({TLeadKind::Start, -1, -1, ""});
+  if (idleMenu >= 0 && static_cast<size_t>(idleMenu) < menus.size())
+    reach[static_cast<size_t>(idleMenu)].Leads.push_back({TLeadKind::Idle, -1, -1, ""});
   for (size_t i = 0; i < menus.size(); ++i) {
     const int32_t from = static_cast<int32_t>(i);
     if (Chains(menus, i))
@@ -60,7 +63,8 @@ std::vector<TMenuReach> FindMenuReach(const std::vector<TMenus>& menus, int32_t 
     for (TMenuReach& r : reach) {
       if (r.Reached) continue;
       for (const TLead& lead : r.Leads) {
-        if (lead.Kind == TLeadKind::Start || reach[static_cast<size_t>(lead.From)].Reached) {
+        if (lead.Kind == TLeadKind::Start || lead.Kind == TLeadKind::Idle ||
+            reach[static_cast<size_t>(lead.From)].Reached) {
           r.Reached = grew = true;
           break;
         }
@@ -72,6 +76,7 @@ std::vector<TMenuReach> FindMenuReach(const std::vector<TMenus>& menus, int32_t 
 
 std::string DescribeLead(const std::vector<TMenus>& menus, const TLead& lead) {
   if (lead.Kind == TLeadKind::Start) return "shown at start";
+  if (lead.Kind == TLeadKind::Idle) return "entered when the set stands idle (IdleMenu)";
   const TMenus& from = menus[static_cast<size_t>(lead.From)];
   if (lead.Kind == TLeadKind::Chain)
     return "timed chain from " + from.Name + ": its entry command '" + lead.Command + "'";

@@ -65,6 +65,11 @@ std::string ConfigShownName() {
   return ExeDirPath("config.cfg");
 }
 
+int32_t IdleMenuOf(const std::vector<TMenus>& menus) {
+  if (Config.IdleSeconds <= 0 || Config.IdleMenu.empty()) return -1;
+  return FindMenu(menus, Config.IdleMenu);
+}
+
 std::string IdleMenuProblem(const std::vector<TMenus>& menus) {
   if (Config.IdleMenu.empty()) return {};
   const std::string quoted = "'" + Config.IdleMenu + "'";

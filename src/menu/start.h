@@ -63,6 +63,9 @@ int32_t StartMenuIndex(const std::string& name);
 // folder, else the path.
 std::string ConfigShownName();
 
+// The menu config.cfg's IdleMenu names when idling is on, or -1.
+int32_t IdleMenuOf(const std::vector<TMenus>& menus);
+
 // What is wrong with config.cfg's IdleMenu for these menus: it names none
 // of them (with the nearest name), or idling is off; "" when nothing is.
 std::string IdleMenuProblem(const std::vector<TMenus>& menus);

@@ -97,4 +97,26 @@ TEST(MenuReachTest, TheLastMenuChainsNowhereAndAnEmptySetHasNoLeads) {
   EXPECT_TRUE(FindMenuReach({}, 0).empty());
 }
 
+// Idling enters its menu from wherever the set stands, and whatever that
+// menu leads to is reached with it: the one walk the checker's unreached
+// warning and the contact sheet share.
+TEST(MenuReachTest, TheIdleMenuAndWhereItLeadsAreReached) {
+  const std::vector<TMenus> menus = Build({
+      {"MainMenu", "", {}},
+      {"Attract", "WaitAndGoToNext:5000", {}},
+      {"Attract2", "", {{kButton, "Prize"}}},
+      {"Prize", "", {}},
+      {"Forgotten", "", {}},
+  });
+  const std::vector<TMenuReach> idle = FindMenuReach(menus, 0, 1);
+  EXPECT_EQ(Described(menus, idle[1]), std::vector<std::string>{"entered when the set stands idle (IdleMenu)"});
+  const bool reachedWithIdle[] = {true, true, true, true, false};
+  const std::vector<TMenuReach> without = FindMenuReach(menus, 0);
+  for (size_t i = 0; i < menus.size(); ++i) {
+    SCOPED_TRACE(menus[i].Name);
+    EXPECT_EQ(idle[i].Reached, reachedWithIdle[i]);
+    EXPECT_EQ(without[i].Reached, i == 0);
+  }
+}
+
 }  // namespace
