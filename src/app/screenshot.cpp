@@ -10,6 +10,8 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "base/errors.h"
 #include "bitmap/back_buffer.h"
@@ -167,14 +169,39 @@ std::string MenuPictureName(int32_t index, size_t count, const std::string& name
   std::string number = std::to_string(index);
   const size_t digits = std::max<size_t>(2, std::to_string(count > 0 ? count - 1 : 0).size());
   if (number.size() < digits) number.insert(0, digits - number.size(), '0');
+  // The name as it is, in any script; only what a file name cannot hold on
+  // Linux or Windows (a folder separator, the characters Windows reserves,
+  // control characters, a dot or blank at the end) becomes '_'.
   std::string safe;
   for (const char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.';
-    safe += plain ? c : '_';
+    const auto byte = static_cast<unsigned char>(c);
+    const bool reserved = byte < 0x20 || byte == 0x7F || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+    safe += reserved ? '_' : c;
   }
+  if (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.back() = '_';
   return number + (safe.empty() ? "" : "-" + safe) + ".png";
 }
+
+namespace {
+
+// A file name as a relative address in a page: the characters an address
+// gives a meaning of its own, and blanks, escaped.
+std::string Address(const std::string& file) {
+  std::string out;
+  for (const char c : file) {
+    if (c == '%' || c == '#' || c == ' ') {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      out += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string ContactSheet(const std::string& title, const std::vector<TMenus>& menus,
                          int32_t mainMenu, const std::vector<TMenuReach>& reach, int32_t width,
@@ -196,7 +223,7 @@ std::string ContactSheet(const std::string& title, const std::vector<TMenus>& me
     const int32_t index = static_cast<int32_t>(i);
     const std::string name = Html(menus[i].Name);
     page += "<figure id=\"menu-" + std::to_string(i) + "\">\n<img src=\"" +
-            MenuPictureName(index, menus.size(), menus[i].Name) + "\" width=\"" +
+            Html(Address(MenuPictureName(index, menus.size(), menus[i].Name))) + "\" width=\"" +
             std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" alt=\"" + name +
             "\">\n<figcaption><b>" + std::to_string(i) + " " + name + "</b>" +
             (index == mainMenu ? " (the main menu)" : "") + "\n<ul>\n";

@@ -26,9 +26,10 @@ int RunScreenshot(const std::string& pngPath, const std::string& menuName, long 
 int RunScreenshotAll(const std::string& folder, long ticks);
 
 // The file name of the picture of menu `index` of `count`: its number, with
-// as many digits as the largest needs (at least two), then the name with
-// every character other than ASCII letters, digits, '-', '_' and '.' made
-// '_', so that any menu name gives a file name of its own on any system.
+// as many digits as the largest needs (at least two), then the name in
+// UTF-8, in any script, with only what a file name cannot hold on Linux or
+// Windows made '_' (a separator, a character Windows reserves, a control
+// character, a dot or blank at the end). The number keeps names apart.
 std::string MenuPictureName(int32_t index, size_t count, const std::string& name);
 
 // The contact sheet: every menu's picture (by MenuPictureName) with its

@@ -353,7 +353,7 @@ TEST_F(ScreenshotTest, AllMenusArePicturedAndTheSheetTellsHowEachIsReached) {
       {"Credits", "02-Credits.png",
        {"timed chain from Options: its entry command &#39;WaitAndGoToNext:100&#39;",
         "from Or/&lt;ph&gt;&amp;an: widget 0 (button) runs &#39;Credits&#39;"}},
-      {"Or/<ph>&an", "03-Or__ph__an.png",
+      {"Or/<ph>&an", "03-Or__ph_&an.png",
        {"not reachable: no command or chain from the main menu leads to it"}},
       {"Hidden", "04-Hidden.png", {"not reachable: no command or chain from the main menu leads to it"}},
   };
@@ -368,7 +368,9 @@ TEST_F(ScreenshotTest, AllMenusArePicturedAndTheSheetTellsHowEachIsReached) {
     ASSERT_EQ(shot.Height, want.Height);
     EXPECT_EQ(shot.Pixels, want.Pixels);
     // The sheet shows it, in script order, with the ways into it.
-    at = sheet.find("<img src=\"" + std::string(m.file) + "\"", at);
+    std::string src = m.file;
+    if (const size_t amp = src.find('&'); amp != std::string::npos) src.replace(amp, 1, "&amp;");
+    at = sheet.find("<img src=\"" + src + "\"", at);
     ASSERT_NE(at, std::string::npos) << sheet;
     const size_t end = sheet.find("</figure>", at);
     const std::string figure = sheet.substr(at, end - at);
@@ -395,6 +397,35 @@ TEST_F(ScreenshotTest, AllMenusIntoAFolderThatCannotBeMadeEndsWithStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("menushell: Cannot write ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("blocked/pictures"), std::string::npos) << r.err;
+}
+
+// Menus named in any script keep their names in their pictures' file
+// names; only what no file name holds is replaced, and the sheet's
+// addresses find the files.
+TEST_F(ScreenshotTest, PicturesOfMenusNamedInAnyScriptKeepTheirNames) {
+  WriteFile("names/config.cfg", "[PARAMS]\r\nScreenWidth=40\r\nScreenHeight=30\r\n");
+  WriteBmp24("names/a.bmp", 40, 30, 0x203040u);
+  // UTF-8 with its byte-order mark: an Arabic name, a Japanese one, and one
+  // with a blank, a '#' and a reserved character.
+  const std::vector<std::string> names = {"\xD9\x82\xD8\xA7\xD8\xA6\xD9\x85\xD8\xA9",
+                                          "\xE3\x83\xA1\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC",
+                                          "Top #1: news"};
+  std::string script = "\xEF\xBB\xBF" "3\r\n";
+  for (const std::string& name : names) script += name + "\r\na.bmp\r\n\r\n\r\n\r\n0\r\n";
+  WriteFile("names/menus.dat", script);
+  const TRunResult r = Shoot({"--screenshot-all", "out", "names"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path out = fs::path(dir_.Path()) / "out";
+  const char* const files[] = {"00-\xD9\x82\xD8\xA7\xD8\xA6\xD9\x85\xD8\xA9.png",
+                               "01-\xE3\x83\xA1\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC.png",
+                               "02-Top #1_ news.png"};
+  const std::string sheet = Slurp(out / "index.html");
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(fs::is_regular_file(out / fs::path(std::u8string(reinterpret_cast<const char8_t*>(file)))));
+  }
+  EXPECT_NE(sheet.find("<img src=\"00-\xD9\x82\xD8\xA7\xD8\xA6\xD9\x85\xD8\xA9.png\""), std::string::npos);
+  EXPECT_NE(sheet.find("<img src=\"02-Top%20%231_%20news.png\""), std::string::npos) << sheet;
 }
 
 // Each picture of the demo in the README is what the command beside it
