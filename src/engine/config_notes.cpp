@@ -122,6 +122,9 @@ const std::vector<std::string>& ConfigKeys() {
 std::vector<TConfigNote> NoteConfigProblems(std::string_view bytes, const TIniText& ini) {
   std::vector<TConfigNote> notes;
   if (const auto unmarked = FindUnmarkedUtf8(bytes)) notes.push_back({unmarked->Line, UnmarkedUtf8Warning(unmarked->Word)});
+  if (const TUtf16 order = Utf16MarkOf(bytes); order != TUtf16::Absent)
+    notes.push_back({0, std::string("this file is ") + Utf16Name(order) + " text, read as such and written back so",
+                     true});
   const std::vector<TIniText::TEntry> entries = ini.Entries();
   const auto known = [](const std::string& name) {
     return std::any_of(ConfigKeys().begin(), ConfigKeys().end(), [&](const std::string& k) { return Same(k, name); });

@@ -14,6 +14,7 @@
 struct TConfigNote {
   int32_t Line = 0;  // from 1; 0 for the file as a whole
   std::string Text;
+  bool Info = false;  // only telling how the file is read, nothing wrong
 
   bool operator==(const TConfigNote&) const = default;
 };

@@ -49,12 +49,29 @@ TBeforeReplaceHook BeforeReplaceHook() { return gBeforeReplace; }
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
   bytes_ = ReadWhole(path_, readError_);
-  if (readError_.empty()) static_cast<TIniText&>(*this) = TIniText(bytes_);
+  if (!readError_.empty()) return;
+  if (const TUtf16 order = Utf16MarkOf(bytes_); order != TUtf16::Absent) {
+    const auto text = Utf16ToUtf8(std::string_view(bytes_).substr(2), order);
+    if (!text) {
+      // Replaced, it would lose what it holds.
+      readError_ = std::string("it begins with the mark of ") + Utf16Name(order) + " text but is none";
+      return;
+    }
+    utf16_ = order;
+    static_cast<TIniText&>(*this) = TIniText(std::string(kUtf8Mark) + *text);
+    return;
+  }
+  static_cast<TIniText&>(*this) = TIniText(bytes_);
 }
 
 void TIniFile::UpdateFile() const {
   // What could not be read would be lost if it were replaced.
-  if (!readError_.empty() || OsReplaceFile(path_, Bytes(), gBeforeReplace) != 0)
+  std::string bytes = Bytes();
+  if (utf16_ != TUtf16::Absent) {
+    bytes = (utf16_ == TUtf16::Be ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) +
+            Utf8ToUtf16(std::string_view(bytes).substr(kUtf8Mark.size()), utf16_);
+  }
+  if (!readError_.empty() || OsReplaceFile(path_, bytes, gBeforeReplace) != 0)
     throw EError("Unable to write to " + path_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formats/codepage.h"
 #include "formats/ini_text.h"
 
 class TIniFile : public TIniText {
@@ -27,6 +28,9 @@ public:
   const std::string& Path() const { return path_; }
   // The bytes as read ("" when the file was missing or unreadable).
   const std::string& ReadBytes() const { return bytes_; }
+  // A file saved as UTF-16 is read as the text it holds and written back in
+  // the same byte order, with its mark; Absent for any other.
+  TUtf16 Utf16() const { return utf16_; }
 
   // Removes temporary files that an UpdateFile of this path left behind in a
   // process that no longer runs.
@@ -36,6 +40,7 @@ private:
   std::string path_;
   std::string readError_;
   std::string bytes_;
+  TUtf16 utf16_ = TUtf16::Absent;  // the byte order of a file saved as UTF-16
 };
 
 // For tests: called by UpdateFile with the temporary file's path once it is

@@ -126,3 +126,67 @@ std::string UnmarkedUtf8Warning(const std::string& word) {
          "'; it looks like UTF-8: add a byte-order mark (save it as UTF-8 with BOM), or save it "
          "as Windows-1252";
 }
+
+TUtf16 Utf16MarkOf(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return TUtf16::Le;
+  if (bytes.starts_with("\xFE\xFF")) return TUtf16::Be;
+  return TUtf16::Absent;
+}
+
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, TUtf16 order) {
+  if (order == TUtf16::Absent || bytes.size() % 2 != 0) return std::nullopt;
+  // Data files hold digits, names and line ends: in UTF-16 each of them has
+  // a zero byte. Without one, what follows the mark is 8-bit text that only
+  // begins like UTF-16.
+  if (!bytes.empty() && bytes.find('\0') == std::string_view::npos) return std::nullopt;
+  const bool big = order == TUtf16::Be;
+  const auto unit = [&](size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<uint32_t>(big ? (a << 8) | b : (b << 8) | a);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    uint32_t code = unit(i);
+    if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 2 >= bytes.size()) return std::nullopt;
+      const uint32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    AppendUtf8(out, code);
+  }
+  return out;
+}
+
+std::string Utf8ToUtf16(std::string_view utf8, TUtf16 order) {
+  const bool big = order == TUtf16::Be;
+  std::string out;
+  const auto put = [&](uint32_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += big ? high : low;
+    out += big ? low : high;
+  };
+  const std::u32string codes = Utf8ToCodePoints(utf8).value_or(std::u32string());
+  if (codes.empty() && !utf8.empty()) {
+    // Not UTF-8 as a whole: each byte that is no ASCII stands for U+FFFD.
+    for (const char c : utf8) put(static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : 0xFFFD);
+    return out;
+  }
+  for (const char32_t code : codes) {
+    if (code >= 0x10000) {
+      const uint32_t v = static_cast<uint32_t>(code) - 0x10000;
+      put(0xD800 + (v >> 10));
+      put(0xDC00 + (v & 0x3FF));
+    } else {
+      put(static_cast<uint32_t>(code));
+    }
+  }
+  return out;
+}
+
+const char* Utf16Name(TUtf16 order) {
+  return order == TUtf16::Be ? "UTF-16 (big-endian)" : "UTF-16 (little-endian)";
+}

@@ -45,3 +45,17 @@ struct TUnmarkedUtf8 {
 std::optional<TUnmarkedUtf8> FindUnmarkedUtf8(std::string_view bytes);
 // What a check says of it.
 std::string UnmarkedUtf8Warning(const std::string& word);
+
+// Text that starts with a UTF-16 byte-order mark ("Unicode" in Windows
+// editors): the byte order, or Absent.
+enum class TUtf16 { Absent, Le, Be };  // little-endian, big-endian
+TUtf16 Utf16MarkOf(std::string_view bytes);
+// UTF-16 text after its mark as UTF-8; nullopt when it is no UTF-16 (an odd
+// byte count, a surrogate without its pair, or no zero byte at all, which
+// every data file in UTF-16 has and 8-bit text never).
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes, TUtf16 order);
+// UTF-8 text as UTF-16 in that order, without a mark; a byte that is no
+// UTF-8 becomes U+FFFD.
+std::string Utf8ToUtf16(std::string_view utf8, TUtf16 order);
+// "UTF-16 (little-endian)" or "UTF-16 (big-endian)".
+const char* Utf16Name(TUtf16 order);

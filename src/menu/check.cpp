@@ -531,7 +531,8 @@ private:
     }
   }
   void TellConfigNotes(const std::vector<TConfigNote>& notes) override {
-    for (const TConfigNote& note : notes) sink_.Report({ConfigShownName(), note.Line, TSeverity::Warning, note.Text});
+    for (const TConfigNote& note : notes)
+      sink_.Report({ConfigShownName(), note.Line, note.Info ? TSeverity::Note : TSeverity::Warning, note.Text});
   }
   // The checker looks at the set loaded here.
   void TellIdleMenu() override {}

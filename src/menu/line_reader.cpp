@@ -62,6 +62,15 @@ std::optional<std::string> SpokenLabelIn(const std::string& text) {
 }
 
 TLineReader::TLineReader(std::string bytes) : bytes_(std::move(bytes)) {
+  // A file saved as "Unicode" is read as the text it holds, like a UTF-8
+  // one; one that is no UTF-16 after its mark stays as it is, and its first
+  // number says so.
+  if (const TUtf16 order = Utf16MarkOf(bytes_); order != TUtf16::Absent) {
+    if (auto text = Utf16ToUtf8(std::string_view(bytes_).substr(2), order)) {
+      bytes_ = std::string(kUtf8Mark) + *text;
+      utf16_ = order;
+    }
+  }
   if (const auto end = bytes_.find(kCtrlZ); end != std::string::npos) bytes_.resize(end);
   utf8_ = StartsWithUtf8Mark(bytes_);
   if (utf8_) pos_ = kUtf8Mark.size();

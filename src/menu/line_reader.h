@@ -6,6 +6,8 @@
 // come out as UTF-8.
 #pragma once
 
+#include "formats/codepage.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,6 +83,9 @@ public:
   bool LastReadPastEnd() const { return lastPastEnd_; }
   // The file's bytes, as read (up to a Ctrl-Z).
   const std::string& Bytes() const { return bytes_; }
+  // The UTF-16 byte order the file was written in; it is read as the UTF-8
+  // text it holds (Bytes() then hold that). Absent for any other file.
+  TUtf16 ReadFromUtf16() const { return utf16_; }
 
   // Strict: a read that finds nothing left (a text or whole line begun at
   // the end, a number line with no token before it) throws EEndOfFile
@@ -97,6 +102,7 @@ private:
   std::string lastRest_;
   bool strictEnd_ = false;
   bool utf8_ = false;
+  TUtf16 utf16_ = TUtf16::Absent;
 
   std::string Decoded(std::string_view line) const;
 

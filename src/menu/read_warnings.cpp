@@ -83,7 +83,15 @@ void TReadWarnings::Cut(const TLineReader& reader, const char* field) const {
   Warn(reader.LastLine(), std::string(field) + " is longer than 255 characters: only the first 255 are read");
 }
 
-void TReadWarnings::Encoding(const std::string& bytes) const {
-  if (!sink_ || ByteOrderMarkOf(bytes)) return;
+void TReadWarnings::Encoding(const TLineReader& reader) const {
+  if (!sink_) return;
+  if (reader.ReadFromUtf16() != TUtf16::Absent) {
+    sink_->Report({file_, 0, TSeverity::Note,
+                   std::string("this file is ") + Utf16Name(reader.ReadFromUtf16()) +
+                       " text, read as such; UTF-8 with a byte-order mark is read the same way everywhere"});
+    return;
+  }
+  const std::string& bytes = reader.Bytes();
+  if (ByteOrderMarkOf(bytes)) return;
   if (const auto found = FindUnmarkedUtf8(bytes)) Warn(found->Line, UnmarkedUtf8Warning(found->Word));
 }

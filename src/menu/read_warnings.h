@@ -37,8 +37,9 @@ public:
   void Rest(const TLineReader& reader, const char* field, int32_t value) const;
   // A text line just read that was cut to 255 characters.
   void Cut(const TLineReader& reader, const char* field) const;
-  // A file without a byte-order mark that holds UTF-8 text.
-  void Encoding(const std::string& bytes) const;
+  // A file without a byte-order mark that holds UTF-8 text; a file read
+  // from UTF-16, named so.
+  void Encoding(const TLineReader& reader) const;
 
 private:
   TDiagnosticSink* sink_;

@@ -321,7 +321,7 @@ void LoadScript(TMenuSet& set, TLineReader& reader, TDiagnosticSink* sink,
                 const std::string& nameAsWritten, const std::string& shown) {
   TScriptLoad load{set, reader, sink, nameAsWritten, shown, {}, {sink, shown}, {}, {}};
   reader.SetStrictEnd(load.Checking());
-  load.Warnings.Encoding(reader.Bytes());
+  load.Warnings.Encoding(reader);
   int32_t count = 0;
   ReadRecordAt(shown, nameAsWritten, reader, "menu count", [&] {
     try {

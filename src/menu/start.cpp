@@ -43,7 +43,9 @@ int32_t TStart::Run() {
 void TStart::ReadConfig() { LoadConfig("config.cfg"); }
 
 void TStart::TellConfigNotes(const std::vector<TConfigNote>& notes) {
+  // Only what is wrong: how the file is read is for --check to tell.
   for (const TConfigNote& note : notes) {
+    if (note.Info) continue;
     std::fprintf(stderr, "%s\n",
                  FormatDiagnostic({ConfigShownName(), note.Line, TSeverity::Warning, note.Text}).c_str());
   }

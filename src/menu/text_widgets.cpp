@@ -201,7 +201,7 @@ void ReadRecords(TLineReader& reader, TMenus& menu, const std::string& nameAsWri
                  const std::string& shown, std::vector<TWidgetSource>* sources,
                  TDiagnosticSink* sink) {
   const TReadWarnings warnings(sink, shown);
-  warnings.Encoding(reader.Bytes());
+  warnings.Encoding(reader);
   std::string closing;  // the closing line of the record before, and its line
   int32_t closingLine = 0;
   do {

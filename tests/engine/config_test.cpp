@@ -602,4 +602,38 @@ TEST_F(ConfigTest, FileChangedOnDiskSinceTheReadIsLeftAsFound) {
   EXPECT_NE(Read().find("ScreenWidth=800\r\n"), std::string::npos);
 }
 
+// A config.cfg saved as "Unicode" by a Windows editor is read as the text it
+// holds and written back in its own byte order, mark and line ends; one
+// that only begins like UTF-16 is not read and never replaced.
+TEST_F(ConfigTest, Utf16FilesAreReadAndWrittenBackAsUtf16) {
+  const auto utf16 = [](const std::string& ascii, bool big) {
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+      out += big ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return out;
+  };
+  for (const bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    Write(utf16("[PARAMS]\r\nScreenWidth=800\r\nTitle=Kiosk\r\n", big));
+    LoadConfig("config.cfg");
+    EXPECT_EQ(Config.ScreenWidth, 800);
+    EXPECT_EQ(gCaption, "Kiosk");
+    EXPECT_FALSE(ConfigFailed());
+    SaveConfig("config.cfg");
+    EXPECT_EQ(Read(), utf16("[PARAMS]\r\nScreenWidth=800\r\nTitle=Kiosk\r\nScreenHeight=480\r\nFullScreen=0\r\n"
+                            "MaxScreen=0\r\nFitScreen=0\r\nMenuFileName=menus.dat\r\nBackgroundColor=clBlack\r\n",
+                            big));
+  }
+  const std::string broken = std::string("\xFF\xFE[\0P\0", 6) + "\x3D\xD8";  // a surrogate alone
+  Write(broken);
+  ::testing::internal::CaptureStderr();
+  LoadConfig("config.cfg");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            StartUpLine("it begins with the mark of UTF-16 (little-endian) text but is none"));
+  SaveConfig("config.cfg");
+  EXPECT_TRUE(ConfigFailed());
+  EXPECT_EQ(Read(), broken);
+}
+
 }  // namespace

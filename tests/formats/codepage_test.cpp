@@ -37,4 +37,24 @@ TEST(Codepage, Utf8DecodesOnlyWellFormedText) {
   }
 }
 
+// Files saved as "Unicode" by Windows editors: both byte orders, letters
+// beyond the first plane as surrogate pairs, and what is no UTF-16.
+TEST(Codepage, Utf16ReadsAndWritesBothByteOrders) {
+  const std::string text = "A=\xCE\xA9\r\n\xF0\x9F\x98\x80";  // "A=Ω", CR LF, an emoji
+  const std::string le = std::string("A\0=\0\xA9\x03\r\0\n\0", 10) + std::string("\x3D\xD8\x00\xDE", 4);
+  const std::string be = std::string("\0A\0=\x03\xA9\0\r\0\n", 10) + std::string("\xD8\x3D\xDE\x00", 4);
+  EXPECT_EQ(Utf16MarkOf("\xFF\xFE" + le), TUtf16::Le);
+  EXPECT_EQ(Utf16MarkOf("\xFE\xFF" + be), TUtf16::Be);
+  EXPECT_EQ(Utf16MarkOf("\xEF\xBB\xBF" "A"), TUtf16::Absent);
+  EXPECT_EQ(Utf16ToUtf8(le, TUtf16::Le), text);
+  EXPECT_EQ(Utf16ToUtf8(be, TUtf16::Be), text);
+  EXPECT_EQ(Utf8ToUtf16(text, TUtf16::Le), le);
+  EXPECT_EQ(Utf8ToUtf16(text, TUtf16::Be), be);
+  for (const std::string& bad : {std::string("A\0B", 3),          // an odd byte count
+                                 std::string("\x3D\xD8" "A\0", 4),  // a high surrogate alone
+                                 std::string("\x00\xDE", 2)}) {    // a low one alone
+    EXPECT_EQ(Utf16ToUtf8(bad, TUtf16::Le), std::nullopt);
+  }
+}
+
 }  // namespace

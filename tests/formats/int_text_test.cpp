@@ -52,7 +52,8 @@ TEST(IntegerRule, ConvertsOrRejects) {
         StrToInt(c.text);
         ADD_FAILURE() << "accepted";
       } catch (const EError& e) {
-        EXPECT_EQ(std::string(e.what()), std::string("'") + c.text + "' is not a valid integer value");
+        // A control byte of the text is shown escaped.
+        EXPECT_EQ(std::string(e.what()), std::string("'") + EscapeControlBytes(c.text) + "' is not a valid integer value");
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "os/paths.h"
+#include "formats/codepage.h"
 #include "support/config_mistakes.h"
 #include "support/fixtures.h"
 #include "support/recorders.h"
@@ -399,6 +400,17 @@ std::vector<TCheckCase> Cases() {
          WriteBmp24("Btn_Play.bmp", 24, 4, 0x00FF00u);
          WriteBmp24("BTN_PLAY.bmp", 24, 4, 0x0000FFu);
        }},
+      // Saved as "Unicode" by a Windows editor: read as the text it holds,
+      // and the check names the encoding.
+      {"files saved as UTF-16",
+       {{"menus.dat", "\xFF\xFE" + Utf8ToUtf16(Script({{}}), TUtf16::Le)},
+        {"data/MainMenu.mn", "\xFE\xFF" + Utf8ToUtf16(Texts({{}}), TUtf16::Be)}},
+       {{"menus.dat", 0, TSeverity::Note,
+         "this file is UTF-16 (little-endian) text, read as such; UTF-8 with a byte-order mark is read the "
+         "same way everywhere"},
+        {"data/MainMenu.mn", 0, TSeverity::Note,
+         "this file is UTF-16 (big-endian) text, read as such; UTF-8 with a byte-order mark is read the same "
+         "way everywhere"}}},
       // One folder on Windows, two here: the name's folder is the first
       // that matches.
       {"folders that differ only in case",
