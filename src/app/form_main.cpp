@@ -430,8 +430,13 @@ void TfrmMain::OnClientArea(const TClientArea& area) {
 }
 
 void TfrmMain::OnShown() {
-  // The idle time counts from when the window is seen again.
+  // The idle time counts from when the window is seen again, and a pointer
+  // nobody sees rests wherever it is now.
   NoteInput();
+  if (Config.HideCursor) {
+    PointerAway();
+    ParkPointer();
+  }
 }
 
 void TfrmMain::OnCloseRequest() {

@@ -640,6 +640,16 @@ TEST_F(FormTest, AHiddenPointerShowsNoHoverUntilItReallyMoves) {
     }
     form.OnTick();
     EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+    if (!c.hidden) continue;
+    // The window seen again (a started program returned): the pointer rests
+    // unseen again, also where it was.
+    form.OnShown();
+    form.OnMouseMove(17, 14);
+    form.OnTick();
+    EXPECT_FALSE(Menus[0].Widgets[0].Hovered);
+    form.OnMouseMove(18, 14);
+    form.OnTick();
+    EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
   }
 }
 
