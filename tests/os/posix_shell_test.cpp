@@ -350,6 +350,10 @@ TEST_P(PosixLaunchTest, RunsUntilEveryProcessOfItsSessionHasEnded) {
     EXPECT_TRUE(program->Running());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The program that runs itself has not ended.
+  if (std::string(GetParam().name) == "RunsItself") {
+    EXPECT_FALSE(program->ProgramEnded());
+  }
   if (GetParam().starterEndsAtOnce) {
     // The launcher has ended and was collected; its hand-off still runs.
     const pid_t starter = ReadPid(At("started.txt"));
@@ -362,6 +366,9 @@ TEST_P(PosixLaunchTest, RunsUntilEveryProcessOfItsSessionHasEnded) {
     }
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(starter)));
     EXPECT_TRUE(program->Running());
+    // What keeps it running is named by number and command line.
+    EXPECT_TRUE(program->ProgramEnded());
+    EXPECT_EQ(program->Others(), std::vector<std::string>{std::to_string(last) + " (sleep 60)"});
   }
   ASSERT_EQ(kill(last, SIGTERM), 0);
   EXPECT_TRUE(WaitEnded(*program));
