@@ -260,16 +260,19 @@ TEST_P(OnePressTest, StartsTheProgramOncePerPress) {
   ASSERT_TRUE(Until([&] { return server_->FocusedWindow() == window; }))
       << "the window manager gave the window no focus";
 
-  for (size_t press = 1; press <= 2; ++press) {
+  // Whether a key sent to the window stays held for the X server depends on
+  // how quickly the window hides after its press: several presses catch it.
+  for (size_t press = 1; press <= 4; ++press) {
     SCOPED_TRACE("press " + std::to_string(press));
     Press(window);
     ASSERT_TRUE(Until([&] { return Lines("runs.txt") >= press; })) << app_->ErrorOutput();
     ASSERT_TRUE(Until([&] { return !server_->HasWindow(*app_); }));
     ASSERT_TRUE(Until([&] { return server_->HasWindow(*app_); })) << app_->ErrorOutput();
     ASSERT_TRUE(Until([&] { return server_->FocusedWindow() == window; }));
-    // Longer than a run of the program and a key's repeat delay: a press
-    // acted on again would have started it by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Longer than a key's repeat delay, and a held key repeats at once as
+    // the window has the keyboard again: a press acted on again would have
+    // started the program by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(Lines("runs.txt"), press) << "started again without a press";
     ASSERT_TRUE(server_->HasWindow(*app_));
   }
