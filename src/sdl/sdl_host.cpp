@@ -461,6 +461,7 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     }
     case SDL_KEYUP:
       std::erase(heldWhenBack, e.key.keysym.scancode);
+      keyDropped = false;
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {

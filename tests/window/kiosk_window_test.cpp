@@ -289,6 +289,26 @@ const TKeyRoute kKeyRoutes[] = {
 INSTANTIATE_TEST_SUITE_P(Routes, OnePressTest, ::testing::ValuesIn(kKeyRoutes),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A key held down runs its button's command once, however long the
+// keyboard repeats it.
+TEST_F(KioskWindowTest, AKeyHeldDownRunsItsCommandOnce) {
+  WriteProgram("count.sh", "echo run >> runs.txt\n");
+  for (const auto& [keysym, hotKey] : {std::pair{XK_g, 'g'}, std::pair{XK_Return, '\r'}}) {
+    SCOPED_TRACE(hotKey == 'g' ? "g" : "Return");
+    std::filesystem::remove(folder_ + "/runs.txt");
+    TMenuSet set = LauncherSet("count.sh");
+    set.menus[0].widgets[0].command = "Exec:count.sh";
+    set.menus[0].widgets[0].hotKey = hotKey;
+    ASSERT_TRUE(Launch(set));
+    ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+    server_->HoldKey(keysym, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Until([&] { return Lines("runs.txt") >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Lines("runs.txt"), 1u) << "the keyboard's repeats ran it again";
+    app_.reset();
+  }
+}
+
 // A launcher that leaves a child behind (nohup ... &) and exits keeps the
 // menu hidden while that child lives; ten seconds after the launcher ended
 // one line names the child, and the menu comes back when it ends.

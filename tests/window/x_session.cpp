@@ -399,4 +399,14 @@ void TXClient::PressKey(unsigned long keysym, bool ctrl) {
   XFlush(display_);
 }
 
+void TXClient::HoldKey(unsigned long keysym, std::chrono::milliseconds held) {
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) code = SpareKeycodeFor(keysym);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XFlush(display_);
+  std::this_thread::sleep_for(held);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XFlush(display_);
+}
+
 }  // namespace window_test

@@ -42,6 +42,9 @@ public:
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button, bool held);
   void PressKey(unsigned long keysym, bool ctrl);
+  // Holds the key down as long as given, then lets it go: the server
+  // repeats it meanwhile as a keyboard does.
+  void HoldKey(unsigned long keysym, std::chrono::milliseconds held);
   // The window that has the keyboard focus (0: none, 1: the pointer's).
   unsigned long FocusedWindow();
   // Asks the window to close as a window manager's close button does: a
@@ -101,6 +104,10 @@ public:
   // xdotool's "key --window", an event sent to the window (XSendEvent)
   // unless that window has the focus. keyName is xdotool's name ("g").
   void SendKeyTo(unsigned long window, const std::string& keyName);
+
+  void HoldKey(unsigned long keysym, std::chrono::milliseconds held) {
+    client_->HoldKey(keysym, held);
+  }
 
   unsigned long FocusedWindow() { return client_->FocusedWindow(); }
   void AskToClose(unsigned long window) { client_->AskToClose(window); }
