@@ -20,10 +20,10 @@
 
 #include <algorithm>
 #include <map>
-#include <vector>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "formats/codepage.h"
 #include "base/errors.h"
@@ -50,7 +50,8 @@ bool AnyKeyHeld() {
 // The SDL key an X keysym gives, for the keys that can run a command or
 // move the focus: text keys and the named keys the menu knows.
 SDL_Keycode KeyOfKeysym(KeySym sym) {
-  if (sym >= 0x20 && sym <= 0x7E) return static_cast<SDL_Keycode>(sym >= 'A' && sym <= 'Z' ? sym + 32 : sym);
+  if (sym >= 'A' && sym <= 'Z') return static_cast<SDL_Keycode>(sym - 'A' + 'a');
+  if (sym >= 0x20 && sym <= 0x7E) return static_cast<SDL_Keycode>(sym);
   if (sym >= 0xA0 && sym <= 0xFF) return static_cast<SDL_Keycode>(sym);
   switch (sym) {
     case XK_Return: return SDLK_RETURN;
@@ -88,8 +89,9 @@ std::vector<SDL_Scancode> KeysHeld(SDL_Window* window) {
     if ((keys[code / 8] & (1 << (code % 8))) == 0) continue;
     const SDL_Keycode key =
         KeyOfKeysym(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
-    const SDL_Scancode scancode = key == SDLK_UNKNOWN ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromKey(key);
-    if (scancode != SDL_SCANCODE_UNKNOWN) held.push_back(scancode);
+    if (key == SDLK_UNKNOWN) continue;
+    if (const SDL_Scancode scancode = SDL_GetScancodeFromKey(key); scancode != SDL_SCANCODE_UNKNOWN)
+      held.push_back(scancode);
   }
 #else
   (void)window;
