@@ -118,6 +118,8 @@ void TfrmMain::FormShow() {
                       std::max(0, (ScreenHeight() - height) / 2));
   }
   PlacePicture(host_.ClientArea());
+  // The window appears over a pointer nobody sees, resting wherever it was.
+  if (Config.HideCursor) ParkPointer();
   Timer.Enabled = true;
   // The window appears with the main menu's picture, which does not depend
   // on its entry command.
@@ -147,6 +149,7 @@ void TfrmMain::TimerTimer() {
   // asked for meanwhile is still taken.
   if (SteppedAside()) {
     if (RunState == kRunExit) TakeExitPath();
+    NoteInput();  // the idle time counts from the return
     return;
   }
   if (watch_) watch_->Tick();
@@ -250,6 +253,18 @@ void TfrmMain::MapPosition(int x, int y) {
 }
 
 void TfrmMain::FormMouseMove(int x, int y) {
+  if (parked_) {
+    // The first report of a parked pointer says where it rests (the window
+    // appearing over it, the window system's pointer following a finger).
+    if (!parkKnown_) {
+      parkKnown_ = true;
+      parkX_ = x;
+      parkY_ = y;
+      return;
+    }
+    if (x == parkX_ && y == parkY_) return;
+    parked_ = false;
+  }
   if (x != pointerX_ || y != pointerY_) {
     FocusedWidget = -1;
     NoteInput();
@@ -292,6 +307,17 @@ void TfrmMain::PointerAway() {
   pointerX_ = pointerY_ = -1;
 }
 
+void TfrmMain::ParkPointer() {
+  parked_ = true;
+  parkKnown_ = false;
+}
+
+void TfrmMain::ParkPointerAt(int x, int y) {
+  parked_ = parkKnown_ = true;
+  parkX_ = x;
+  parkY_ = y;
+}
+
 void TfrmMain::FormTouchDown(int x, int y) {
   // A touch takes over from the arrows as a pointer move does.
   FocusedWidget = -1;
@@ -320,6 +346,9 @@ void TfrmMain::FormTouchUp() {
   if (!touching_) return;
   touching_ = false;
   dragged_ = -1;
+  // The window system may move its own pointer along with the finger and
+  // report it resting where the finger was lifted.
+  ParkPointerAt(pointerX_, pointerY_);
   FormMouseUp();
   // A touch screen has no pointer resting where the finger was; a tap
   // shorter than a tick still lands first.
@@ -354,7 +383,10 @@ void TfrmMain::OnMouseMove(int x, int y) {
 }
 
 void TfrmMain::OnMouseDown(int, int x, int y) {
-  if (TakesInput()) RunReportingErrors([&] { FormMouseDown(x, y); });
+  if (!TakesInput()) return;
+  // A click is the pointer's own: it is where the button went down.
+  parked_ = false;
+  RunReportingErrors([&] { FormMouseDown(x, y); });
 }
 
 void TfrmMain::OnMouseUp(int, int, int) {
@@ -395,6 +427,16 @@ void TfrmMain::OnClientArea(const TClientArea& area) {
     // The pointer has not moved, but the picture has moved under it.
     if (pointerX_ >= 0) MapPosition(pointerX_, pointerY_);
   });
+}
+
+void TfrmMain::OnShown() {
+  // The idle time counts from when the window is seen again, and a pointer
+  // nobody sees rests wherever it is now.
+  NoteInput();
+  if (Config.HideCursor) {
+    PointerAway();
+    ParkPointer();
+  }
 }
 
 void TfrmMain::OnCloseRequest() {

@@ -80,6 +80,7 @@ public:
   void OnTouchMove(int x, int y) override;
   void OnTouchUp(int x, int y) override;
   void OnClientArea(const TClientArea& area) override;
+  void OnShown() override;
 
 private:
   TWindowHost& host_;
@@ -88,8 +89,8 @@ private:
   int32_t startMenu_ = -1;  // set by FormCreate; -1: the main menu
   long ticksPresented_ = 0;
   TServiceWatchdog watchdog_;
-  // When the last input came, or the menu last stopped running (clock
-  // seam's time): the idle time counts from there.
+  // When the last input came, the menu last stopped running or the window
+  // last appeared (clock seam's time): the idle time counts from there.
   uint32_t idleSince_ = 0;
 
   // Whether the pending press was seen by a tick's pointer tracking, and
@@ -98,6 +99,13 @@ private:
   // Where the pointer last was in the window: only a move away from it is
   // a real move, which takes over from the arrows' focus.
   int pointerX_ = -1, pointerY_ = -1;
+  // A pointer nobody sees (HideCursor=1), or one a touch left behind, rests
+  // where it is parked and shows no hover until it really moves: away from
+  // where the window system first reports it (parkKnown_ false: not yet),
+  // or from where the finger was lifted.
+  bool parked_ = false;
+  bool parkKnown_ = false;
+  int parkX_ = -1, parkY_ = -1;
   bool releasedEarly_ = false;
   // A finger is down; it was lifted, and the pointer leaves once the tick
   // has seen its press.
@@ -118,6 +126,10 @@ private:
   void MapPosition(int x, int y);
   void SettlePress();
   void PointerAway();
+  // The pointer rests unseen from now on, where it is next reported (or at
+  // the given place, known already).
+  void ParkPointer();
+  void ParkPointerAt(int x, int y);
   void TakeExitPath();
   // The user did something: the idle time starts again.
   void NoteInput();

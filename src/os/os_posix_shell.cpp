@@ -1,7 +1,8 @@
 // The argument reaches the new process as one argv entry, never through a
 // command interpreter, so text in a menu file cannot add commands of its own.
 // Only files that really are programs run directly: on FAT, exFAT and NTFS
-// sticks every file carries the execute bit.
+// sticks every file carries the execute bit. A program without it is told,
+// not handed to the opener.
 #include "os/os_posix_shell.h"
 
 #include <fcntl.h>
@@ -36,17 +37,31 @@ bool IsRegularFile(const std::string& path, struct stat& st) {
 
 bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-// An ELF binary or a "#!" script. A file we may run but not read is left to
-// the kernel to judge.
-bool IsProgram(const std::string& path) {
-  if (!IsExecutable(path)) return false;
+// What a file is by its first bytes: an ELF binary or a "#!" script is meant
+// to run, whatever its permissions say; anything else is a document.
+enum class TFileKind { Document, Program, Unreadable };
+
+TFileKind KindOf(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return true;
+  if (fd < 0) return TFileKind::Unreadable;
   char head[4] = {};
   const ssize_t n = read(fd, head, sizeof head);
   close(fd);
-  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
-  return n >= 2 && head[0] == '#' && head[1] == '!';
+  if (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return TFileKind::Program;
+  return n >= 2 && head[0] == '#' && head[1] == '!' ? TFileKind::Program : TFileKind::Document;
+}
+
+// A name for the shell line that gives the run bit back: as it lies below
+// the menu set folder, quoted when the shell would split or expand it.
+std::string ShellWord(std::string path) {
+  if (path.starts_with("./")) path.erase(0, 2);
+  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                             "0123456789._-/+,@%:") == std::string::npos &&
+      !path.starts_with("-"))
+    return path;
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return (path.starts_with("-") ? "./" : "") + quoted + "'";
 }
 
 std::string Absolute(const std::string& path) {
@@ -108,14 +123,15 @@ public:
   TPosixLaunched(const TPosixLaunched&) = delete;
   TPosixLaunched& operator=(const TPosixLaunched&) = delete;
 
-  bool Running() override {
+  bool Running() override { return !ProgramEnded() || SessionRuns(pid_); }
+  bool ProgramEnded() override {
     if (!collected_) {
       const pid_t r = waitpid(pid_, nullptr, WNOHANG);
       collected_ = r == pid_ || (r < 0 && errno == ECHILD);
-      if (!collected_) return true;
     }
-    return SessionRuns(pid_);
+    return collected_;
   }
+  std::vector<std::string> Others() override { return SessionProcesses(pid_); }
 
 private:
   pid_t pid_;
@@ -154,7 +170,25 @@ pid_t TPosixShell::Start(const std::string& file, bool collected) {
   struct stat st{};
   if (IsRegularFile(mapped, st)) {
     const std::string path = Absolute(mapped);
-    return IsProgram(path) ? Spawn(file, path, {path}, false, collected) : openWith(path);
+    // A file we may run but not read is left to the kernel to judge.
+    const TFileKind kind = KindOf(path);
+    const bool runnable = IsExecutable(path);
+    if (runnable && kind != TFileKind::Document) return Spawn(file, path, {path}, false, collected);
+    // A program that lost its run bit (copied from a FAT stick, unpacked
+    // from an archive) is not a document: the opener would only show its
+    // text, or nothing at all.
+    if (kind == TFileKind::Program) {
+      if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+        WriteStderrLine("cannot run " + Quoted(file) + ": it is not executable (chmod +x " +
+                        ShellWord(mapped) + ")");
+      } else {
+        WriteStderrLine("cannot run " + Quoted(file) +
+                        ": it may not be run here (its permissions, or a file system "
+                        "mounted noexec)");
+      }
+      return 0;
+    }
+    return openWith(path);
   }
   // A folder opens in the file manager, as the Windows shell does.
   if (stat(mapped.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return openWith(Absolute(mapped));

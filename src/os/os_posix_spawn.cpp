@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <thread>
 
 extern char** environ;
@@ -147,6 +149,34 @@ bool ReadStat(const char* pid, char& state, long& group, long& session) {
   return std::sscanf(close + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) == 4;
 }
 
+// A process's arguments joined by blanks, or its kernel name in brackets
+// (as ps shows one without arguments).
+std::string CommandLine(const char* pid) {
+  const std::string dir = std::string("/proc/") + pid;
+  std::string line;
+  if (const int fd = open((dir + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buffer[1024];
+    ssize_t n = 0;
+    while (line.size() < 4096 && (n = read(fd, buffer, sizeof buffer)) > 0)
+      line.append(buffer, static_cast<size_t>(n));
+    close(fd);
+  }
+  while (!line.empty() && line.back() == '\0') line.pop_back();
+  for (char& c : line) {
+    if (c == '\0' || c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  if (!line.empty()) return line;
+  std::string name;
+  if (const int fd = open((dir + "/comm").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) name.assign(buffer, static_cast<size_t>(n));
+    close(fd);
+  }
+  while (!name.empty() && name.back() == '\n') name.pop_back();
+  return "[" + name + "]";
+}
+
 }  // namespace
 
 bool SessionRuns(pid_t session) {
@@ -168,4 +198,23 @@ bool SessionRuns(pid_t session) {
   }
   closedir(proc);
   return runs;
+}
+
+std::vector<std::string> SessionProcesses(pid_t session) {
+  std::vector<std::pair<long, std::string>> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return {};
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    char state = 0;
+    long group = 0, sid = 0;
+    if (!ReadStat(entry->d_name, state, group, sid)) continue;
+    if ((sid != session && group != session) || state == 'Z' || state == 'X') continue;
+    found.emplace_back(std::strtol(entry->d_name, nullptr, 10), CommandLine(entry->d_name));
+  }
+  closedir(proc);
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> listed;
+  for (const auto& [pid, command] : found) listed.push_back(std::to_string(pid) + " (" + command + ")");
+  return listed;
 }

@@ -28,3 +28,7 @@ void CollectInBackground(pid_t pid);
 // program's pid is its session's and its process group's id) still runs,
 // zombies aside.
 bool SessionRuns(pid_t session);
+// The processes of that session that still run, zombies aside, each as
+// "pid (command line)" in the order of their pids; the kernel's name of the
+// command in brackets where the command line cannot be read.
+std::vector<std::string> SessionProcesses(pid_t session);

@@ -53,8 +53,10 @@ private:
   std::thread thread_;
 };
 
-// The window's events while a box is up: ticks and close requests go on to
-// the form; pointer, keys, text and pads reach nobody.
+// The window's events while a box is up (or while a program's start waits
+// for keys to be let go): ticks, close requests, a new drawing area and the
+// window's showing go on to the form; pointer, keys, text and pads reach
+// nobody.
 class TInputDrop final : public TWindowEvents {
 public:
   explicit TInputDrop(TWindowEvents& form) : form_(form) {}
@@ -67,6 +69,8 @@ public:
   void OnKeyPress(uint8_t) override {}
   void OnNavigate(TNavigation) override {}
   void OnActivate(uint8_t) override {}
+  void OnClientArea(const TClientArea& area) override { form_.OnClientArea(area); }
+  void OnShown() override { form_.OnShown(); }
 
 private:
   TWindowEvents& form_;

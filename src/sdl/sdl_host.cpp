@@ -11,8 +11,10 @@
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #define MENUSHELL_X11 1
 #endif
 
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "formats/codepage.h"
 #include "base/errors.h"
@@ -65,6 +68,70 @@ std::string MissingDisplay() {
     return "No display to show the menu on: neither DISPLAY nor WAYLAND_DISPLAY is set "
            "(a service must be given the session's)";
   return "No display to show the menu on: no window system answers at " + tried;
+}
+
+// How long a program's start waits for the keys held to be let go: a tool
+// lets go of a key it sent within a few milliseconds; a hand may not.
+constexpr Uint64 kLetGoMs = 250;
+
+// Whether SDL has any key down now, modifiers included.
+bool AnyKeyHeld() {
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
+}
+
+#ifdef MENUSHELL_X11
+// The SDL key an X keysym gives, for the keys that can run a command or
+// move the focus: text keys and the named keys the menu knows.
+SDL_Keycode KeyOfKeysym(KeySym sym) {
+  if (sym >= 'A' && sym <= 'Z') return static_cast<SDL_Keycode>(sym - 'A' + 'a');
+  if (sym >= 0x20 && sym <= 0x7E) return static_cast<SDL_Keycode>(sym);
+  if (sym >= 0xA0 && sym <= 0xFF) return static_cast<SDL_Keycode>(sym);
+  switch (sym) {
+    case XK_Return: return SDLK_RETURN;
+    case XK_KP_Enter: return SDLK_KP_ENTER;
+    case XK_BackSpace: return SDLK_BACKSPACE;
+    case XK_Tab: return SDLK_TAB;
+    case XK_Escape: return SDLK_ESCAPE;
+    case XK_Left: return SDLK_LEFT;
+    case XK_Right: return SDLK_RIGHT;
+    case XK_Up: return SDLK_UP;
+    case XK_Down: return SDLK_DOWN;
+    default: return SDLK_UNKNOWN;
+  }
+}
+#endif
+
+// The keys held down now, as far as the window system tells: SDL's own
+// state, which forgets keys while the window has no keyboard, and under
+// X11 the server's, which holds them still.
+std::vector<SDL_Scancode> KeysHeld(SDL_Window* window) {
+  std::vector<SDL_Scancode> held;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  for (int code = 0; code < count; ++code) {
+    if (state[code]) held.push_back(static_cast<SDL_Scancode>(code));
+  }
+#ifdef MENUSHELL_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return held;
+  Display* display = info.info.x11.display;
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  for (int code = 8; code < 256; ++code) {
+    if ((keys[code / 8] & (1 << (code % 8))) == 0) continue;
+    const SDL_Keycode key =
+        KeyOfKeysym(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
+    if (key == SDLK_UNKNOWN) continue;
+    if (const SDL_Scancode scancode = SDL_GetScancodeFromKey(key); scancode != SDL_SCANCODE_UNKNOWN)
+      held.push_back(scancode);
+  }
+#else
+  (void)window;
+#endif
+  return held;
 }
 
 // The window's picture so far becomes its background, which the X server
@@ -146,6 +213,12 @@ struct TSdlHost::Impl {
   int unitsW = 0, unitsH = 0;
   std::chrono::steady_clock::time_point firstFrameSentAt;
   uint16_t keyMod = 0;  // modifiers of the last key press, for its text
+  // The last key press was dropped, and so is its text: a key held down
+  // repeats no command, and a key held as the window came back (pressed
+  // while a started program ran, or stuck down for the window system)
+  // does nothing until it is let go.
+  bool keyDropped = false;
+  std::vector<SDL_Scancode> heldWhenBack;
   Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
   TWindowEvents* events = nullptr;
   TBoxShow boxShow = ShowSdlBox;
@@ -361,6 +434,8 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     case SDL_QUIT: CloseRequested(true); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested(false);
+      if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        events->OnShown();
       break;
     // Pointer events SDL made of a finger, and fingers it made of the
     // mouse, would count the same input twice.
@@ -398,7 +473,7 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       // A key's text follows its press; with Ctrl held the press gave the
       // character already, or none.
-      if (TextSuppressed(keyMod)) break;
+      if (keyDropped || TextSuppressed(keyMod)) break;
       if (const auto text = Utf8ToCodePoints(e.text.text)) {
         for (const char32_t cp : *text) {
           if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
@@ -407,10 +482,16 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN: {
       keyMod = e.key.keysym.mod;
+      keyDropped = std::find(heldWhenBack.begin(), heldWhenBack.end(), e.key.keysym.scancode) !=
+                   heldWhenBack.end();
+      if (keyDropped) break;
+      // An arrow held down moves on, as a pad's direction does.
       if (const auto arrow = ArrowOf(e.key.keysym.sym, e.key.keysym.mod)) {
         events->OnNavigate(*arrow);
         break;
       }
+      keyDropped = e.key.repeat != 0;
+      if (keyDropped) break;
       const uint8_t key = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod);
       if (key == 13) {
         events->OnActivate(key);  // Return and keypad Enter
@@ -419,6 +500,10 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_KEYUP:
+      std::erase(heldWhenBack, e.key.keysym.scancode);
+      keyDropped = false;
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
         pads.emplace(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)), pad);
@@ -571,6 +656,26 @@ void TSdlHost::ComeBack() {
   SDL_RaiseWindow(s.window);
   // Without a window manager nobody else gives it the keyboard.
   SDL_SetWindowInputFocus(s.window);
+  s.heldWhenBack = KeysHeld(s.window);
+}
+
+void TSdlHost::AwaitKeysLetGo() {
+  Impl& s = *impl_;
+  if (!s.shown) return;
+  // Only input arrives meanwhile, and it is dropped; no tick runs inside
+  // the command that is starting the program.
+  TWindowEvents* const form = s.events;
+  std::optional<TInputDrop> drop;
+  if (form) s.events = &drop.emplace(*form);
+  const Uint64 end = SDL_GetTicks64() + kLetGoMs;
+  for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) s.Dispatch(event);
+    const Uint64 now = SDL_GetTicks64();
+    if (!AnyKeyHeld() || now >= end) break;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Uint64>(end - now, 10)));
+  }
+  s.events = form;
 }
 
 void TSdlHost::Close() {

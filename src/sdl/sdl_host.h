@@ -62,6 +62,7 @@ public:
   void SetDisplayMode(int width, int height) override;
   void StepAside() override;
   void ComeBack() override;
+  void AwaitKeysLetGo() override;
 
   // TDialogs: modal for the caller, which goes on after the box's OK, but
   // ticks go on meanwhile and the window's input is dropped. A close or

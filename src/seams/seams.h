@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TDialogs {
 public:
@@ -41,6 +42,12 @@ public:
   virtual ~TLaunched() = default;
   // Whether any of them still runs. Never blocks.
   virtual bool Running() = 0;
+  // Whether the started process itself has ended, while others it started
+  // may run on. Never blocks.
+  virtual bool ProgramEnded() { return !Running(); }
+  // Those others that run now, each as "pid (command line)", for a message
+  // (empty where they cannot be listed).
+  virtual std::vector<std::string> Others() { return {}; }
 };
 
 class TShell {
@@ -79,6 +86,12 @@ public:
   // focused when it ends.
   virtual void StepAside() {}
   virtual void ComeBack() {}
+  // Before a program starts: waits a moment, taking no input, for the keys
+  // held now to be let go, so that their releases still reach the menu's
+  // window. A key pressed here and let go in a window that is gone by then
+  // stays held for the window system (and repeats) when a tool sent its
+  // press and its release by different routes.
+  virtual void AwaitKeysLetGo() {}
 };
 
 // The system's speech service. Neither call waits for the talking: a tick

@@ -48,6 +48,9 @@ struct TWindowEvents {
   virtual void OnTouchUp(int x, int y) { OnMouseUp(1, x, y); }
   // The drawing area took another size or density.
   virtual void OnClientArea(const TClientArea&) {}
+  // The window appeared again: it came back from stepping aside, or the
+  // window system restored it.
+  virtual void OnShown() {}
 };
 
 enum class TWindowState { Normal, Maximized };

@@ -591,8 +591,63 @@ TEST_F(FormTest, ATapClicksWhereItLandsAndLeavesNoHoverBehind) {
     form.OnTouchMove(15, 15);
     form.OnTick();
     EXPECT_FALSE(Menus[0].Widgets[0].Hovered);
-    // The mouse still works as before.
+    // The window system's own pointer, left where the finger was, is no
+    // pointer resting there; the mouse moving is.
     form.OnMouseMove(15, 15);
+    form.OnTick();
+    EXPECT_FALSE(Menus[0].Widgets[0].Hovered);
+    form.OnMouseMove(16, 15);
+    form.OnTick();
+    EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+  }
+}
+
+// HideCursor=1: the pointer rests unseen wherever it was when the window
+// appeared; the place the window system reports for it shows no hover
+// until it really moves. A click is the pointer's own and counts where it
+// lands.
+TEST_F(FormTest, AHiddenPointerShowsNoHoverUntilItReallyMoves) {
+  struct Case {
+    const char* name;
+    bool hidden;
+    bool clicked;      // a click at the resting place instead of a move
+    bool hoveredFirst; // over the button as the window appears
+  } cases[] = {
+      {"a shown pointer hovers where it rests", false, false, true},
+      {"a hidden pointer does not", true, false, false},
+      {"a click at the resting place counts", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSharedState();
+    OneMenu("SetMyTag:1");  // the button at (10, 10), 20 x 10
+    Config.HideCursor = c.hidden;
+    TfrmMain form(host_);
+    form.FormShow();
+    // Reported again and again at the same place, as on entering the window.
+    for (int i = 0; i < 3; ++i) {
+      form.OnMouseMove(15, 15);
+      form.OnTick();
+      EXPECT_EQ(Menus[0].Widgets[0].Hovered, c.hoveredFirst);
+    }
+    if (c.clicked) {
+      form.OnMouseDown(1, 15, 15);
+      form.OnTick();
+      form.OnMouseUp(1, 15, 15);
+      EXPECT_EQ(Menus[0].Widgets[0].Tag, 1);
+    } else {
+      form.OnMouseMove(17, 14);
+    }
+    form.OnTick();
+    EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
+    if (!c.hidden) continue;
+    // The window seen again (a started program returned): the pointer rests
+    // unseen again, also where it was.
+    form.OnShown();
+    form.OnMouseMove(17, 14);
+    form.OnTick();
+    EXPECT_FALSE(Menus[0].Widgets[0].Hovered);
+    form.OnMouseMove(18, 14);
     form.OnTick();
     EXPECT_TRUE(Menus[0].Widgets[0].Hovered);
   }

@@ -528,6 +528,10 @@ std::vector<std::string> OpenerLines(const fs::path& root) {
     WriteFile("tool", "#!/nonexistent/interpreter\n");
     chmod("tool", 0755);
     shell->Open("tool");
+    // A script that lost its run bit is told, not opened.
+    WriteFile("game.sh", "#!/bin/sh\n");
+    chmod("game.sh", 0644);
+    shell->Open("game.sh");
     if (opener) setenv("MENUSHELL_OPENER", oldOpener.c_str(), 1);
   }
   std::fflush(stderr);
@@ -547,6 +551,12 @@ const std::map<std::string, const char*> kCannotShow = {
     {"Unable to draw in the window: ...", "a window system that starts but refuses to draw"},
     {"the speech service failed (REASON): nothing more is spoken",
      "a speech service that goes away while the menus run (tests/os/speechd_test.cpp shows it)"},
+    {"'NAME' ended, but the menu stays hidden until what it left running ends: ...",
+     "a launcher's child left running for ten seconds behind a window (tests/window/"
+     "kiosk_window_test.cpp shows it)"},
+    {"'launch.sh' ended, but the menu stays hidden until what it left running ends: 4242 (sleep "
+     "600)",
+     "the same, with a process number of its own"},
 };
 
 // A printed line and the parts of it a quote may match.

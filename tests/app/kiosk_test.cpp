@@ -210,6 +210,110 @@ TEST_F(KioskFormTest, IdleTimeCountsOnlyWhileTheMenuRuns) {
   EXPECT_EQ(CurrentMenu, 0);
 }
 
+// The idle time starts again whenever the window is seen again: when a
+// started program returns (it ran longer than the idle time) and when the
+// window system restores the window.
+struct TShownAgainCase {
+  const char* name;
+  bool restored;  // the window system restores it, rather than a program returning
+};
+
+void PrintTo(const TShownAgainCase& c, std::ostream* os) { *os << c.name; }
+
+class ShownAgainTest : public KioskFormTest, public ::testing::WithParamInterface<TShownAgainCase> {};
+
+TEST_P(ShownAgainTest, IdleTimeCountsFromWhenTheWindowIsShownAgain) {
+  Config.IdleSeconds = 3;
+  Config.IdleMenu = "Home";
+  Menu("Home", 0xFF0000u, "Away");
+  Menu("Away", 0x0000FFu, "ExecAndReturn:game");
+  uint32_t endsAt = 0;
+  shell_.launch = [&] {
+    endsAt = time_.now + 5000;
+    return std::make_unique<TFakeLaunched>([&] { return time_.now < endsAt; });
+  };
+  TfrmMain form(host_);
+  form.FormShow();
+  form.FormMouseDown(15, 15);
+  form.OnTick();
+  ASSERT_EQ(CurrentMenu, 1);
+  TickFor(form, 1000);
+  if (GetParam().restored) {
+    TickFor(form, 1500);
+    form.OnShown();
+  } else {
+    time_.onPump = [&] { form.OnTick(); };
+    form.OnMouseDown(1, 15, 15);
+    form.OnTick();
+    time_.onPump = nullptr;
+    ASSERT_EQ(shell_.launched, std::vector<std::string>{"game"});
+    ASSERT_GE(time_.now, endsAt);
+  }
+  TickFor(form, 2700);
+  EXPECT_EQ(CurrentMenu, 1) << "went home before the idle time had passed since";
+  TickFor(form, 600);
+  EXPECT_EQ(CurrentMenu, 0);
+}
+
+const TShownAgainCase kShownAgainCases[] = {
+    {"AStartedProgramReturns", false},
+    {"TheWindowSystemRestoresIt", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownAgainTest, ::testing::ValuesIn(kShownAgainCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A launcher that ended but left others of its session running keeps the
+// menu hidden; ten seconds after its own end one line names what remains.
+TEST_F(KioskFormTest, WhatAnEndedProgramLeftRunningIsNamedOnce) {
+  Menu("MainMenu", 0xFF0000u, "ExecAndReturn:launch.sh");
+  const uint32_t start = time_.now;
+  std::vector<std::pair<uint32_t, std::string>> told;
+  shell_.launch = [&] {
+    return std::make_unique<TFakeLaunched>(
+        [&] { return time_.now < start + 30000; }, [&] { return time_.now >= start + 2000; },
+        std::vector<std::string>{"4242 (sleep 600)", "4250 ([kworker])"});
+  };
+  TfrmMain form(host_);
+  form.FormShow();
+  testing::internal::CaptureStderr();
+  std::string seen;
+  time_.onPump = [&] {
+    form.OnTick();
+    // Each line as it comes, with when it came.
+    const std::string now = testing::internal::GetCapturedStderr();
+    if (!now.empty()) told.emplace_back(time_.now - start, now);
+    testing::internal::CaptureStderr();
+  };
+  form.FormMouseDown(15, 15);
+  form.OnTick();
+  time_.onPump = nullptr;
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_GE(told[0].first, 12000u);
+  EXPECT_LT(told[0].first, 12300u);
+  EXPECT_EQ(told[0].second,
+            "menushell: 'launch.sh' ended, but the menu stays hidden until what it left running "
+            "ends: 4242 (sleep 600), 4250 ([kworker])\n");
+  EXPECT_FALSE(SteppedAside());
+}
+
+// A program that ends with everything it started says nothing.
+TEST_F(KioskFormTest, AProgramThatTakesItsOwnAlongSaysNothing) {
+  Menu("MainMenu", 0xFF0000u, "ExecAndReturn:game");
+  const uint32_t start = time_.now;
+  shell_.launch = [&] {
+    return std::make_unique<TFakeLaunched>([&] { return time_.now < start + 30000; });
+  };
+  TfrmMain form(host_);
+  form.FormShow();
+  time_.onPump = [&] { form.OnTick(); };
+  testing::internal::CaptureStderr();
+  form.FormMouseDown(15, 15);
+  form.OnTick();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(KioskFormTest, WithoutIdleSecondsNothingHappens) {
   Config.IdleMenu = "Home";
   Menu("Home", 0xFF0000u, "Away");

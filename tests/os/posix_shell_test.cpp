@@ -123,10 +123,14 @@ TEST_F(PosixShellTest, OpensEachKindOfName) {
   WriteMode("Docs/Manual.PDF", "%PDF-1.4\n", 0644);
   WriteMode("-rf", "not an option\n", 0644);
   WriteMode("notes.sh", Marker(), 0644);
+  WriteMode("tools/lost game.sh", Marker(), 0644);
+  WriteMode("readme.txt", "Press Start.\n", 0644);
   WriteMode("bin/mytool", Marker(), 0755);
   WriteMode("broken.bin", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'), 0755);
   WriteMode("nointerp.sh", "#!/nonexistent/interpreter\n", 0755);
   fs::copy_file("/bin/true", "true.bin");
+  fs::copy_file("/bin/true", "copied.bin");
+  fs::permissions("copied.bin", fs::perms::owner_read | fs::perms::group_read);
 
   const std::vector<TOpenCase> cases = {
       {"a #! script with the execute bit runs", "tools\\Setup.sh", true, "", true, ""},
@@ -135,8 +139,15 @@ TEST_F(PosixShellTest, OpensEachKindOfName) {
        "$/manual.pdf\n", false, ""},
       {"a Windows-style document name is mapped", "docs\\manual.pdf", true,
        "$/Docs/Manual.PDF\n", false, ""},
-      {"a script without the execute bit is a document", "notes.sh", true, "$/notes.sh\n",
-       false, ""},
+      // A program that lost its run bit is told, with the way to give it back.
+      {"a #! script without the execute bit is told", "notes.sh", false, "", false,
+       "cannot run 'notes.sh': it is not executable (chmod +x notes.sh)"},
+      {"an ELF program without the execute bit is told", "copied.bin", false, "", false,
+       "cannot run 'copied.bin': it is not executable (chmod +x copied.bin)"},
+      {"the way back names the file on disk", "Tools\\Lost Game.sh", false, "", false,
+       "cannot run 'Tools\\Lost Game.sh': it is not executable (chmod +x 'tools/lost game.sh')"},
+      {"a text without the execute bit goes to the opener", "readme.txt", true,
+       "$/readme.txt\n", false, ""},
       {"a name like an option goes as an absolute path", "-rf", true, "$/-rf\n", false, ""},
       {"a folder goes to the opener", "DOCS", true, "$/Docs\n", false, ""},
       {"a program on PATH runs", "mytool", true, "", true, ""},
@@ -339,6 +350,10 @@ TEST_P(PosixLaunchTest, RunsUntilEveryProcessOfItsSessionHasEnded) {
     EXPECT_TRUE(program->Running());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The program that runs itself has not ended.
+  if (std::string(GetParam().name) == "RunsItself") {
+    EXPECT_FALSE(program->ProgramEnded());
+  }
   if (GetParam().starterEndsAtOnce) {
     // The launcher has ended and was collected; its hand-off still runs.
     const pid_t starter = ReadPid(At("started.txt"));
@@ -351,6 +366,9 @@ TEST_P(PosixLaunchTest, RunsUntilEveryProcessOfItsSessionHasEnded) {
     }
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(starter)));
     EXPECT_TRUE(program->Running());
+    // What keeps it running is named by number and command line.
+    EXPECT_TRUE(program->ProgramEnded());
+    EXPECT_EQ(program->Others(), std::vector<std::string>{std::to_string(last) + " (sleep 60)"});
   }
   ASSERT_EQ(kill(last, SIGTERM), 0);
   EXPECT_TRUE(WaitEnded(*program));

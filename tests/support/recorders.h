@@ -89,14 +89,21 @@ public:
 };
 
 // A started program that runs until the test ends it, and counts how often
-// it was asked.
+// it was asked. With `ended`, the program itself ends then while what it
+// left behind (`others`) keeps it running.
 class TFakeLaunched final : public TLaunched {
 public:
-  explicit TFakeLaunched(std::function<bool()> running) : running_(std::move(running)) {}
+  explicit TFakeLaunched(std::function<bool()> running, std::function<bool()> ended = nullptr,
+                         std::vector<std::string> others = {})
+      : running_(std::move(running)), ended_(std::move(ended)), others_(std::move(others)) {}
   bool Running() override { return running_(); }
+  bool ProgramEnded() override { return ended_ ? ended_() : !running_(); }
+  std::vector<std::string> Others() override { return others_; }
 
 private:
   std::function<bool()> running_;
+  std::function<bool()> ended_;
+  std::vector<std::string> others_;
 };
 
 class TRecordingShell final : public TShell {

@@ -1,18 +1,22 @@
 // The real binary as a launcher and a kiosk on an X server of the test's own:
 // a program started with "ExecAndReturn:" that the window steps aside for
-// and comes back from, focused; the idle menu; and a Kiosk=1 window that a
-// close request does not end but SIGTERM does, in order.
+// and comes back from, focused, started once per press however the key was
+// sent; what a launcher left running, named; a program without its run bit;
+// the idle menu, also after a long program; a hidden pointer; and a Kiosk=1
+// window that a close request does not end but SIGTERM does, in order.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,6 +101,11 @@ protected:
     return pid;
   }
   std::string Config() const { return ReadWhole(folder_ + "/config.cfg"); }
+  // How many lines the file of the menu set has now.
+  size_t Lines(const std::string& name) const {
+    const std::string text = ReadWhole(folder_ + "/" + name);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
 
   std::string dir_, folder_;
   std::unique_ptr<TXServer> server_;
@@ -213,6 +222,270 @@ TEST_F(KioskWindowTest, SigtermWhileAwayEndsInOrderAndLeavesTheProgram) {
   EXPECT_NE(Config().find("ScreenWidth=400\r\n"), std::string::npos) << Config();
   EXPECT_FALSE(Ended(program)) << "the program was ended with the menu";
 }
+
+// One press of a hotkey bound to "ExecAndReturn:" starts the program once,
+// whether the key came from the keyboard or was sent to the window, as
+// remote controls and on-screen keyboards send keys; nothing of it is acted
+// on again when the program returns. Under a window manager, which takes
+// the focus from the hidden window and gives it back.
+struct TKeyRoute {
+  const char* name;
+  bool sent;  // xdotool key --window, else the keyboard (XTest)
+  const char* keyName;
+  unsigned long keysym;
+  int hotKey;
+};
+
+void PrintTo(const TKeyRoute& c, std::ostream* os) { *os << c.name; }
+
+class OnePressTest : public KioskWindowTest, public ::testing::WithParamInterface<TKeyRoute> {
+protected:
+  void Press(unsigned long window) {
+    if (GetParam().sent) {
+      server_->SendKeyTo(window, GetParam().keyName);
+    } else {
+      server_->PressKey(GetParam().keysym);
+    }
+  }
+};
+
+TEST_P(OnePressTest, StartsTheProgramOncePerPress) {
+  server_->RunWindowManager();
+  WriteProgram("game.sh", "echo run >> runs.txt\nsleep 1.5\n");
+  TMenuSet set = LauncherSet("game.sh");
+  set.menus[0].widgets[0].hotKey = GetParam().hotKey;
+  ASSERT_TRUE(Launch(set));
+  const unsigned long window = server_->FindWindow(app_->Pid());
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(Until([&] { return server_->FocusedWindow() == window; }))
+      << "the window manager gave the window no focus";
+
+  // Whether a key sent to the window stays held for the X server depends on
+  // how quickly the window hides after its press: several presses catch it.
+  for (size_t press = 1; press <= 4; ++press) {
+    SCOPED_TRACE("press " + std::to_string(press));
+    Press(window);
+    ASSERT_TRUE(Until([&] { return Lines("runs.txt") >= press; })) << app_->ErrorOutput();
+    ASSERT_TRUE(Until([&] { return !server_->HasWindow(*app_); }));
+    ASSERT_TRUE(Until([&] { return server_->HasWindow(*app_); })) << app_->ErrorOutput();
+    ASSERT_TRUE(Until([&] { return server_->FocusedWindow() == window; }));
+    // Longer than a key's repeat delay, and a held key repeats at once as
+    // the window has the keyboard again: a press acted on again would have
+    // started the program by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(Lines("runs.txt"), press) << "started again without a press";
+    ASSERT_TRUE(server_->HasWindow(*app_));
+  }
+  EXPECT_EQ(app_->ErrorOutput(), "");
+}
+
+const TKeyRoute kKeyRoutes[] = {
+    {"LetterFromTheKeyboard", false, "g", XK_g, 'g'},
+    {"LetterSentToTheWindow", true, "g", XK_g, 'g'},
+    {"ReturnFromTheKeyboard", false, "Return", XK_Return, 13},
+    {"ReturnSentToTheWindow", true, "Return", XK_Return, 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, OnePressTest, ::testing::ValuesIn(kKeyRoutes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A key held down runs its button's command once, however long the
+// keyboard repeats it.
+TEST_F(KioskWindowTest, AKeyHeldDownRunsItsCommandOnce) {
+  WriteProgram("count.sh", "echo run >> runs.txt\n");
+  for (const auto& [keysym, hotKey] : {std::pair{XK_g, 'g'}, std::pair{XK_Return, '\r'}}) {
+    SCOPED_TRACE(hotKey == 'g' ? "g" : "Return");
+    std::filesystem::remove(folder_ + "/runs.txt");
+    TMenuSet set = LauncherSet("count.sh");
+    set.menus[0].widgets[0].command = "Exec:count.sh";
+    set.menus[0].widgets[0].hotKey = hotKey;
+    ASSERT_TRUE(Launch(set));
+    ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+    server_->HoldKey(keysym, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Until([&] { return Lines("runs.txt") >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Lines("runs.txt"), 1u) << "the keyboard's repeats ran it again";
+    app_.reset();
+  }
+}
+
+// A launcher that leaves a child behind (nohup ... &) and exits keeps the
+// menu hidden while that child lives; ten seconds after the launcher ended
+// one line names the child, and the menu comes back when it ends.
+TEST_F(KioskWindowTest, WhatALauncherLeftRunningIsNamed) {
+  WriteProgram("launch.sh",
+               "nohup sh -c 'echo $$ > pid.tmp; mv pid.tmp pid.txt; exec sleep 600' "
+               ">/dev/null 2>&1 &\nexit 0\n");
+  const TMenuSet set = LauncherSet("launch.sh");
+  ASSERT_TRUE(Launch(set));
+  ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+  server_->Click(kLeft + 90, kTop + 65, 1, false);
+  const pid_t child = ReadPid("pid.txt");
+  ASSERT_GT(child, 0);
+  const auto started = Clock::now();
+  ASSERT_TRUE(Until([&] { return !app_->ErrorOutput().empty(); }, std::chrono::seconds(20)))
+      << "nothing said why the menu stays hidden";
+  const auto told = Clock::now();
+  EXPECT_EQ(app_->ErrorOutput(),
+            "menushell: 'launch.sh' ended, but the menu stays hidden until what it left running "
+            "ends: " + std::to_string(child) + " (sleep 600)\n");
+  EXPECT_GE(Ms(started, told), 9000.0) << "said before the launcher had been gone a while";
+  EXPECT_FALSE(server_->HasWindow(*app_));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_TRUE(Until([&] { return server_->HasWindow(*app_); }));
+  EXPECT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+  // Said once only.
+  const std::string said = app_->ErrorOutput();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A program of the set that lost its run bit (copied from a FAT stick) is
+// told, with the way to give it back, by every command that starts
+// programs; a document without it still goes to the opener.
+struct TRunBitCase {
+  const char* name;
+  const char* command;
+  const char* file;
+  bool ends;          // the run ends (ExecAndClose:)
+  const char* told;   // on stderr
+  const char* opened; // what the opener was given, "" for nothing
+};
+
+void PrintTo(const TRunBitCase& c, std::ostream* os) { *os << c.name; }
+
+class RunBitTest : public KioskWindowTest, public ::testing::WithParamInterface<TRunBitCase> {
+protected:
+  void SetUp() override {
+    KioskWindowTest::SetUp();
+    const char* opener = std::getenv("MENUSHELL_OPENER");
+    oldOpener_ = opener ? std::optional<std::string>(opener) : std::nullopt;
+  }
+  void TearDown() override {
+    if (oldOpener_) {
+      setenv("MENUSHELL_OPENER", oldOpener_->c_str(), 1);
+    } else {
+      unsetenv("MENUSHELL_OPENER");
+    }
+    KioskWindowTest::TearDown();
+  }
+  std::optional<std::string> oldOpener_;
+};
+
+TEST_P(RunBitTest, AProgramWithoutItsRunBitIsToldAndADocumentStillOpens) {
+  const TRunBitCase& c = GetParam();
+  WriteProgram("opener.sh", "echo \"$1\" >> '" + dir_ + "/opened.txt'\n");
+  setenv("MENUSHELL_OPENER", (folder_ + "/opener.sh").c_str(), 1);
+  const std::string path = folder_ + "/" + c.file;
+  if (std::string(c.file).ends_with(".sh")) {
+    std::ofstream(path, std::ios::binary) << "#!/bin/sh\necho ran > '" << dir_ << "/ran.txt'\n";
+  } else {
+    std::ofstream(path, std::ios::binary) << "Press Start.\n";
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  TMenuSet set = LauncherSet(c.file);
+  set.menus[0].widgets[0].command = std::string(c.command) + c.file;
+  ASSERT_TRUE(Launch(set));
+  ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+  server_->Click(kLeft + 90, kTop + 65, 1, false);
+  if (c.ends) {
+    int status = -1;
+    ASSERT_TRUE(app_->WaitForExit(status));
+    EXPECT_EQ(status, 0);
+  } else if (*c.opened) {
+    ASSERT_TRUE(Until([&] { return !ReadWhole(dir_ + "/opened.txt").empty(); }));
+  } else {
+    ASSERT_TRUE(Until([&] { return !app_->ErrorOutput().empty(); })) << "nothing was told";
+  }
+  EXPECT_EQ(app_->ErrorOutput(), c.told);
+  EXPECT_EQ(ReadWhole(dir_ + "/opened.txt"), *c.opened ? folder_ + "/" + c.opened + "\n" : "");
+  EXPECT_EQ(ReadWhole(dir_ + "/ran.txt"), "");
+  if (!c.ends) {
+    // The menu is where it was and takes input.
+    EXPECT_TRUE(server_->HasWindow(*app_));
+    server_->Click(kLeft + 290, kTop + 65, 1, false);
+    EXPECT_TRUE(server_->WaitForScene(Screen(set, "Other")));
+  }
+}
+
+constexpr const char* kNotExecutable =
+    "menushell: cannot run 'game.sh': it is not executable (chmod +x game.sh)\n";
+
+const TRunBitCase kRunBitCases[] = {
+    {"Exec", "Exec:", "game.sh", false, kNotExecutable, ""},
+    {"ExecAndReturn", "ExecAndReturn:", "game.sh", false, kNotExecutable, ""},
+    {"ExecAndClose", "ExecAndClose:", "game.sh", true, kNotExecutable, ""},
+    {"ADocument", "Exec:", "readme.txt", false, "", "readme.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, RunBitTest, ::testing::ValuesIn(kRunBitCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A program that runs longer than the idle time: the idle time counts from
+// its return, not from the click that started it.
+TEST_F(KioskWindowTest, IdleTimeCountsFromTheReturnOfALongProgram) {
+  WriteProgram("game.sh", "sleep 5\n");
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.moreConfig = "IdleSeconds=3\r\nIdleMenu=MainMenu\r\n";
+  set.menus = {{"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kGreen, "Away", 0}}},
+               {"Away", kAqua, "",
+                {{"button", 40, 40, 100, 50, kGreen, kGreen, "ExecAndReturn:game.sh", 0}}}};
+  ASSERT_TRUE(Launch(set));
+  ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+  server_->Click(kLeft + 90, kTop + 65, 1, false);
+  ASSERT_TRUE(server_->WaitForScene(Screen(set, "Away")));
+  server_->Click(kLeft + 90, kTop + 65, 1, false);
+  ASSERT_TRUE(Until([&] { return !server_->HasWindow(*app_); }));
+  ASSERT_TRUE(Until([&] { return server_->HasWindow(*app_); }));
+  const auto back = Clock::now();
+  ASSERT_TRUE(server_->WaitForScene(Screen(set, "Away")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000) - (Clock::now() - back));
+  EXPECT_TRUE(server_->Shows(Screen(set, "Away"))) << "went home soon after the return";
+  ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+  std::printf("idle after a return: home %.0f ms after it\n", Ms(back, Clock::now()));
+}
+
+// HideCursor=1: the window appears over the pointer, unseen where it rests
+// on a button; the button shows no hover until the pointer really moves.
+struct TPointerCase {
+  const char* name;
+  const char* config;
+  bool hoveredAtFirst;
+};
+
+void PrintTo(const TPointerCase& c, std::ostream* os) { *os << c.name; }
+
+class RestingPointerTest : public KioskWindowTest,
+                           public ::testing::WithParamInterface<TPointerCase> {};
+
+TEST_P(RestingPointerTest, AHiddenPointerShowsNoHoverUntilItMoves) {
+  TMenuSet set;
+  set.width = 400;
+  set.height = 300;
+  set.moreConfig = GetParam().config;
+  // The button lies under the middle of the screen, where the pointer rests.
+  set.menus = {{"MainMenu", kBlue, "", {{"button", 150, 100, 100, 100, kGreen, kYellow, "", 0}}}};
+  server_->MoveTo(400, 300);
+  ASSERT_TRUE(Launch(set));
+  if (GetParam().hoveredAtFirst) {
+    EXPECT_TRUE(server_->WaitForScene(Screen(set, "MainMenu", 0)));
+  } else {
+    ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(server_->Shows(Screen(set, "MainMenu"))) << "hovered under a resting pointer";
+  }
+  server_->MoveTo(410, 305);
+  EXPECT_TRUE(server_->WaitForScene(Screen(set, "MainMenu", 0)));
+}
+
+const TPointerCase kPointerCases[] = {
+    {"Shown", "", true},
+    {"Hidden", "HideCursor=1\r\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pointers, RestingPointerTest, ::testing::ValuesIn(kPointerCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(KioskWindowTest, IdleGoesHomeAfterItsTimeAndNotWhileInputComes) {
   TMenuSet set;

@@ -92,8 +92,50 @@ TXServer::TXServer(int width, int height) : width_(width), height_(height) {
 
 TXServer::~TXServer() {
   client_.reset();
+  if (manager_ > 0) Stop(manager_);
   if (pid_ > 0) Stop(pid_);
   unlink(log_.c_str());
+}
+
+void TXServer::RunWindowManager() {
+  std::vector<std::string> args{"openbox", "--sm-disable"};
+  std::vector<char*> argv = Argv(args);
+  const std::string display = name_, log = log_;
+  manager_ = fork();
+  if (manager_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv("DISPLAY", display.c_str(), 1);
+    const int logFd = open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (logFd < 0 || dup2(logFd, 1) < 0 || dup2(logFd, 2) < 0) _exit(127);
+    execvp(argv[0], argv.data());
+    constexpr char kMissing[] = "cannot run openbox (scripts/install-deps installs it)\n";
+    [[maybe_unused]] const ssize_t written = write(2, kMissing, sizeof kMissing - 1);
+    _exit(127);
+  }
+  if (manager_ < 0) throw std::runtime_error("cannot fork");
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (!client_->Managed()) {
+    if (Clock::now() > end || Reap(manager_, std::chrono::milliseconds(0))) {
+      manager_ = -1;
+      throw std::runtime_error("openbox did not start; it said:\n" + ReadWhole(log_));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void TXServer::SendKeyTo(unsigned long window, const std::string& keyName) {
+  std::vector<std::string> args{"xdotool", "key", "--window", std::to_string(window), keyName};
+  std::vector<char*> argv = Argv(args);
+  const std::string display = name_;
+  const pid_t tool = fork();
+  if (tool == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = -1;
+  if (tool < 0 || !Reap(tool, kDeadline, &status) || status != 0)
+    throw std::runtime_error("xdotool key --window failed (status " + std::to_string(status) + ")");
 }
 
 std::vector<TRgb> TXServer::Grab(const TRect& area) { return client_->Grab(area); }
@@ -172,12 +214,29 @@ TXClient::~TXClient() {
   if (display_) XCloseDisplay(display_);
 }
 
-unsigned long TXClient::FindWindow(pid_t pid) {
+bool TXClient::Managed() {
   Display* d = display_;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool managed = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       data && items == 1;
+  if (data) XFree(data);
+  return managed;
+}
+
+namespace {
+
+// The window of the process among the viewable children of the window, and
+// among their children (a window manager's frames hold the clients).
+Window FindWindowBelow(Display* d, Window top, pid_t pid, int depth) {
   const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(d, top, &root, &parent, &children, &count)) return 0;
   Window found = 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes a{};
@@ -199,9 +258,16 @@ unsigned long TXClient::FindWindow(pid_t pid) {
         found = children[i];
       XFree(data);
     }
+    if (!found && depth > 0) found = FindWindowBelow(d, children[i], pid, depth - 1);
   }
   if (children) XFree(children);
   return found;
+}
+
+}  // namespace
+
+unsigned long TXClient::FindWindow(pid_t pid) {
+  return FindWindowBelow(display_, DefaultRootWindow(display_), pid, pid == 0 ? 0 : 2);
 }
 
 std::vector<TShownWindow> TXClient::Windows() {
@@ -330,6 +396,16 @@ void TXClient::PressKey(unsigned long keysym, bool ctrl) {
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
+  XFlush(display_);
+}
+
+void TXClient::HoldKey(unsigned long keysym, std::chrono::milliseconds held) {
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) code = SpareKeycodeFor(keysym);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XFlush(display_);
+  std::this_thread::sleep_for(held);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
   XFlush(display_);
 }
 

@@ -28,8 +28,11 @@ public:
   TXClient& operator=(const TXClient&) = delete;
 
   // The mapped top-level window whose _NET_WM_PID is the process (any
-  // mapped top-level window for pid 0), 0 while there is none.
+  // mapped top-level window for pid 0), 0 while there is none. Under a
+  // window manager, the window inside its frame.
   unsigned long FindWindow(pid_t pid);
+  // Whether a window manager says it manages the screen.
+  bool Managed();
   std::vector<TRgb> Grab(const TRect& area);
   // The viewable children of the root window, where they are.
   std::vector<TShownWindow> Windows();
@@ -39,6 +42,9 @@ public:
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button, bool held);
   void PressKey(unsigned long keysym, bool ctrl);
+  // Holds the key down as long as given, then lets it go: the server
+  // repeats it meanwhile as a keyboard does.
+  void HoldKey(unsigned long keysym, std::chrono::milliseconds held);
   // The window that has the keyboard focus (0: none, 1: the pointer's).
   unsigned long FocusedWindow();
   // Asks the window to close as a window manager's close button does: a
@@ -90,6 +96,19 @@ public:
   // was mapped in time.
   unsigned long WaitForMap(std::chrono::milliseconds deadline = kDeadline);
 
+  // Starts a window manager (openbox) on the display, which frames, stacks
+  // and focuses the windows from now on, and waits until it manages the
+  // screen; it ends with the server. Throws when it cannot start.
+  void RunWindowManager();
+  // Sends the key as remote controls and on-screen keyboards do: through
+  // xdotool's "key --window", an event sent to the window (XSendEvent)
+  // unless that window has the focus. keyName is xdotool's name ("g").
+  void SendKeyTo(unsigned long window, const std::string& keyName);
+
+  void HoldKey(unsigned long keysym, std::chrono::milliseconds held) {
+    client_->HoldKey(keysym, held);
+  }
+
   unsigned long FocusedWindow() { return client_->FocusedWindow(); }
   void AskToClose(unsigned long window) { client_->AskToClose(window); }
 
@@ -107,6 +126,7 @@ private:
 
   int width_, height_;
   pid_t pid_ = -1;
+  pid_t manager_ = -1;
   std::string name_;
   std::string log_;
   std::unique_ptr<TXClient> client_;
