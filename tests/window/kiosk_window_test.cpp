@@ -214,12 +214,13 @@ TEST_F(KioskWindowTest, SigtermWhileAwayEndsInOrderAndLeavesTheProgram) {
   const pid_t program = ReadPid("pid.txt");
   ASSERT_GT(program, 0);
   ASSERT_TRUE(Until([&] { return !server_->HasWindow(*app_); }));
-  fs::remove(folder_ + "/config.cfg");
   ASSERT_EQ(kill(app_->Pid(), SIGTERM), 0);
   int status = -1;
   ASSERT_TRUE(app_->WaitForExit(status));
   EXPECT_EQ(status, 0) << app_->ErrorOutput();
-  EXPECT_NE(Config().find("ScreenWidth=400\r\n"), std::string::npos) << Config();
+  // Written back in order: the key the set's file lacks is added.
+  EXPECT_NE(Config().find("ScreenWidth=400\r\nScreenHeight=300\r\n"), std::string::npos) << Config();
+  EXPECT_NE(Config().find("MenuFileName=menus.dat\r\n"), std::string::npos) << Config();
   EXPECT_FALSE(Ended(program)) << "the program was ended with the menu";
 }
 
@@ -525,7 +526,6 @@ TEST_P(KioskCloseTest, ACloseRequestEndsOnlyAWindowThatIsNoKiosk) {
   set.moreConfig = GetParam().config;
   ASSERT_TRUE(Launch(set));
   ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
-  fs::remove(folder_ + "/config.cfg");
   server_->AskToClose(server_->FindWindow(app_->Pid()));
   int status = -1;
   if (GetParam().survives) {
@@ -540,7 +540,9 @@ TEST_P(KioskCloseTest, ACloseRequestEndsOnlyAWindowThatIsNoKiosk) {
   }
   ASSERT_TRUE(app_->WaitForExit(status));
   EXPECT_EQ(status, 0) << app_->ErrorOutput();
-  EXPECT_NE(Config().find("ScreenWidth=400\r\n"), std::string::npos) << Config();
+  // Written back in order: the key the set's file lacks is added.
+  EXPECT_NE(Config().find("ScreenWidth=400\r\nScreenHeight=300\r\n"), std::string::npos) << Config();
+  EXPECT_NE(Config().find("MenuFileName=menus.dat\r\n"), std::string::npos) << Config();
 }
 
 const TCloseCase kCloseCases[] = {
