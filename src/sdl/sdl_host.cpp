@@ -10,6 +10,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 #if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,6 +36,61 @@
 namespace {
 
 constexpr Uint64 kTickInterval = 30;
+
+#ifndef _WIN32
+// SIGINT and SIGTERM are the program's own, not SDL's: SDL turns them into
+// the same quit event it sends when the window system's connection is lost,
+// and the two must end the run differently. A signal asks for the orderly
+// end at the next pass of the message loop. Should the loop not come round
+// (a window system that keeps SDL waiting inside a call), the run ends by
+// the signal itself a few seconds later, with one line on stderr.
+volatile sig_atomic_t gSignal = 0;
+constexpr unsigned kSignalGraceSeconds = 5;
+
+void OnEndSignal(int number) {
+  if (gSignal == 0) alarm(kSignalGraceSeconds);
+  gSignal = number;
+}
+
+void OnSignalUnanswered(int) {
+  static const char kLine[] =
+      "menushell: the window system kept the program from ending in order; ended by the signal\n";
+  [[maybe_unused]] const ssize_t written = write(2, kLine, sizeof kLine - 1);
+  const int ending = gSignal != 0 ? static_cast<int>(gSignal) : SIGTERM;
+  signal(ending, SIG_DFL);
+  raise(ending);
+  _exit(1);
+}
+
+void TakeEndSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  action.sa_handler = OnSignalUnanswered;
+  sigaction(SIGALRM, &action, nullptr);
+}
+
+bool EndSignalled() { return gSignal != 0; }
+
+// The loop came out of SDL for good: the signals go back to their default.
+void GiveBackEndSignals() {
+  alarm(0);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGINT, &byDefault, nullptr);
+  sigaction(SIGTERM, &byDefault, nullptr);
+  sigaction(SIGALRM, &byDefault, nullptr);
+  gSignal = 0;
+}
+#else
+// SDL's own handlers turn a Ctrl+C into its quit event.
+void TakeEndSignals() {}
+bool EndSignalled() { return false; }
+void GiveBackEndSignals() {}
+#endif
 
 // The window's picture so far becomes its background, which the X server
 // paints as part of mapping it: the window never appears without its
@@ -115,6 +175,8 @@ struct TSdlHost::Impl {
   TWindowEvents* events = nullptr;
   TBoxShow boxShow = ShowSdlBox;
   bool quit = false;
+  bool signalTaken = false;
+  bool windowSystemLost = false;
   bool maximised = false;
   bool shown = false;
   bool switched = false;   // the full-screen mode is in use
@@ -215,6 +277,10 @@ struct TSdlHost::Impl {
     nextTick = std::min(nextTick, SDL_GetTicks64());
   }
   void RunDueTick() {
+    if (EndSignalled() && !signalTaken && events) {
+      signalTaken = true;
+      CloseRequested(true);
+    }
     const Uint64 now = SDL_GetTicks64();
     if (const auto move = padRepeat.Due(now); move && events) events->OnNavigate(*move);
     if (now < nextTick) return;
@@ -270,12 +336,23 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   // A close of the window arrives as the window's own close event and
   // nothing else, so that it can be told from a signal's quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  TakeEndSignals();
   // SDL's own mapping database names the buttons of known pads; pads are
   // opened as they are plugged in (those present come as events too).
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    GiveBackEndSignals();
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->usesStates = driver && SDL_strcmp(driver, "wayland") == 0;
+  // A compositor that offers server-side decorations and yet asks the
+  // window to draw its own (a kiosk compositor such as cage, run without
+  // -d) makes SDL unmap the window and map it again through libdecor, whose
+  // frame such a compositor never configures: the window stays black, and
+  // SDL waits for it inside the call that shows it. Such a window goes
+  // without decorations. A compositor that offers no decorations at all
+  // has had libdecor from the start (SDL_Init), which this leaves alone.
+  if (impl_->usesStates) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // Created at the size it will have: a window system that manages windows
   // need not honour a resize once the window exists. On a scaled output the
   // drawing area has the output's pixels.
@@ -289,6 +366,7 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   } catch (...) {
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     SDL_Quit();
+    GiveBackEndSignals();
     throw;
   }
   impl_->reported = impl_->Measure();
@@ -300,6 +378,7 @@ TSdlHost::~TSdlHost() {
   impl_->presenter.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   SDL_Quit();
+  GiveBackEndSignals();
 }
 
 void TSdlHost::SetEvents(TWindowEvents* events) { impl_->events = events; }
@@ -318,8 +397,21 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
   }
   if (!events) return;
   switch (e.type) {
-    // SDL_QUIT comes from SIGINT and SIGTERM only (see the constructor).
-    case SDL_QUIT: CloseRequested(true); break;
+    case SDL_QUIT:
+#ifndef _WIN32
+      // Signals do not reach SDL (TakeEndSignals): its quit event means
+      // that the window system ended the connection. Nothing can be shown
+      // any more; the run ends in order and fails.
+      if (!windowSystemLost) {
+        windowSystemLost = true;
+        WriteStderrLine("the window system closed the connection to the window");
+        CloseRequested(true);
+      }
+#else
+      // Here it comes from Ctrl+C, through SDL's own handler.
+      CloseRequested(true);
+#endif
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested(false);
       break;
@@ -638,6 +730,8 @@ uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
 long TSdlHost::FramesSent() const { return impl_->framesSent; }
 
 long TSdlHost::WholeFramesSent() const { return impl_->wholeFramesSent; }
+
+bool TSdlHost::WindowSystemLost() const { return impl_->windowSystemLost; }
 
 TPresenterKind TSdlHost::Presenter() const { return impl_->presenter->Kind(); }
 
