@@ -11,8 +11,15 @@
 #include <SDL_syswm.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
 #endif
 
 #if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
@@ -40,54 +47,114 @@ constexpr Uint64 kTickInterval = 30;
 #ifndef _WIN32
 // SIGINT and SIGTERM are the program's own, not SDL's: SDL turns them into
 // the same quit event it sends when the window system's connection is lost,
-// and the two must end the run differently. A signal asks for the orderly
-// end at the next pass of the message loop. Should the loop not come round
-// (a window system that keeps SDL waiting inside a call), the run ends by
-// the signal itself a few seconds later, with one line on stderr.
+// and the two must end the run differently. The handler only notes the
+// signal and tells a thread of its own, which wakes the message loop with an
+// event; the loop then takes the orderly end. Should the loop not come
+// round (a window system that keeps SDL waiting inside a call) or the end
+// not finish, the thread ends the program by the signal itself a few
+// seconds later, with one line on stderr.
 volatile sig_atomic_t gSignal = 0;
-constexpr unsigned kSignalGraceSeconds = 5;
+int gSignalPipe[2] = {-1, -1};
+constexpr int kSignalGraceMs = 5000;
+
+struct TSignalWatch {
+  std::thread thread;
+  std::mutex lock;         // held while the wake-up event is pushed
+  bool sdlRunning = false;  // SDL's event queue may take it
+  Uint32 wakeEvent = 0;
+};
+TSignalWatch* gSignalWatch = nullptr;
 
 void OnEndSignal(int number) {
-  if (gSignal == 0) alarm(kSignalGraceSeconds);
   gSignal = number;
+  const char byte = 's';
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
 }
 
-void OnSignalUnanswered(int) {
-  static const char kLine[] =
-      "menushell: the window system kept the program from ending in order; ended by the signal\n";
-  [[maybe_unused]] const ssize_t written = write(2, kLine, sizeof kLine - 1);
-  const int ending = gSignal != 0 ? static_cast<int>(gSignal) : SIGTERM;
-  signal(ending, SIG_DFL);
-  raise(ending);
-  _exit(1);
+void WatchSignals(TSignalWatch& watch) {
+  sigset_t ends;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGINT);
+  sigaddset(&ends, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ends, nullptr);
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  for (;;) {
+    int wait = -1;
+    if (deadline) {
+      wait = static_cast<int>(std::max<int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                 *deadline - std::chrono::steady_clock::now()).count()));
+    }
+    pollfd ready{gSignalPipe[0], POLLIN, 0};
+    const int got = poll(&ready, 1, wait);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return;
+    if (got == 0) {
+      WriteStderrLine("the window system kept the program from ending in order; ended by the signal");
+      const int ending = gSignal != 0 ? static_cast<int>(gSignal) : SIGTERM;
+      signal(ending, SIG_DFL);
+      kill(getpid(), ending);
+      return;
+    }
+    char byte = 0;
+    if (read(gSignalPipe[0], &byte, 1) != 1 || byte == 'q') return;
+    if (deadline) continue;  // a second signal: the first one's time runs on
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSignalGraceMs);
+    const std::lock_guard<std::mutex> held(watch.lock);
+    if (watch.sdlRunning) {
+      SDL_Event wake{};
+      wake.type = watch.wakeEvent;
+      SDL_PushEvent(&wake);
+    }
+  }
 }
 
+// Before SDL_Init, which then leaves the signals alone.
 void TakeEndSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (gSignalWatch || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gSignalWatch = new TSignalWatch;
+  gSignalWatch->wakeEvent = SDL_RegisterEvents(1);
+  gSignalWatch->thread = std::thread(WatchSignals, std::ref(*gSignalWatch));
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  action.sa_handler = OnSignalUnanswered;
-  sigaction(SIGALRM, &action, nullptr);
+}
+
+// After SDL_Init: the wake-up event has a queue to go to; before SDL_Quit:
+// no longer.
+void SetSdlRunning(bool running) {
+  if (!gSignalWatch) return;
+  const std::lock_guard<std::mutex> held(gSignalWatch->lock);
+  gSignalWatch->sdlRunning = running;
 }
 
 bool EndSignalled() { return gSignal != 0; }
 
 // The loop came out of SDL for good: the signals go back to their default.
 void GiveBackEndSignals() {
-  alarm(0);
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigaction(SIGINT, &byDefault, nullptr);
   sigaction(SIGTERM, &byDefault, nullptr);
-  sigaction(SIGALRM, &byDefault, nullptr);
+  if (gSignalWatch) {
+    const char byte = 'q';
+    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+    gSignalWatch->thread.join();
+    delete gSignalWatch;
+    gSignalWatch = nullptr;
+    close(gSignalPipe[0]);
+    close(gSignalPipe[1]);
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+  }
   gSignal = 0;
 }
 #else
 // SDL's own handlers turn a Ctrl+C into its quit event.
 void TakeEndSignals() {}
+void SetSdlRunning(bool) {}
 bool EndSignalled() { return false; }
 void GiveBackEndSignals() {}
 #endif
@@ -343,6 +410,7 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
     GiveBackEndSignals();
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
   }
+  SetSdlRunning(true);
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->usesStates = driver && SDL_strcmp(driver, "wayland") == 0;
   // A compositor that offers server-side decorations and yet asks the
@@ -365,6 +433,7 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
     impl_->presenter = MakePresenter(impl_->window, plan.Presenter);
   } catch (...) {
     if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SetSdlRunning(false);
     SDL_Quit();
     GiveBackEndSignals();
     throw;
@@ -377,6 +446,7 @@ TSdlHost::~TSdlHost() {
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
   impl_->presenter.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SetSdlRunning(false);
   SDL_Quit();
   GiveBackEndSignals();
 }
