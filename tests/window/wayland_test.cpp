@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "window/menu_set.h"
 #include "window/wayland_session.h"
@@ -175,6 +178,52 @@ TEST_F(WaylandTest, SwayWaylandACompositorThatGoesAwayEndsTheRunWithOneLine) {
   ASSERT_TRUE(app->WaitForExit(status));
   const std::string err = app->ErrorOutput();
   EXPECT_EQ(status, 1) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// cage lives as long as its one client; here it dies first, and the
+// program, a full-screen kiosk left without its compositor, ends the same
+// way: status 1 and one line.
+TEST_F(WaylandTest, CageWaylandACompositorThatGoesAwayEndsTheRunWithOneLine) {
+  std::unique_ptr<TCageSession> cage;
+  try {
+    cage = std::make_unique<TCageSession>(false);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no cage session could start here: " << e.what();
+  }
+  TMenuSet set = HotKeySet();
+  set.maxScreen = true;
+  WriteMenuSet(folder_, set);
+  // The binary, cage's child, is left to this process to reap once cage is
+  // gone.
+  struct TReaper {
+    TReaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~TReaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } reaper;
+  std::unique_ptr<TApp> app = cage->Start(folder_, dir_);
+  ASSERT_TRUE(app->WaitForWindow(*cage));
+  const std::vector<pid_t> binaries = cage->ProcessesNamed("menushell");
+  ASSERT_EQ(binaries.size(), 1u);
+  kill(app->Pid(), SIGKILL);
+  // Once cage is reaped, its child is this process's.
+  while (!app->Ended()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  int status = 0;
+  pid_t got = 0;
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while ((got = waitpid(binaries[0], &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(got, -1) << "menushell is not this process's to reap";
+  const bool ended = got == binaries[0];
+  if (!ended) {
+    kill(binaries[0], SIGKILL);
+    waitpid(binaries[0], nullptr, 0);
+  }
+  const std::string err = app->ErrorOutput();
+  ASSERT_TRUE(ended) << "menushell went on without its compositor; stderr:\n" << err;
+  ASSERT_TRUE(WIFEXITED(status)) << "menushell was ended by signal " << WTERMSIG(status)
+                                 << "; stderr:\n" << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
