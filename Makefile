@@ -10,8 +10,11 @@ DESTDIR ?=
 .PHONY: deps build run test install package test-sanitize fuzz bench measure measure-start clean \
         windows test-windows
 
+# Debian's packages, then SDL built once from Debian's newer sources into
+# /var/cache/menushell/sdl (MENUSHELL_SDL_DIR), which every build links.
 deps:
 	./scripts/install-deps
+	JOBS=$(JOBS) ./scripts/build-sdl
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo

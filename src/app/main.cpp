@@ -122,9 +122,10 @@ int Run() {
   host.RunMessageLoop();
   form.FormDestroy();
   host.SetEvents(nullptr);
-  // A configuration that was not read or not written back has been reported;
-  // the status tells a caller that the run did not end as it should.
-  return ConfigFailed() ? 1 : 0;
+  // A configuration that was not read or not written back, and a window
+  // system that went away, have been reported; the status tells a caller
+  // that the run did not end as it should.
+  return ConfigFailed() || host.WindowSystemLost() ? 1 : 0;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "sdl/sdl_probes.h"
+
 TOptions Options;
 
 const char* const kUsage =
@@ -38,7 +40,7 @@ const char* const kUsage =
     "  --exit-after-frames N   close in order after N ticks (for measurements);\n"
     "                          tells on stderr when the first frame was shown\n"
     "  --help                  show this help and exit\n"
-    "  --version               show the version and exit\n";
+    "  --version               show the version (and the SDL it runs on) and exit\n";
 
 namespace {
 
@@ -85,7 +87,7 @@ int ParseCommandLine(int argc, const char* const* argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("menushell %s\n", MENUSHELL_VERSION);
+      std::printf("menushell %s (SDL %s)\n", MENUSHELL_VERSION, LinkedSdlVersion().c_str());
       return 0;
     }
     if (arg == "--no-dialogs") {

@@ -10,6 +10,18 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <thread>
+#endif
+
 #if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -134,6 +146,121 @@ std::vector<SDL_Scancode> KeysHeld(SDL_Window* window) {
   return held;
 }
 
+#ifndef _WIN32
+// SIGINT and SIGTERM are the program's own, not SDL's: SDL turns them into
+// the same quit event it sends when the window system's connection is lost,
+// and the two must end the run differently. The handler only notes the
+// signal and tells a thread of its own, which wakes the message loop with an
+// event; the loop then takes the orderly end. Should the loop not come
+// round (a window system that keeps SDL waiting inside a call) or the end
+// not finish, the thread ends the program by the signal itself a few
+// seconds later, with one line on stderr.
+volatile sig_atomic_t gSignal = 0;
+int gSignalPipe[2] = {-1, -1};
+constexpr int kSignalGraceMs = 5000;
+
+struct TSignalWatch {
+  std::thread thread;
+  std::mutex lock;         // held while the wake-up event is pushed
+  bool sdlRunning = false;  // SDL's event queue may take it
+  Uint32 wakeEvent = 0;
+};
+TSignalWatch* gSignalWatch = nullptr;
+
+void OnEndSignal(int number) {
+  gSignal = number;
+  const char byte = 's';
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+}
+
+void WatchSignals(TSignalWatch& watch) {
+  sigset_t ends;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGINT);
+  sigaddset(&ends, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ends, nullptr);
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  for (;;) {
+    int wait = -1;
+    if (deadline) {
+      wait = static_cast<int>(std::max<int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                 *deadline - std::chrono::steady_clock::now()).count()));
+    }
+    pollfd ready{gSignalPipe[0], POLLIN, 0};
+    const int got = poll(&ready, 1, wait);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return;
+    if (got == 0) {
+      WriteStderrLine("the window system kept the program from ending in order; ended by the signal");
+      const int ending = gSignal != 0 ? static_cast<int>(gSignal) : SIGTERM;
+      signal(ending, SIG_DFL);
+      kill(getpid(), ending);
+      return;
+    }
+    char byte = 0;
+    if (read(gSignalPipe[0], &byte, 1) != 1 || byte == 'q') return;
+    if (deadline) continue;  // a second signal: the first one's time runs on
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSignalGraceMs);
+    const std::lock_guard<std::mutex> held(watch.lock);
+    if (watch.sdlRunning) {
+      SDL_Event wake{};
+      wake.type = watch.wakeEvent;
+      SDL_PushEvent(&wake);
+    }
+  }
+}
+
+// Before SDL_Init, which then leaves the signals alone.
+void TakeEndSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (gSignalWatch || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gSignalWatch = new TSignalWatch;
+  gSignalWatch->wakeEvent = SDL_RegisterEvents(1);
+  gSignalWatch->thread = std::thread(WatchSignals, std::ref(*gSignalWatch));
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// After SDL_Init: the wake-up event has a queue to go to; before SDL_Quit:
+// no longer.
+void SetSdlRunning(bool running) {
+  if (!gSignalWatch) return;
+  const std::lock_guard<std::mutex> held(gSignalWatch->lock);
+  gSignalWatch->sdlRunning = running;
+}
+
+bool EndSignalled() { return gSignal != 0; }
+
+// The loop came out of SDL for good: the signals go back to their default.
+void GiveBackEndSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGINT, &byDefault, nullptr);
+  sigaction(SIGTERM, &byDefault, nullptr);
+  if (gSignalWatch) {
+    const char byte = 'q';
+    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+    gSignalWatch->thread.join();
+    delete gSignalWatch;
+    gSignalWatch = nullptr;
+    close(gSignalPipe[0]);
+    close(gSignalPipe[1]);
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+  }
+  gSignal = 0;
+}
+#else
+// SDL's own handlers turn a Ctrl+C into its quit event.
+void TakeEndSignals() {}
+void SetSdlRunning(bool) {}
+bool EndSignalled() { return false; }
+void GiveBackEndSignals() {}
+#endif
+
 // The window's picture so far becomes its background, which the X server
 // paints as part of mapping it: the window never appears without its
 // picture, not even for the moment until the first frame is sent. Elsewhere
@@ -223,6 +350,8 @@ struct TSdlHost::Impl {
   TWindowEvents* events = nullptr;
   TBoxShow boxShow = ShowSdlBox;
   bool quit = false;
+  bool signalTaken = false;
+  bool windowSystemLost = false;
   bool maximised = false;
   bool shown = false;
   bool switched = false;   // the full-screen mode is in use
@@ -323,6 +452,10 @@ struct TSdlHost::Impl {
     nextTick = std::min(nextTick, SDL_GetTicks64());
   }
   void RunDueTick() {
+    if (EndSignalled() && !signalTaken && events) {
+      signalTaken = true;
+      CloseRequested(true);
+    }
     const Uint64 now = SDL_GetTicks64();
     if (const auto move = padRepeat.Due(now); move && events) events->OnNavigate(*move);
     if (now < nextTick) return;
@@ -378,16 +511,30 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   // A close of the window arrives as the window's own close event and
   // nothing else, so that it can be told from a signal's quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  TakeEndSignals();
   // SDL's own mapping database names the buttons of known pads; pads are
   // opened as they are plugged in (those present come as events too).
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    GiveBackEndSignals();
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());
+  }
+  SetSdlRunning(true);
   if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    SetSdlRunning(false);
     SDL_Quit();
+    GiveBackEndSignals();
     throw EError(missing);
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   impl_->usesStates = driver && SDL_strcmp(driver, "wayland") == 0;
+  // A compositor that offers server-side decorations and yet asks the
+  // window to draw its own (a kiosk compositor such as cage, run without
+  // -d) makes SDL unmap the window and map it again through libdecor, whose
+  // frame such a compositor never configures: the window stays black, and
+  // SDL waits for it inside the call that shows it. Such a window goes
+  // without decorations. A compositor that offers no decorations at all
+  // has had libdecor from the start (SDL_Init), which this leaves alone.
+  if (impl_->usesStates) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // Created at the size it will have: a window system that manages windows
   // need not honour a resize once the window exists. On a scaled output the
   // drawing area has the output's pixels.
@@ -400,7 +547,9 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
     impl_->presenter = MakePresenter(impl_->window, plan.Presenter);
   } catch (...) {
     if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SetSdlRunning(false);
     SDL_Quit();
+    GiveBackEndSignals();
     throw;
   }
   impl_->reported = impl_->Measure();
@@ -411,7 +560,9 @@ TSdlHost::~TSdlHost() {
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
   impl_->presenter.reset();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
+  SetSdlRunning(false);
   SDL_Quit();
+  GiveBackEndSignals();
 }
 
 void TSdlHost::SetEvents(TWindowEvents* events) { impl_->events = events; }
@@ -430,8 +581,21 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
   }
   if (!events) return;
   switch (e.type) {
-    // SDL_QUIT comes from SIGINT and SIGTERM only (see the constructor).
-    case SDL_QUIT: CloseRequested(true); break;
+    case SDL_QUIT:
+#ifndef _WIN32
+      // Signals do not reach SDL (TakeEndSignals): its quit event means
+      // that the window system ended the connection. Nothing can be shown
+      // any more; the run ends in order and fails.
+      if (!windowSystemLost) {
+        windowSystemLost = true;
+        WriteStderrLine("the window system closed the connection to the window");
+        CloseRequested(true);
+      }
+#else
+      // Here it comes from Ctrl+C, through SDL's own handler.
+      CloseRequested(true);
+#endif
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) CloseRequested(false);
       if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -782,6 +946,8 @@ uint32_t TSdlHost::GetTickCount() { return SDL_GetTicks(); }
 long TSdlHost::FramesSent() const { return impl_->framesSent; }
 
 long TSdlHost::WholeFramesSent() const { return impl_->wholeFramesSent; }
+
+bool TSdlHost::WindowSystemLost() const { return impl_->windowSystemLost; }
 
 TPresenterKind TSdlHost::Presenter() const { return impl_->presenter->Kind(); }
 

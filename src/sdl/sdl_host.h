@@ -80,6 +80,9 @@ public:
   long FramesSent() const;
   long WholeFramesSent() const;
   TPresenterKind Presenter() const;
+  // The window system ended the connection (a compositor that went away);
+  // the message loop has ended and the run fails.
+  bool WindowSystemLost() const;
   // When the first frame reached the window (the epoch before that).
   std::chrono::steady_clock::time_point FirstFrameSentAt() const;
 

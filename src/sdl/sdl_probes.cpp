@@ -9,6 +9,13 @@
 #include "sdl/sdl_audio.h"
 #include "text/text_render.h"
 
+std::string LinkedSdlVersion() {
+  SDL_version linked{};
+  SDL_GetVersion(&linked);
+  return std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
+         std::to_string(linked.patch);
+}
+
 TSdlMediaProbe::~TSdlMediaProbe() {
   if (open_) CloseMixer();
 }

@@ -7,6 +7,11 @@
 
 #include "seams/seams.h"
 
+// The version of the SDL library the program runs on ("2.32.4"): the
+// linked library's own, which may be newer than the headers it was built
+// with.
+std::string LinkedSdlVersion();
+
 class TSdlMediaProbe final : public TMediaProbe {
 public:
   TSdlMediaProbe() = default;

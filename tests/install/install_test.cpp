@@ -77,7 +77,9 @@ TEST_F(InstallTest, EveryFileLandsBelowThePrefix) {
 TEST_F(InstallTest, InstalledBinaryTellsItsVersion) {
   const TRunResult r = RunBinary({"--version"}, work_, {.binary = Binary()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "menushell " MENUSHELL_VERSION "\n");
+  // The SDL it names is the one it runs on: the library the build linked,
+  // not Debian 12's older one.
+  EXPECT_EQ(r.out, "menushell " MENUSHELL_VERSION " (SDL " MENUSHELL_SDL_VERSION ")\n");
 }
 
 // Without a folder the installed binary copies the demo into the user's data

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -151,8 +152,31 @@ TEST(SdlHostTest, ACloseRequestMakesTheNextTickDueAtOnce) {
   host.SetEvents(nullptr);
 }
 
+#ifndef _WIN32
+// SDL's quit event, once signals are the program's own, means that the
+// window system ended the connection (a compositor that went away): the run
+// ends in order, once, and fails.
+TEST(SdlHostTest, ALostWindowSystemEndsTheRunOnceAndFails) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  EXPECT_FALSE(host.WindowSystemLost());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  SDL_PushEvent(&quit);
+  testing::internal::CaptureStderr();
+  host.ProcessMessages();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(host.WindowSystemLost());
+  EXPECT_EQ(events.quitRequests, 1);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  host.SetEvents(nullptr);
+}
+#endif
+
 // A kiosk refuses the window's close but not a signal's quit, so the two
-// must reach the form apart: SDL_QUIT comes only from SIGINT and SIGTERM.
+// must reach the form apart. A signal is not a lost window system either.
 TEST(SdlHostTest, TheWindowsCloseAndASignalsQuitReachTheFormApart) {
   TSdlHost host;
   TRecordingEvents events;
@@ -169,9 +193,28 @@ TEST(SdlHostTest, TheWindowsCloseAndASignalsQuitReachTheFormApart) {
   host.ProcessMessages();
   EXPECT_EQ(events.quitRequests, 1);
   EXPECT_EQ(events.closeRequests, 1);
+  EXPECT_FALSE(host.WindowSystemLost());
 #endif
   host.SetEvents(nullptr);
 }
+
+#ifndef _WIN32
+// A window system can keep SDL waiting inside a call, so that the message
+// loop never comes round to the signal: the signal still ends the program,
+// a few seconds later, with one line saying why.
+TEST(SdlHostDeathTest, ASignalTheLoopNeverTakesStillEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TSdlHost host;
+        TRecordingEvents events;
+        host.SetEvents(&events);
+        raise(SIGTERM);
+        for (;;) pause();  // stuck, as inside SDL
+      },
+      ::testing::KilledBySignal(SIGTERM), "kept the program from ending in order; ended by the signal");
+}
+#endif
 
 TEST(SdlHostTest, ArrowsReturnAndPadButtonsReachTheFormAsArrowsActivationsAndKeys) {
   TSdlHost host;

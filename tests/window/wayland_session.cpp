@@ -345,6 +345,47 @@ private:
   std::vector<TShownWindow> views_;
 };
 
+// Starts a program (a compositor; with a socket, a client of it) as the
+// compositor user in the folders' environment, its output going to the log.
+pid_t StartAsCompositorUser(const TCompositorFolders& folders, std::vector<std::string> args,
+                            const std::string& log, const std::string& socket = "") {
+  std::vector<char*> argv = Argv(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
+    SetCompositorEnvironment(folders);
+    if (!socket.empty()) setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+    BecomeCompositorUser();
+    execv(argv[0], argv.data());
+    std::fprintf(stderr, "cannot run %s (scripts/install-deps installs it)\n", argv[0]);
+    _exit(127);
+  }
+  if (pid < 0) throw std::runtime_error("cannot fork");
+  return pid;
+}
+
+// The binary (args) natively as a client of the compositor at socket, as
+// the compositor user, with the set handed over to that user.
+std::unique_ptr<TApp> StartNativeClient(const TCompositorFolders& folders,
+                                        const std::string& socket, std::vector<std::string> args,
+                                        const std::string& folder, const std::string& logDir) {
+  HandOverTree(folder);
+  HandOver(logDir);
+  const std::string out = logDir + "/stdout.txt", err = logDir + "/stderr.txt";
+  return std::make_unique<TApp>(
+      std::move(args),
+      [&] {
+        SetCompositorEnvironment(folders);
+        setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "wayland", 1);
+        BecomeCompositorUser();
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
+      },
+      out, err);
+}
+
 unsigned LinuxButton(unsigned xButton) {
   switch (xButton) {
     case 2: return BTN_MIDDLE;
@@ -605,20 +646,7 @@ TSwaySession::TSwaySession(int width, int height, int scale)
   }
   fs::permissions(config, fs::perms(0644));
   const std::string log = folders_.Path() + "/sway.log";
-  std::vector<std::string> args{"/usr/bin/sway", "-c", config};
-  std::vector<char*> argv = Argv(args);
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
-    SetCompositorEnvironment(folders_);
-    BecomeCompositorUser();
-    execv(argv[0], argv.data());
-    std::fprintf(stderr, "cannot run sway (scripts/install-deps installs it)\n");
-    _exit(127);
-  }
-  if (pid_ < 0) throw std::runtime_error("cannot fork");
+  pid_ = StartAsCompositorUser(folders_, {"/usr/bin/sway", "-c", config}, log);
   const auto fail = [&](const std::string& why) {
     input_.reset();
     Stop(pid_);
@@ -673,22 +701,10 @@ std::unique_ptr<TApp> TSwaySession::StartWithDialogs(const std::string& folder,
 
 std::unique_ptr<TApp> TSwaySession::Run(std::vector<std::string> options,
                                         const std::string& folder, const std::string& logDir) {
-  HandOverTree(folder);
-  HandOver(logDir);
   std::vector<std::string> args{folders_.Binary()};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back(folder);
-  const std::string out = logDir + "/stdout.txt", err = logDir + "/stderr.txt";
-  return std::make_unique<TApp>(
-      std::move(args),
-      [&] {
-        SetCompositorEnvironment(folders_);
-        setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "wayland", 1);
-        BecomeCompositorUser();
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(127);
-      },
-      out, err);
+  return StartNativeClient(folders_, socket_, std::move(args), folder, logDir);
 }
 
 bool TSwaySession::HasWindow(TApp& app) {
@@ -722,6 +738,29 @@ void TSwaySession::Click(int x, int y, unsigned button, bool held) {
 
 void TSwaySession::PressKey(unsigned long keysym, bool ctrl) { input_->PressKey(keysym, ctrl); }
 
+void TSwaySession::TypeWithWtype(const std::string& text) {
+  RequirePrograms({"/usr/bin/wtype"});
+  const std::string log = folders_.Path() + "/wtype.log";
+  const pid_t pid = StartAsCompositorUser(folders_, {"/usr/bin/wtype", text}, log, socket_);
+  int status = 0;
+  if (!Reap(pid, std::chrono::seconds(10), &status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    throw std::runtime_error("wtype did not end");
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("wtype failed: " + ReadWhole(log));
+}
+
+void TSwaySession::KillCompositor() {
+  input_.reset();
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 TCageSession::TCageSession(bool xwayland)
@@ -748,8 +787,9 @@ std::unique_ptr<TApp> TCageSession::Start(const std::string& folder, const std::
   fs::remove(info_, ignored);
   const std::string out = logDir + "/stdout.txt", err = logDir + "/stderr.txt";
   const std::string log = logDir + "/cage.txt";
-  // The client is a shell that tells the test cage's two names and then
-  // becomes the binary.
+  // cage runs as users start it, without -d: it then asks its client to
+  // draw its own decorations. The client is a shell that tells the test
+  // cage's two names and then becomes the binary.
   // The output is turned upside down (-r twice; grim turns it back). cage
   // puts a client buffer the size of the output straight on the output
   // instead of drawing it, and on the headless backend screencopy then reads
@@ -761,7 +801,6 @@ std::unique_ptr<TApp> TCageSession::Start(const std::string& folder, const std::
       "/usr/bin/cage",
       "-r",
       "-r",
-      "-d",
       "--",
       "/bin/sh",
       "-c",
@@ -840,6 +879,42 @@ void TCageSession::Click(int x, int y, unsigned button, bool held) {
 void TCageSession::PressKey(unsigned long keysym, bool ctrl) {
   if (!xwayland_) throw std::logic_error("cage offers no input to drive a native client");
   X().PressKey(keysym, ctrl);
+}
+
+// ---------------------------------------------------------------------------
+
+TWestonSession::TWestonSession() {
+  RequirePrograms({"/usr/bin/weston"});
+  const std::string log = folders_.Path() + "/weston.log";
+  pid_ = StartAsCompositorUser(folders_,
+                         {"/usr/bin/weston", "--backend=headless-backend.so", "--socket=wayland-1",
+                          "--idle-time=0"},
+                         log);
+  const auto end = Clock::now() + kStartDeadline;
+  while (!fs::exists(folders_.Runtime() + "/wayland-1")) {
+    if (Reap(pid_, std::chrono::milliseconds(0))) {
+      pid_ = -1;
+      throw std::runtime_error("weston ended at its start; it said:\n" + ReadWhole(log));
+    }
+    if (Clock::now() > end) {
+      Stop(pid_);
+      pid_ = -1;
+      throw std::runtime_error("weston did not start in time; it said:\n" + ReadWhole(log));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  socket_ = "wayland-1";
+  // Its shell's first frames take a moment on a busy machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+TWestonSession::~TWestonSession() {
+  if (pid_ > 0) Stop(pid_);
+}
+
+std::unique_ptr<TApp> TWestonSession::Start(const std::string& folder, const std::string& logDir) {
+  return StartNativeClient(folders_, socket_, {folders_.Binary(), "--no-dialogs", folder}, folder,
+                           logDir);
 }
 
 }  // namespace window_test

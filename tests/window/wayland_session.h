@@ -1,6 +1,7 @@
 // Headless Wayland compositors of the test's own (sway, scaled if asked; cage,
-// the one-client kiosk) with the real binary in them: the output read with grim,
-// pointer and keys from a client holding a virtual pointer and keyboard.
+// the one-client kiosk; weston, without a seat) with the real binary in them:
+// the output read with grim, pointer and keys from a client holding a virtual
+// pointer and keyboard, or from wtype.
 #pragma once
 
 #include <memory>
@@ -94,6 +95,11 @@ public:
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
   void PressKey(unsigned long keysym, bool ctrl = false) override;
+  // Types the text with wtype, which makes a virtual keyboard of its own
+  // with a keymap of its own for the one call, as on-screen keyboards do.
+  void TypeWithWtype(const std::string& text);
+  // sway dies (SIGKILL): its clients lose their connection.
+  void KillCompositor();
 
 protected:
   std::string ClientMark() const override { return "XDG_RUNTIME_DIR=" + folders_.Runtime(); }
@@ -148,6 +154,26 @@ private:
   std::string info_;  // where the client writes the two names
   std::string socket_, display_;
   std::unique_ptr<TXClient> x_;
+};
+
+// weston on its headless backend: an output and a desktop shell, but no
+// seat at all, as a compositor without input devices has. Nothing reads its
+// output back.
+class TWestonSession {
+public:
+  TWestonSession();
+  ~TWestonSession();
+  TWestonSession(const TWestonSession&) = delete;
+  TWestonSession& operator=(const TWestonSession&) = delete;
+
+  std::string Name() const { return "weston (" + socket_ + ")"; }
+  // The binary natively, "--no-dialogs FOLDER", as the compositor's user.
+  std::unique_ptr<TApp> Start(const std::string& folder, const std::string& logDir);
+
+private:
+  TCompositorFolders folders_;
+  pid_t pid_ = -1;
+  std::string socket_;
 };
 
 }  // namespace window_test
