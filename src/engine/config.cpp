@@ -27,15 +27,6 @@ TFileStamp gReadStamp;        // and its file as it was when read
 std::vector<TConfigNote> gNotes;               // what the read found wrong
 std::vector<TIniText::TEntry> gParamsEntries;  // the keys of the [PARAMS] read
 
-// Section and key names compare without regard to ASCII case, as the reads do.
-bool SameKey(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -112,7 +103,7 @@ void TakeConfigText(std::string_view bytes, const TIniText& ini) {
   for (TIniText::TEntry& e : ini.Entries()) {
     if (e.Section) {
       if (inParams) break;
-      inParams = !seen && SameKey(e.Name, kSection);
+      inParams = !seen && SameIniName(e.Name, kSection);
       seen = seen || inParams;
     } else if (inParams) {
       gParamsEntries.push_back(std::move(e));
@@ -124,7 +115,7 @@ const std::vector<TConfigNote>& ConfigNotes() { return gNotes; }
 
 int32_t ConfigLine(const std::string& key) {
   for (const TIniText::TEntry& e : gParamsEntries) {
-    if (SameKey(e.Name, key)) return e.Line;
+    if (SameIniName(e.Name, key)) return e.Line;
   }
   return 0;
 }

@@ -22,7 +22,7 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool Same(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool Same(const std::string& a, const std::string& b) { return SameIniName(a, b); }
 
 struct TNumberKey {
   const char* Name;

@@ -24,14 +24,6 @@ std::string Unquote(const std::string& value) {
   return value;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // "[name]" gives name; anything else gives false.
 bool SectionName(const std::string& line, std::string& name) {
@@ -76,7 +68,7 @@ TIniText::TIniText(std::string_view bytes) {
 int TIniText::FindSection(const std::string& section) const {
   std::string name;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (SectionName(lines_[i], name) && SameName(name, section)) return static_cast<int>(i);
+    if (SectionName(lines_[i], name) && SameIniName(name, section)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -85,7 +77,7 @@ int TIniText::FindKey(int sectionLine, const std::string& key) const {
   std::string name, value;
   for (size_t i = static_cast<size_t>(sectionLine) + 1; i < lines_.size(); ++i) {
     if (SectionName(lines_[i], name)) break;
-    if (KeyValue(lines_[i], name, value) && SameName(name, key)) return static_cast<int>(i);
+    if (KeyValue(lines_[i], name, value) && SameIniName(name, key)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -173,4 +165,13 @@ std::vector<TIniText::TEntry> TIniText::Entries() const {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+bool SameIniName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// Whether two section or key names are the same: ASCII letters compare
+// without regard to case.
+bool SameIniName(const std::string& a, const std::string& b);
+
 class TIniText {
 public:
   // Lines end at CR LF, LF or CR; a write-back uses LF only when the text

@@ -165,12 +165,20 @@ TEST_F(ServiceWatchdogTest, NothingIsSentWithoutAServiceManager) {
 // (cage -- menushell), it names the compositor, the binary's parent, and
 // the binary still feeds the watchdog. A pid further away is another
 // program's watchdog.
-TEST(ServiceWatchdogBinaryTest, FedByTheMainProcessOrTheChildItStarted) {
+// A set of one static menu, run by the real binary under a socket of the
+// test's own.
+class ServiceWatchdogBinaryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(socket.Bound());
+    WriteBmp24(dir.Path() + "/set/back.bmp", 32, 24, 0x102030u);
+    WriteFile(dir.Path() + "/set/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+  }
   TNotifySocket socket;
-  ASSERT_TRUE(socket.Bound());
   TTempDir dir;
-  WriteBmp24(dir.Path() + "/set/back.bmp", 32, 24, 0x102030u);
-  WriteFile(dir.Path() + "/set/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+};
+
+TEST_F(ServiceWatchdogBinaryTest, FedByTheMainProcessOrTheChildItStarted) {
   struct Case {
     const char* name;
     std::string watchdogPid;  // empty: not set
@@ -208,12 +216,7 @@ TEST(ServiceWatchdogBinaryTest, FedByTheMainProcessOrTheChildItStarted) {
 // display variables reached it): SDL would show the menu nowhere and the
 // run would look healthy. It is a failed start instead, one line naming the
 // display, and the service manager never hears that it is ready.
-TEST(ServiceWatchdogBinaryTest, NoDisplayIsAFailedStartNeverReady) {
-  TNotifySocket socket;
-  ASSERT_TRUE(socket.Bound());
-  TTempDir dir;
-  WriteBmp24(dir.Path() + "/set/back.bmp", 32, 24, 0x102030u);
-  WriteFile(dir.Path() + "/set/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+TEST_F(ServiceWatchdogBinaryTest, NoDisplayIsAFailedStartNeverReady) {
   // As the user manager gives every unit, display or not.
   const std::string runtime = dir.Path() + "/run";
   std::filesystem::create_directory(runtime);
