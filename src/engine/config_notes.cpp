@@ -22,8 +22,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool Same(const std::string& a, const std::string& b) { return SameIniName(a, b); }
-
 struct TNumberKey {
   const char* Name;
   int32_t Default;
@@ -50,14 +48,14 @@ constexpr TSwitchKey kSwitchKeys[] = {
 
 const TNumberKey* NumberKey(const std::string& name) {
   for (const TNumberKey& k : kNumberKeys) {
-    if (Same(name, k.Name)) return &k;
+    if (SameIniName(name, k.Name)) return &k;
   }
   return nullptr;
 }
 
 const TSwitchKey* SwitchKey(const std::string& name) {
   for (const TSwitchKey& k : kSwitchKeys) {
-    if (Same(name, k.Name)) return &k;
+    if (SameIniName(name, k.Name)) return &k;
   }
   return nullptr;
 }
@@ -72,7 +70,7 @@ std::optional<int64_t> MeantNumber(const std::string& key, const std::string& va
   std::string unit = value.substr(digits);
   unit.erase(0, unit.find_first_not_of(' '));
   unit = Lower(unit);
-  if (Same(key, "IdleSeconds")) {
+  if (SameIniName(key, "IdleSeconds")) {
     if (unit == "s" || unit == "sec" || unit == "secs" || unit == "seconds") return number;
     if (unit == "m" || unit == "min" || unit == "mins" || unit == "minutes") return number * 60;
     if (unit == "h" || unit == "hour" || unit == "hours") return number * 3600;
@@ -107,7 +105,7 @@ void NoteSwitch(const TSwitchKey& key, const std::string& value, int32_t line, s
 
 // Whether a section's name looks like a misspelt [PARAMS].
 bool LooksLikeParams(const std::string& name) {
-  return !Same(name, kSection) && !NearestName(name, {kSection}).empty();
+  return !SameIniName(name, kSection) && !NearestName(name, {kSection}).empty();
 }
 
 }  // namespace
@@ -127,11 +125,11 @@ std::vector<TConfigNote> NoteConfigProblems(std::string_view bytes, const TIniTe
                      true});
   const std::vector<TIniText::TEntry> entries = ini.Entries();
   const auto known = [](const std::string& name) {
-    return std::any_of(ConfigKeys().begin(), ConfigKeys().end(), [&](const std::string& k) { return Same(k, name); });
+    return std::any_of(ConfigKeys().begin(), ConfigKeys().end(), [&](const std::string& k) { return SameIniName(k, name); });
   };
   int32_t paramsLine = 0;  // the [PARAMS] that is read
   for (const auto& e : entries) {
-    if (e.Section && Same(e.Name, kSection)) {
+    if (e.Section && SameIniName(e.Name, kSection)) {
       paramsLine = e.Line;
       break;
     }
@@ -145,7 +143,7 @@ std::vector<TConfigNote> NoteConfigProblems(std::string_view bytes, const TIniTe
     if (e.Section) {
       section = e.Name;
       sectionLine = e.Line;
-      if (Same(e.Name, kSection) && e.Line != paramsLine) {
+      if (SameIniName(e.Name, kSection) && e.Line != paramsLine) {
         notes.push_back({e.Line, "a second [PARAMS] section: its keys are not read; those of the first, at line " +
                                      std::to_string(paramsLine) + ", are"});
       } else if (LooksLikeParams(e.Name)) {

@@ -47,6 +47,12 @@ namespace {
 
 constexpr Uint64 kTickInterval = 30;
 
+// Whether the video driver shows nothing on any screen (none at all, or
+// offscreen and dummy, which draw into memory).
+bool DrawsNowhere(const char* driver) {
+  return !driver || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
 // Whether the comma-separated list of driver names holds this one.
 bool NamesDriver(const char* list, const char* driver) {
   if (!list) return false;
@@ -67,8 +73,7 @@ bool NamesDriver(const char* list, const char* driver) {
 // them. Empty when there is a display.
 std::string MissingDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)
-    return {};
+  if (!DrawsNowhere(driver)) return {};
   if (driver && NamesDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) return {};
   std::string tried;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -568,8 +573,7 @@ TSdlHost::~TSdlHost() {
 void TSdlHost::SetEvents(TWindowEvents* events) { impl_->events = events; }
 
 bool TSdlHost::HasDisplay() const {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+  return !DrawsNowhere(SDL_GetCurrentVideoDriver());
 }
 
 void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
