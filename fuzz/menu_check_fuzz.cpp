@@ -23,7 +23,10 @@ class TNoProbe final : public TMediaProbe {
 public:
   std::string MusicProblem(const std::string&) override { return ""; }
   std::string FaceStandIn(const std::string&) override { return ""; }
-  std::u32string CharactersNoFontHas(const std::string&, const std::string&) override { return {}; }
+  std::vector<TMissingScript> ScriptsNoFontHas(const std::string&, const std::string&) override {
+    return {};
+  }
+  TCaptionFit CaptionFit(const TCaptionBox&, const std::string&) override { return {}; }
 };
 
 class TNoSink final : public TDiagnosticSink {

@@ -33,6 +33,7 @@
 #include "bitmap/back_buffer.h"
 #include "os/os.h"
 #include "os/paths.h"
+#include "text/script_names.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ private:
   std::unordered_map<std::string, int32_t> byName_;  // FindMenu's answers so far
   std::map<std::string, std::string> musicProblems_;  // by host path
   std::map<std::string, std::string> standIns_;       // by face name
-  std::map<std::string, std::u32string> noFontChars_;  // told of so far, by file
+  std::map<std::string, std::set<std::string>> noFontScripts_;  // told of so far, by file
   TCaseClashes clashes_;
   std::set<std::string> caseLookedAt_;  // command names looked at, by folder
 
@@ -164,6 +165,7 @@ private:
       if (ws.InTextFile) {
         CheckFace(ws, file);
         CheckCharacters(ws, file);
+        CheckCaptionFit(w, ws, file);
       }
       if (Config.Speak) CheckWords(menu, j, ws, file);
       if (sw_ > 0) pixels += PixelsPerFrame(menu, w, sw_, sh_);
@@ -476,21 +478,54 @@ private:
   }
 
   // A character no font has is drawn as its font's missing-character box;
-  // each is told of once per file, at the first caption that holds it.
+  // each script that needs a font is told of once per file, at the first
+  // caption that holds it, with a few of its characters.
   void CheckCharacters(const TWidgetSource& ws, const std::string& file) {
     if (ws.Caption.empty()) return;
-    std::u32string& told = noFontChars_[file];
-    for (const char32_t c : probe_.CharactersNoFontHas(ws.FaceName, ws.Caption)) {
-      if (told.find(c) != std::u32string::npos) continue;
-      told += c;
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-      std::string text;
-      AppendUtf8(text, c);
-      Warn(file, ws.CaptionLine,
-           "no installed font has the character " + std::string(code) + " " + Quote(text) +
-               ": captions show the font's missing-character box in its place");
+    std::set<std::string>& told = noFontScripts_[file];
+    for (const TMissingScript& script : probe_.ScriptsNoFontHas(ws.FaceName, ws.Caption)) {
+      if (script.Characters.empty() || !told.insert(script.Script).second) continue;
+      std::string list;
+      const size_t shown = std::min<size_t>(script.Characters.size(), 3);
+      for (size_t k = 0; k < shown; ++k) {
+        const char32_t c = script.Characters[k];
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        std::string text;
+        // A mark alone is shown on a dotted circle, as character tables do.
+        if (IsMark(c)) AppendUtf8(text, 0x25CC);
+        AppendUtf8(text, c);
+        list += (k ? ", " : "") + Quote(text) + " " + code;
+      }
+      if (script.Characters.size() > shown)
+        list += " and " + std::to_string(script.Characters.size() - shown) + " more";
+      std::string text = "no installed font has " + script.Script + " (" + list +
+                         "): captions show the font's missing-character box in their place";
+      if (!script.Package.empty()) text += "; Debian's " + script.Package + " package has them";
+      Warn(file, ws.CaptionLine, text);
     }
+  }
+
+  // Text beyond the code page laid out in its box as a start draws it, in
+  // both weights a button shows: ink past the bottom is cut off.
+  void CheckCaptionFit(const TMenuWidget& w, const TWidgetSource& ws, const std::string& file) {
+    if (ws.Caption.empty() || w.Width <= 0 || w.Height <= 0) return;
+    TCaptionFit worst;
+    for (const bool bold : {false, true}) {
+      if (bold && w.Kind == TWidgetKind::Picture) break;
+      const TCaptionFit fit =
+          probe_.CaptionFit({ws.FaceName, ws.PixelHeight, bold, w.Width, w.Height}, ws.Caption);
+      worst.Below = std::max(worst.Below, fit.Below);
+      worst.Wider = std::max(worst.Wider, fit.Wider);
+    }
+    if (worst.Below > 0)
+      Warn(file, ws.CaptionLine,
+           "the caption does not fit its box: its text reaches " + std::to_string(worst.Below) +
+               " pixels below the bottom edge, where it is cut off");
+    if (worst.Wider > 0)
+      Warn(file, ws.CaptionLine,
+           "the caption does not fit its box: a line with no place to wrap is " +
+               std::to_string(worst.Wider) + " pixels wider than the box, where it is cut off");
   }
 
   // The walk the contact sheet of --screenshot-all makes too.

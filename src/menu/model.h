@@ -95,6 +95,7 @@ struct TWidgetSource {
   bool Transparent = false;    // a text widget's backdrop is a copy of the menu's background
   int32_t CaptionLine = 0;     // text widgets: the caption
   std::string Caption;         // as drawn (UTF-8, '|' made a line break)
+  int32_t PixelHeight = 0;     // text widgets: the caption's character height
 };
 
 struct TMenuSource {

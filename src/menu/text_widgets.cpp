@@ -193,7 +193,8 @@ void ReadRecord(TLineReader& reader, TMenus& menu, TWidgetSource* source,
                             0,              commandLine,    hotKeyLine,     lines.FaceLine,
                             lines.FaceName, lines.BackgroundLine,
                             lines.Background == "Transparent",
-                            captionLine,    lines.Caption};
+                            captionLine,    lines.Caption,
+                            PixelHeightForPoints(StrToInt(lines.Size))};
   }
 }
 

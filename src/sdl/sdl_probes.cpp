@@ -39,7 +39,12 @@ std::string TSdlMediaProbe::FaceStandIn(const std::string& faceName) {
   return ::FaceStandIn(faceName);
 }
 
-std::u32string TSdlMediaProbe::CharactersNoFontHas(const std::string& faceName,
-                                                   const std::string& text) {
-  return ::CharactersNoFontHas(faceName, text);
+std::vector<TMissingScript> TSdlMediaProbe::ScriptsNoFontHas(const std::string& faceName,
+                                                             const std::string& text) {
+  return ::ScriptsNoFontHas(faceName, text);
+}
+
+TCaptionFit TSdlMediaProbe::CaptionFit(const TCaptionBox& box, const std::string& caption) {
+  const TTextStyle style{box.FaceName, box.PixelHeight, box.Bold, 0};
+  return ::CaptionFit(style, caption, box.Width, box.Height);
 }

@@ -21,7 +21,9 @@ public:
 
   std::string MusicProblem(const std::string& path) override;
   std::string FaceStandIn(const std::string& faceName) override;
-  std::u32string CharactersNoFontHas(const std::string& faceName, const std::string& text) override;
+  std::vector<TMissingScript> ScriptsNoFontHas(const std::string& faceName,
+                                               const std::string& text) override;
+  TCaptionFit CaptionFit(const TCaptionBox& box, const std::string& caption) override;
 
 private:
   bool tried_ = false;

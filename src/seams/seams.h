@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "seams/caption_facts.h"
+
 class TDialogs {
 public:
   virtual ~TDialogs() = default;
@@ -116,10 +118,13 @@ public:
   // alias of it; else the family that captions in that face are drawn with.
   virtual std::string FaceStandIn(const std::string& faceName) = 0;
   // The characters of a caption (UTF-8) in that face that neither the face
-  // nor any font the fallback could take them from has, each once, in the
-  // order they first come; blanks and line breaks are never among them.
-  virtual std::u32string CharactersNoFontHas(const std::string& faceName,
-                                             const std::string& text) = 0;
+  // nor any font the fallback could take them from has, by script, each
+  // once, in the order they first come; blanks and line breaks are never
+  // among them.
+  virtual std::vector<TMissingScript> ScriptsNoFontHas(const std::string& faceName,
+                                                       const std::string& text) = 0;
+  // How far a caption (UTF-8) passes its box as a start would draw it.
+  virtual TCaptionFit CaptionFit(const TCaptionBox& box, const std::string& caption) = 0;
 };
 
 struct TPlatform {

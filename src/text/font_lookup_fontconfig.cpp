@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "text/script_names.h"
 #include "text/text_render.h"
 
 namespace {
@@ -174,4 +175,17 @@ std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold
 bool FallbackHasChar(const std::string&, uint32_t codePoint) {
   static const TCharSetHandle all = AllFontsCharSet();
   return all && FcCharSetHasChar(all.get(), codePoint);
+}
+
+// Debian's Noto packages draw nearly every living script; the Chinese,
+// Japanese and Korean ones and the colour emoji come apart, and Thai has
+// the Thai community's own fonts.
+std::string FontPackageForScript(const std::string& code) {
+  if (code.empty() || code == "Zzzz") return "";
+  if (code == "Hani" || code == "Hira" || code == "Kana" || code == "Hang" || code == "Bopo")
+    return "fonts-noto-cjk";
+  if (code == "Zsye") return "fonts-noto-color-emoji";
+  if (code == "Thai") return "fonts-thai-tlwg";
+  if (code == "Tibt") return "fonts-noto-extra";
+  return "fonts-noto-core";
 }

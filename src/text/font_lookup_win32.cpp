@@ -6,6 +6,7 @@
 // fonts the system links to that face, then from fonts that cover many
 // scripts on most Windows machines, then from any installed family.
 #include "text/font_lookup.h"
+#include "text/script_names.h"
 
 #include <windows.h>
 
@@ -419,3 +420,6 @@ std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool,
 bool FallbackHasChar(const std::string& faceName, uint32_t codePoint) {
   return MatchFaceForChar(faceName, false, codePoint).has_value();
 }
+
+// Fonts for a script come with Windows' optional features, not packages.
+std::string FontPackageForScript(const std::string&) { return ""; }

@@ -7,6 +7,8 @@
 #include "formats/codepage.h"
 #include "text/caption_shaper.h"
 #include "text/font_lookup.h"
+#include "text/script_names.h"
+#include "text/text_breaks.h"
 #include "base/memory_budget.h"
 #include "os/os.h"
 
@@ -85,10 +87,34 @@ struct TOpenFace {
     FT_Face face = Face.get();
     FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
     // Only when nothing scalable is installed: any strike beats no text.
-    if (error != 0 && face->num_fixed_sizes > 0) error = FT_Select_Size(face, 0);
+    // Colour pictures are scaled to the text, so the strike is the nearest
+    // one at or above the height, else the largest.
+    if (error != 0 && face->num_fixed_sizes > 0) error = FT_Select_Size(face, StrikeFor(pixelHeight));
     if (error != 0) return false;
     PixelHeight = pixelHeight;
     return true;
+  }
+
+  // How much a colour picture of the size in use is scaled to reach the
+  // text's height: 1 where the face drew it at that height, as outline
+  // fonts do; a strike's pictures come at the strike's own.
+  double ColorScale() const {
+    const FT_Face face = Face.get();
+    if (!face->size || face->size->metrics.y_ppem == 0) return 1.0;
+    return static_cast<double>(PixelHeight) / face->size->metrics.y_ppem;
+  }
+
+private:
+  int StrikeFor(int pixelHeight) const {
+    const FT_Face face = Face.get();
+    if (!FT_HAS_COLOR(face)) return 0;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+      const int have = face->available_sizes[best].height, now = face->available_sizes[i].height;
+      const bool nowFits = now >= pixelHeight, haveFits = have >= pixelHeight;
+      if ((nowFits && (!haveFits || now < have)) || (!nowFits && !haveFits && now > have)) best = i;
+    }
+    return best;
   }
 };
 
@@ -109,6 +135,8 @@ struct TGlyph {
   int Rows = 0;
   int Advance = 0;
   std::vector<uint8_t> Coverage;  // Width * Rows, top row first
+  // A colour picture (emoji) instead: premultiplied 0xAARRGGBB, Width * Rows.
+  std::vector<uint32_t> Colors;
 };
 
 const unsigned char* BitmapRow(const FT_Bitmap& bitmap, unsigned row) {
@@ -137,6 +165,40 @@ void CopyCoverage(const FT_GlyphSlot slot, TGlyph& glyph) {
   for (unsigned y = 0; y < bitmap.rows; ++y) {
     const unsigned char* row = BitmapRow(bitmap, y);
     for (unsigned x = 0; x < bitmap.width; ++x) *out++ = CoverageAt(bitmap, row, x);
+  }
+}
+
+// A colour picture, scaled to the text: each pixel the average of the
+// pixels it covers, still premultiplied.
+void CopyColor(const FT_GlyphSlot slot, double scale, TGlyph& glyph) {
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const int sw = static_cast<int>(bitmap.width), sh = static_cast<int>(bitmap.rows);
+  if (sw == 0 || sh == 0) return;
+  const int dw = std::max(1, static_cast<int>(std::lround(sw * scale)));
+  const int dh = std::max(1, static_cast<int>(std::lround(sh * scale)));
+  glyph.Left = static_cast<int>(std::lround(slot->bitmap_left * scale));
+  glyph.Top = static_cast<int>(std::lround(slot->bitmap_top * scale));
+  glyph.Width = dw;
+  glyph.Rows = dh;
+  ChargeMemory(uint64_t{4} * static_cast<uint64_t>(dw) * static_cast<uint64_t>(dh));
+  glyph.Colors.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+  uint32_t* out = glyph.Colors.data();
+  for (int dy = 0; dy < dh; ++dy) {
+    const int y0 = static_cast<int>(int64_t{dy} * sh / dh);
+    const int y1 = std::max(y0 + 1, static_cast<int>(int64_t{dy + 1} * sh / dh));
+    for (int dx = 0; dx < dw; ++dx) {
+      const int x0 = static_cast<int>(int64_t{dx} * sw / dw);
+      const int x1 = std::max(x0 + 1, static_cast<int>(int64_t{dx + 1} * sw / dw));
+      uint32_t sum[4] = {0, 0, 0, 0};
+      for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = BitmapRow(bitmap, static_cast<unsigned>(y));
+        for (int x = x0; x < x1; ++x)
+          for (int k = 0; k < 4; ++k) sum[k] += row[x * 4 + k];
+      }
+      const uint32_t n = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+      const auto avg = [&](int k) { return (sum[k] + n / 2) / n; };
+      *out++ = avg(3) << 24 | avg(2) << 16 | avg(1) << 8 | avg(0);  // stored B, G, R, A
+    }
   }
 }
 
@@ -218,9 +280,13 @@ void TSizedFont::MeasureLines() {
     Ascent = static_cast<int>(std::lround(os2->usWinAscent * scale));
     LineHeight = static_cast<int>(std::lround((os2->usWinAscent + os2->usWinDescent) * scale));
   } else if (face->size) {
+    // A strike's own metrics; colour pictures, scaled to the text, take
+    // their lines along.
     const FT_Size_Metrics& metrics = face->size->metrics;
-    Ascent = static_cast<int>((metrics.ascender + 32) >> 6);
-    LineHeight = static_cast<int>((metrics.ascender - metrics.descender + 32) >> 6);
+    const double scale = FT_HAS_COLOR(face) ? Face.ColorScale() / 64.0 : 1.0 / 64.0;
+    Ascent = static_cast<int>(std::lround(static_cast<double>(metrics.ascender) * scale));
+    LineHeight =
+        static_cast<int>(std::lround(static_cast<double>(metrics.ascender - metrics.descender) * scale));
   }
   // A line must move down, or the next line would be drawn over this one.
   LineHeight = std::max(LineHeight, 1);
@@ -230,11 +296,21 @@ TGlyph TSizedFont::Load(FT_UInt index) {
   TGlyph glyph;
   const FT_Face face = Face.Face.get();
   if (!Face.UseSize(PixelHeight)) return glyph;
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
+  // Colour fonts give their pictures; without the flag FreeType would turn
+  // them into grey masks at the strike's own size.
+  const FT_Int32 color = FT_HAS_COLOR(face) ? FT_LOAD_COLOR : 0;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | color) != 0)
     return glyph;
   if (MakeBold && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) Embolden(face);
   glyph.Advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) CopyCoverage(face->glyph, glyph);
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+  if (face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+    const double scale = Face.ColorScale();
+    glyph.Advance = static_cast<int>(std::lround(glyph.Advance * scale));
+    CopyColor(face->glyph, scale, glyph);
+  } else {
+    CopyCoverage(face->glyph, glyph);
+  }
   return glyph;
 }
 
@@ -354,11 +430,32 @@ uint32_t Blend(uint32_t dst, uint32_t color, uint32_t alpha) {
   return out;
 }
 
+// A premultiplied colour over the pixel.
+uint32_t Over(uint32_t dst, uint32_t src) {
+  const uint32_t alpha = src >> 24;
+  uint32_t out = dst & 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t c = (src >> shift) & 0xFFu;
+    const uint32_t d = (dst >> shift) & 0xFFu;
+    out |= std::min(255u, c + (d * (255u - alpha) + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
 void BlitGlyph(TBitmap& bmp, uint32_t color, const TGlyph& glyph, int left, int top) {
   const int x0 = std::max(0, -left);
   const int x1 = std::min(glyph.Width, bmp.Width - left);
   const int y0 = std::max(0, -top);
   const int y1 = std::min(glyph.Rows, bmp.Height - top);
+  if (!glyph.Colors.empty()) {
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* colors = glyph.Colors.data() + static_cast<size_t>(y) * glyph.Width;
+      uint32_t* row = bmp.Row(top + y);
+      for (int x = x0; x < x1; ++x)
+        if (colors[x] >> 24 != 0) row[left + x] = Over(row[left + x], colors[x]);
+    }
+    return;
+  }
   for (int y = y0; y < y1; ++y) {
     const uint8_t* coverage = glyph.Coverage.data() + static_cast<size_t>(y) * glyph.Width;
     uint32_t* row = bmp.Row(top + y);
@@ -453,19 +550,43 @@ void TCaptionPainter::Blit(const TGlyph& glyph, int left, int top) {
   BlitGlyph(Bmp, Color, glyph, left, top);
 }
 
+// Characters that steer shaping and direction and draw nothing: zero-width
+// spaces and joiners, direction marks and embeddings, variation selectors,
+// the byte-order mark.
+bool DrawsNoInk(char32_t c) {
+  return c <= ' ' || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
+}
+
+// Blanks at the end of a line hang past its edge where it wraps, and are
+// not drawn; the blanks that keep words together (no-break spaces) do not.
+bool Hangs(char32_t c) {
+  return c == ' ' || c == 0x1680 || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x205F ||
+         c == 0x3000;
+}
+
 // Captions with characters beyond the code page: paragraphs as in the byte
-// layout, each split into runs of one direction, script and font, shaped,
-// wrapped between words by the same rules, and each line put in visual
-// order before it is drawn.
+// layout, each split into runs of one direction, script and font and
+// shaped; lines wrap where Unicode's line-breaking rules allow, each is put
+// in visual order, and a right-to-left paragraph's lines start at the
+// right. A line is as tall as every font and mark on it needs.
 class TShapedPainter {
 public:
-  TShapedPainter(TBitmap& bmp, TSizedFont& font, const TTextStyle& style, int pixelHeight)
-      : Bmp(bmp), Font(font), Style(style), PixelHeight(pixelHeight) {}
+  // Draws into bmp; without one, only lays the text out in a box of that size.
+  TShapedPainter(TBitmap* bmp, int width, int height, TSizedFont& font, const TTextStyle& style,
+                 int pixelHeight)
+      : Bmp(bmp), Width(width), Height(height), Font(font), Style(style), PixelHeight(pixelHeight) {}
 
   void Paint(const std::u32string& caption);
   // One line, unwrapped: its characters' indexes in the order they are drawn.
   std::vector<size_t> VisualOrder(const std::u32string& line);
   std::vector<TLaidGlyph> Glyphs(const std::u32string& line);
+  // After Paint: how far the text passed the box.
+  TCaptionFit Overflow() const {
+    return {std::max(0, InkBottom - Height),
+            static_cast<int>(std::max<int64_t>(0, ((WidestLine64 + 32) >> 6) - Width))};
+  }
 
 private:
   struct TRun {
@@ -476,47 +597,94 @@ private:
   };
 
   void Begin(const std::u32string& paragraph);
+  TSizedFont* ClusterFont(size_t start, size_t end);
   void PaintParagraph(const std::u32string& paragraph);
   std::vector<TRun> Runs(size_t start, size_t length, const std::vector<uint8_t>& levels) const;
   std::vector<TRun> VisualRuns(size_t start, size_t length);
-  int Measure(size_t start, size_t length);
+  int64_t Width64(size_t start, size_t end) const;
   void DrawLine(size_t start, size_t length);
-  bool BelowBitmap() const { return LineTop >= Bmp.Height; }
+  // Drawing stops below the box; a layout that is only measured goes on.
+  bool Done() const { return Bmp && LineTop >= Height; }
 
-  TBitmap& Bmp;
+  TBitmap* Bmp;
+  int Width, Height;
   TSizedFont& Font;
   const TTextStyle& Style;
   int PixelHeight;
   int LineTop = 0;
-  // The paragraph being laid out, and per character its level, script and font.
+  int InkBottom = 0;
+  int64_t WidestLine64 = 0;
+  // The paragraph being laid out, and per character its level, script,
+  // font, advance (26.6 pixels, on the first character of its glyphs) and
+  // whether a line may start there.
   const std::u32string* Text = nullptr;
   std::vector<uint8_t> Levels;
   bool RightToLeft = false;
   std::vector<uint32_t> Scripts;
   std::vector<TSizedFont*> CharFonts;
+  std::vector<int64_t> Advances64;
+  std::vector<uint8_t> Breaks;
 };
+
+// The font of a cluster: the face where it has every character that
+// draws, else the first font the system offers for one of them that has
+// them all, so that a mark stays with its letter; failing that, the font
+// of the letter.
+TSizedFont* TShapedPainter::ClusterFont(size_t start, size_t end) {
+  const std::u32string& text = *Text;
+  auto hasAll = [&](TSizedFont* font) {
+    for (size_t i = start; i < end; ++i)
+      if (!DrawsNoInk(text[i]) && !font->HasChar(text[i])) return false;
+    return true;
+  };
+  if (hasAll(&Font)) return &Font;
+  TSizedFont* letterFont = nullptr;
+  for (size_t i = start; i < end; ++i) {
+    if (DrawsNoInk(text[i]) || Font.HasChar(text[i])) continue;
+    TSizedFont* other = Fonts().FindForChar(Style.FaceName, Style.Bold, PixelHeight, text[i]);
+    if (other && hasAll(other)) return other;
+    if (i == start) letterFont = other;
+  }
+  if (Font.HasChar(text[start])) return &Font;
+  return letterFont ? letterFont : &Font;
+}
 
 void TShapedPainter::Begin(const std::u32string& paragraph) {
   Text = &paragraph;
+  const size_t n = paragraph.size();
   Levels = ParagraphLevels(paragraph, RightToLeft);
   // Characters of no script of their own go with the script around them.
-  Scripts.assign(paragraph.size(), 0);
+  Scripts.assign(n, 0);
   uint32_t last = 0;
-  for (size_t i = 0; i < paragraph.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     if (const uint32_t script = ScriptOf(paragraph[i])) last = script;
     Scripts[i] = last;
   }
-  for (size_t i = paragraph.size(); i-- > 0;) {
+  for (size_t i = n; i-- > 0;) {
     if (Scripts[i] != 0) break;
-    Scripts[i] = i + 1 < paragraph.size() ? Scripts[i + 1] : 0;
+    Scripts[i] = i + 1 < n ? Scripts[i + 1] : 0;
   }
-  CharFonts.assign(paragraph.size(), &Font);
-  for (size_t i = 0; i < paragraph.size(); ++i) {
-    const char32_t c = paragraph[i];
-    if (c <= ' ' || Font.HasChar(c)) continue;
-    if (TSizedFont* other = Fonts().FindForChar(Style.FaceName, Style.Bold, PixelHeight, c))
-      CharFonts[i] = other;
+  CharFonts.assign(n, &Font);
+  const std::vector<uint8_t> clusters = ClusterStarts(paragraph);
+  for (size_t start = 0; start < n;) {
+    size_t end = start + 1;
+    while (!clusters[end]) ++end;
+    TSizedFont* font = ClusterFont(start, end);
+    std::fill(CharFonts.begin() + static_cast<std::ptrdiff_t>(start),
+              CharFonts.begin() + static_cast<std::ptrdiff_t>(end), font);
+    start = end;
   }
+  // The paragraph is shaped once; a line's width is the sum of its
+  // characters' advances.
+  Advances64.assign(n, 0);
+  for (const TRun& run : Runs(0, n, Levels)) {
+    TShaperFace& shaper = run.Font->Open().ShaperFace();
+    for (const TShapedGlyph& g : shaper.Shape(paragraph, run.Start, run.Length, run.Level % 2 == 1)) {
+      const size_t at = std::min<size_t>(run.Start + g.Cluster, n - 1);
+      Advances64[at] += run.Font->Advance64(g.Advance);
+    }
+  }
+  Breaks = LineBreaks(paragraph);
 }
 
 std::vector<TShapedPainter::TRun> TShapedPainter::Runs(size_t start, size_t length,
@@ -563,82 +731,105 @@ std::vector<TShapedPainter::TRun> TShapedPainter::VisualRuns(size_t start, size_
   return runs;
 }
 
-// As in the byte layout, past the right edge only "too wide" matters.
-int TShapedPainter::Measure(size_t start, size_t length) {
-  int64_t width64 = 0;
-  const auto first = Levels.begin() + static_cast<std::ptrdiff_t>(start);
-  const std::vector<uint8_t> levels(first, first + static_cast<std::ptrdiff_t>(length));
-  for (const TRun& run : Runs(start, length, levels)) {
-    if (width64 > (int64_t{Bmp.Width} << 6)) break;
-    TShaperFace& shaper = run.Font->Open().ShaperFace();
-    for (const TShapedGlyph& g : shaper.Shape(*Text, run.Start, run.Length, run.Level % 2 == 1))
-      width64 += run.Font->Advance64(g.Advance);
-  }
-  return static_cast<int>(std::min<int64_t>((width64 + 32) >> 6, int64_t{Bmp.Width} + 1));
+int64_t TShapedPainter::Width64(size_t start, size_t end) const {
+  int64_t width = 0;
+  for (size_t i = start; i < end; ++i) width += Advances64[i];
+  return width;
 }
 
+// A line is shaped on its own, in visual order, and placed once its height
+// is known: its ascent and descent are the largest of every font on it and
+// of every glyph's ink, so marks from any font are drawn whole.
 void TShapedPainter::DrawLine(size_t start, size_t length) {
-  const int baseline = LineTop + Font.Ascent;
+  struct TPlaced {
+    const TGlyph* Glyph;
+    int X;  // from the line's left end to the pen, with the glyph's offset
+    int Y;  // the glyph's offset below the baseline
+  };
+  std::vector<TPlaced> placed;
+  int ascent = Font.Ascent, descent = Font.LineHeight - Font.Ascent;
   int64_t pen64 = 0;
   for (const TRun& run : VisualRuns(start, length)) {
     TSizedFont& font = *run.Font;
+    ascent = std::max(ascent, font.Ascent);
+    descent = std::max(descent, font.LineHeight - font.Ascent);
     for (const TShapedGlyph& g :
          font.Open().ShaperFace().Shape(*Text, run.Start, run.Length, run.Level % 2 == 1)) {
-      if ((pen64 >> 6) >= Bmp.Width) return;
       const TGlyph& glyph = font.GlyphAt(g.Glyph);
       const int x = static_cast<int>((pen64 + font.Offset64(g.XOffset) + 32) >> 6);
-      const int y = baseline - static_cast<int>((font.Offset64(g.YOffset) + 32) >> 6);
-      BlitGlyph(Bmp, Style.Color, glyph, x + glyph.Left, y - glyph.Top);
+      const int y = -static_cast<int>((font.Offset64(g.YOffset) + 32) >> 6);
       pen64 += font.Advance64(g.Advance);
+      if (glyph.Rows == 0) continue;
+      placed.push_back({&glyph, x, y});
+      ascent = std::max(ascent, glyph.Top - y);
+      descent = std::max(descent, glyph.Rows - glyph.Top + y);
     }
   }
+  const int lineWidth = static_cast<int>(std::min<int64_t>((pen64 + 32) >> 6, INT32_MAX / 2));
+  WidestLine64 = std::max(WidestLine64, pen64);
+  const int left = RightToLeft ? Width - lineWidth : 0;
+  const int baseline = LineTop + ascent;
+  for (const TPlaced& p : placed) {
+    InkBottom = std::max(InkBottom, baseline + p.Y - p.Glyph->Top + p.Glyph->Rows);
+    const int x = left + p.X + p.Glyph->Left;
+    if (Bmp && x < Width && x + p.Glyph->Width > 0)
+      BlitGlyph(*Bmp, Style.Color, *p.Glyph, x, baseline + p.Y - p.Glyph->Top);
+  }
+  LineTop += std::max(1, ascent + descent);
 }
 
 void TShapedPainter::Paint(const std::u32string& caption) {
   size_t start = 0;
-  while (!BelowBitmap()) {
+  while (!Done()) {
     size_t end = start;
     while (end < caption.size() && caption[end] != '\r' && caption[end] != '\n') ++end;
     PaintParagraph(caption.substr(start, end - start));
     if (end == caption.size()) return;
-    LineTop += Font.LineHeight;
     const bool pair = caption[end] == '\r' && end + 1 < caption.size() && caption[end + 1] == '\n';
     start = end + (pair ? 2 : 1);
   }
 }
 
-// The word wrap of the byte layout, on shaped widths: spaces before a word
-// travel with it and are dropped at a wrap. A line is drawn whole once its
-// last word is known, since its words may run right to left.
+// Lines break only where the line-breaking rules allow, at the last such
+// place whose text still fits; blanks before a break stay on the line they
+// end and are not drawn. A stretch with no break that is wider than the box
+// stays whole and is cut by the box's edge.
 void TShapedPainter::PaintParagraph(const std::u32string& text) {
   Begin(text);
-  auto spaceAt = [&](size_t i) { return text[i] == ' '; };
+  const size_t n = text.size();
+  // Widths in whole pixels, a piece's text and its blanks each rounded, as
+  // lines of words between spaces have always been measured.
+  auto pixels = [&](size_t start, size_t end) { return (Width64(start, end) + 32) >> 6; };
   size_t lineStart = 0, lineEnd = 0;
-  int x = 0;
-  bool lineHasWord = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t wordStart = at;
-    while (wordStart < text.size() && spaceAt(wordStart)) ++wordStart;
-    if (wordStart == text.size()) break;  // trailing spaces leave no ink
-    size_t wordEnd = wordStart;
-    while (wordEnd < text.size() && !spaceAt(wordEnd)) ++wordEnd;
-    const int gap = Measure(at, wordStart - at);
-    const int word = Measure(wordStart, wordEnd - wordStart);
-    if (lineHasWord && x + gap + word > Bmp.Width) {
-      DrawLine(lineStart, lineEnd - lineStart);
-      LineTop += Font.LineHeight;
-      if (BelowBitmap()) return;
-      lineStart = wordStart;
-      x = word;
-    } else {
-      x += gap + word;
+  int64_t x = 0;
+  bool lineHasText = false;
+  for (size_t piece = 0; piece < n;) {
+    size_t next = piece + 1;
+    while (!Breaks[next]) ++next;
+    size_t textEnd = next;
+    while (textEnd > piece && Hangs(text[textEnd - 1])) --textEnd;
+    if (textEnd == piece) {  // blanks that open the paragraph
+      x += pixels(piece, next);
+      piece = next;
+      continue;
     }
-    lineEnd = wordEnd;
-    lineHasWord = true;
-    at = wordEnd;
+    const int64_t textWidth = pixels(piece, textEnd);
+    if (lineHasText && x + textWidth > Width) {
+      DrawLine(lineStart, lineEnd - lineStart);
+      if (Done()) return;
+      lineStart = piece;
+      x = 0;
+    }
+    x += textWidth + pixels(textEnd, next);
+    lineEnd = textEnd;
+    lineHasText = true;
+    piece = next;
   }
-  if (lineHasWord) DrawLine(lineStart, lineEnd - lineStart);
+  if (lineHasText) {
+    DrawLine(lineStart, lineEnd - lineStart);
+  } else {
+    LineTop += Font.LineHeight;  // an empty line, or one of blanks only
+  }
 }
 
 std::vector<size_t> TShapedPainter::VisualOrder(const std::u32string& line) {
@@ -665,6 +856,13 @@ std::vector<TLaidGlyph> TShapedPainter::Glyphs(const std::u32string& line) {
   return out;
 }
 
+// Text beyond the code page as it is laid out: clusters composed.
+std::optional<std::u32string> ShapedText(const std::string& caption) {
+  std::optional<std::u32string> text = Utf8ToCodePoints(caption);
+  if (text) *text = ComposeClusters(*text);
+  return text;
+}
+
 }  // namespace
 
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption) {
@@ -677,41 +875,36 @@ void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& capti
     TCaptionPainter(bmp, *font, style.Color).Paint(*bytes);
     return;
   }
-  const std::optional<std::u32string> text = Utf8ToCodePoints(caption);
-  if (text) TShapedPainter(bmp, *font, style, EmHeight(style.PixelHeight)).Paint(*text);
+  if (const std::optional<std::u32string> text = ShapedText(caption))
+    TShapedPainter(&bmp, bmp.Width, bmp.Height, *font, style, EmHeight(style.PixelHeight)).Paint(*text);
+}
+
+TCaptionFit CaptionFit(const TTextStyle& style, const std::string& caption, int width, int height) {
+  if (width <= 0 || height <= 0 || caption.empty() || Utf8ToWindows1252(caption)) return {};
+  TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
+  const std::optional<std::u32string> text = ShapedText(caption);
+  if (!font || !text) return {};
+  TShapedPainter painter(nullptr, width, height, *font, style, EmHeight(style.PixelHeight));
+  painter.Paint(*text);
+  return painter.Overflow();
 }
 
 std::vector<size_t> CaptionVisualOrder(const TTextStyle& style, const std::string& line) {
   TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
-  const std::optional<std::u32string> text = Utf8ToCodePoints(line);
+  const std::optional<std::u32string> text = ShapedText(line);
   if (!font || !text) return {};
-  TBitmap none(1, 1, 0u);
-  return TShapedPainter(none, *font, style, EmHeight(style.PixelHeight)).VisualOrder(*text);
+  return TShapedPainter(nullptr, 1, 1, *font, style, EmHeight(style.PixelHeight)).VisualOrder(*text);
 }
 
 std::vector<TLaidGlyph> ShapeCaptionLine(const TTextStyle& style, const std::string& line) {
   TSizedFont* font = Fonts().Find(style.FaceName, style.Bold, EmHeight(style.PixelHeight));
-  const std::optional<std::u32string> text = Utf8ToCodePoints(line);
+  const std::optional<std::u32string> text = ShapedText(line);
   if (!font || !text) return {};
-  TBitmap none(1, 1, 0u);
-  return TShapedPainter(none, *font, style, EmHeight(style.PixelHeight)).Glyphs(*text);
+  return TShapedPainter(nullptr, 1, 1, *font, style, EmHeight(style.PixelHeight)).Glyphs(*text);
 }
-
-namespace {
-
-// Characters that steer shaping and direction and draw nothing: zero-width
-// spaces and joiners, direction marks and embeddings, variation selectors,
-// the byte-order mark.
-bool DrawsNoInk(char32_t c) {
-  return c <= ' ' || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
-         (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
-}
-
-}  // namespace
 
 std::u32string CharactersNoFontHas(const std::string& faceName, const std::string& text) {
-  const std::optional<std::u32string> chars = Utf8ToCodePoints(text);
+  const std::optional<std::u32string> chars = ShapedText(text);
   if (!chars) return {};
   std::u32string missing;
   TSizedFont* font = nullptr;
@@ -726,6 +919,28 @@ std::u32string CharactersNoFontHas(const std::string& faceName, const std::strin
     missing += c;
   }
   return missing;
+}
+
+std::vector<TMissingScript> ScriptsNoFontHas(const std::string& faceName, const std::string& text) {
+  const std::u32string missing = CharactersNoFontHas(faceName, text);
+  std::vector<TMissingScript> scripts;
+  if (missing.empty()) return scripts;
+  // Each character's script, marks and punctuation taking the one before them.
+  const std::u32string chars = ShapedText(text).value_or(U"");
+  std::string last;
+  for (const char32_t c : chars) {
+    std::string code = ScriptCodeOf(c);
+    if (code.empty()) code = last.empty() ? "Zyyy" : last;
+    if (code != "Zzzz") last = code;
+    if (missing.find(c) == std::u32string::npos) continue;
+    const std::string name = ScriptName(code);
+    auto group = std::find_if(scripts.begin(), scripts.end(),
+                              [&](const TMissingScript& s) { return s.Script == name; });
+    if (group == scripts.end())
+      group = scripts.insert(scripts.end(), {name, FontPackageForScript(code), U""});
+    if (group->Characters.find(c) == std::u32string::npos) group->Characters += c;
+  }
+  return scripts;
 }
 
 void ReleaseFonts() { FontCacheSlot().reset(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/bitmap.h"
+#include "seams/caption_facts.h"
 
 struct TTextStyle {
   std::string FaceName;   // as written in the data (UTF-8), e.g. "Arial"
@@ -23,8 +24,12 @@ struct TTextStyle {
 // than the line stays whole and is cut by the bitmap's edge. Glyphs are
 // blended over the pixels already there. Glyph images, cached until
 // ReleaseFonts, are charged to the memory budget (EMemoryBudget past it).
-// Text beyond Windows-1252 is shaped, put in bidirectional order and takes
-// the characters its font lacks from the fonts the system offers for them.
+// Text beyond Windows-1252 is composed, shaped, put in bidirectional order
+// and takes the characters its font lacks from the fonts the system offers
+// for them, a letter and its marks from one font; it wraps where Unicode's
+// line-breaking rules allow (also between ideographs and Thai words), a
+// right-to-left paragraph starts at the right edge, each line is as tall as
+// its fonts and marks need, and colour emoji are drawn at the text's size.
 void DrawCaption(TBitmap& bmp, const TTextStyle& style, const std::string& caption);
 
 // One glyph of a shaped line, with the run it belongs to (in characters of
@@ -60,6 +65,16 @@ std::string FaceStandIn(const std::string& faceName);
 // order they first come. Controls, blanks and the marks that steer layout
 // without ink are left out; text that is not UTF-8 gives none.
 std::u32string CharactersNoFontHas(const std::string& faceName, const std::string& text);
+
+// The characters no font has, by script, for a caption in the face; see
+// CharactersNoFontHas. Marks and punctuation count with the script of the
+// letter before them.
+std::vector<TMissingScript> ScriptsNoFontHas(const std::string& faceName, const std::string& text);
+
+// How far a caption's text passes its box of width x height when drawn as
+// DrawCaption draws it. Only text beyond Windows-1252 is measured:
+// code-page captions give 0.
+TCaptionFit CaptionFit(const TTextStyle& style, const std::string& caption, int width, int height);
 
 // Closes every font and drops the cached glyphs. Captions are drawn while a
 // menu set loads; nothing needs the fonts after that. A later DrawCaption

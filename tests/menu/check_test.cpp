@@ -111,7 +111,7 @@ std::string Texts(const std::vector<T>& records) {
 // The same, as a UTF-8 file with its byte-order mark.
 std::string Utf8Texts(const std::vector<T>& records) { return "\xEF\xBB\xBF" + Texts(records); }
 
-const std::string kBoxed = ": captions show the font's missing-character box in its place";
+const std::string kBoxed = ": captions show the font's missing-character box in their place";
 
 constexpr TSeverity E = TSeverity::Error;
 constexpr TSeverity Wn = TSeverity::Warning;
@@ -557,17 +557,32 @@ std::vector<TCheckCase> Cases() {
       {"a character no installed font has, at its caption's line",
        {{"menus.dat", Script({{}})},
         {"data/MainMenu.mn", Utf8Texts({{.Caption = "ok"}, {.Caption = "a\xEE\x80\x80" "b"}})}},
-       {{"data/MainMenu.mn", 22, Wn, "no installed font has the character U+E000 '\xEE\x80\x80'" + kBoxed}}},
-      {"characters no font has, repeated, are told once per file",
+       {{"data/MainMenu.mn", 22, Wn,
+         "no installed font has private-use or unassigned characters ('\xEE\x80\x80' U+E000)" + kBoxed}}},
+      // One warning per script and file, at the first caption that needs
+      // it, with its first three characters.
+      {"a script no font has is told once per file",
        {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Second"}}}, {.Name = "Second"}})},
         {"data/MainMenu.mn",
-         Utf8Texts({{.Caption = "\xEE\x80\x81 \xEE\x80\x80 \xEE\x80\x81"},
+         Utf8Texts({{.Caption = "\xEE\x80\x81 \xEE\x80\x80 \xEE\x80\x81 \xEE\x80\x82\xEE\x80\x83"},
                     {.Kind = "button", .Caption = "\xEE\x80\x80|\xEF\xA3\xBF", .Command = "Second"}})},
         {"data/Second.mn", Utf8Texts({{.Caption = "\xEE\x80\x81"}})}},
-       {{"data/MainMenu.mn", 10, Wn, "no installed font has the character U+E001 '\xEE\x80\x81'" + kBoxed},
-        {"data/MainMenu.mn", 10, Wn, "no installed font has the character U+E000 '\xEE\x80\x80'" + kBoxed},
-        {"data/MainMenu.mn", 22, Wn, "no installed font has the character U+F8FF '\xEF\xA3\xBF'" + kBoxed},
-        {"data/Second.mn", 10, Wn, "no installed font has the character U+E001 '\xEE\x80\x81'" + kBoxed}}},
+       {{"data/MainMenu.mn", 10, Wn,
+         "no installed font has private-use or unassigned characters ('\xEE\x80\x81' U+E001, "
+         "'\xEE\x80\x80' U+E000, '\xEE\x80\x82' U+E002 and 1 more)" + kBoxed},
+        {"data/Second.mn", 10, Wn,
+         "no installed font has private-use or unassigned characters ('\xEE\x80\x81' U+E001)" + kBoxed}}},
+      // Text that passes its box, in either weight of a button.
+      {"a caption that does not fit its box",
+       {{"menus.dat", Script({{}})},
+        {"data/MainMenu.mn",
+         Utf8Texts({{.Kind = "button", .Caption = "[too tall]"}, {.Caption = "[too wide]"}})}},
+       {{"data/MainMenu.mn", 10, Wn,
+         "the caption does not fit its box: its text reaches 5 pixels below the bottom edge, "
+         "where it is cut off"},
+        {"data/MainMenu.mn", 23, Wn,
+         "the caption does not fit its box: a line with no place to wrap is 10 pixels wider than "
+         "the box, where it is cut off"}}},
       {"programs and documents that are no file of the set",
        {{"menus.dat", Script({{.Widgets = {{.Kind = "button", .Command = "Exec:setup.exe"},
                                            {.Kind = "button", .Command = "ExecAndClose:TOOLS\\Run.sh"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/fixtures.h"
@@ -38,20 +39,35 @@ TEST(SdlMediaProbeTest, FacesAreFoundByFamilyOrMetricCompatibleAlias) {
   EXPECT_NE(probe.FaceStandIn("Menushell No Such Face"), "");
 }
 
+// What the probe finds missing, as "script: characters" per script.
+std::string Missing(TSdlMediaProbe& probe, const std::string& face, const std::string& text) {
+  std::string out;
+  for (const TMissingScript& script : probe.ScriptsNoFontHas(face, text)) {
+    out += (out.empty() ? "" : "; ") + script.Script + ":";
+    for (const char32_t c : script.Characters) {
+      char code[16];
+      std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
+      out += code;
+    }
+  }
+  return out;
+}
+
 // An unassigned code point (U+0378) and one of the last plane's private use
 // (U+10FFFD) are in no font; Greek is in the face itself, Chinese comes
 // from the fallback, and blanks and line breaks need no glyph.
 TEST(SdlMediaProbeTest, CharactersNoInstalledFontHas) {
   TSdlMediaProbe probe;
   const std::string greek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";
-  EXPECT_EQ(probe.CharactersNoFontHas("Arial", "Options \t\r\n" + greek), U"");
+  EXPECT_EQ(Missing(probe, "Arial", "Options \t\r\n" + greek), "");
 #ifndef _WIN32
   // Windows has no fallback yet that reaches Chinese from a Latin face.
-  EXPECT_EQ(probe.CharactersNoFontHas("Arial", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC"), U"");
+  EXPECT_EQ(Missing(probe, "Arial", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC"), "");
 #endif
-  EXPECT_EQ(probe.CharactersNoFontHas("Arial", "a\xCD\xB8" "b \xF4\x8F\xBF\xBD \xCD\xB8"),
-            U"\u0378\U0010FFFD");
-  EXPECT_EQ(probe.CharactersNoFontHas("Menushell No Such Face", "x\xCD\xB8"), U"\u0378");
+  EXPECT_EQ(Missing(probe, "Arial", "a\xCD\xB8" "b \xF4\x8F\xBF\xBD \xCD\xB8"),
+            "private-use or unassigned characters: U+0378 U+10FFFD");
+  EXPECT_EQ(Missing(probe, "Menushell No Such Face", "x\xCD\xB8"),
+            "private-use or unassigned characters: U+0378");
 }
 
 }  // namespace

@@ -258,14 +258,23 @@ public:
     ++facesAsked;
     return faceName == "NoSuchFace" ? "DejaVu Sans" : "";
   }
-  std::u32string CharactersNoFontHas(const std::string&, const std::string& text) override {
+  // Private-use characters stand for the ones no font has; a caption that
+  // holds "[too tall]" passes its box's bottom, "[too wide]" its width.
+  std::vector<TMissingScript> ScriptsNoFontHas(const std::string&, const std::string& text) override {
     ++captionsAsked;
     std::u32string missing;
     const std::optional<std::u32string> chars = Utf8ToCodePoints(text);
     for (const char32_t c : chars.value_or(U"")) {
       if (c >= 0xE000 && c <= 0xF8FF && missing.find(c) == std::u32string::npos) missing += c;
     }
-    return missing;
+    if (missing.empty()) return {};
+    return {{"private-use or unassigned characters", "", missing}};
+  }
+  TCaptionFit CaptionFit(const TCaptionBox& box, const std::string& caption) override {
+    TCaptionFit fit;
+    if (caption.find("[too tall]") != std::string::npos) fit.Below = box.Bold ? 5 : 4;
+    if (caption.find("[too wide]") != std::string::npos) fit.Wider = box.Width / 2;
+    return fit;
   }
 };
 
