@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -350,6 +351,176 @@ TEST(CaptionShaping, TheFaceFontLinkComesFirst) {
 }
 #endif
 
+// Where a caption's ink lies in its box: every pixel that is not paper.
+struct TInk {
+  int Top = -1, Bottom = -1, Left = -1, Right = -1;  // -1: no ink at all
+  bool Colour = false;  // some pixel is neither paper, ink nor a grey between
+};
+
+TInk InkOf(const TBitmap& bmp) {
+  TInk ink;
+  for (int y = 0; y < bmp.Height; ++y) {
+    for (int x = 0; x < bmp.Width; ++x) {
+      const uint32_t p = bmp.At(x, y) & 0xFFFFFF;
+      if (p == kPaper) continue;
+      if (ink.Top < 0) ink.Top = y;
+      ink.Bottom = y;
+      ink.Left = ink.Left < 0 ? x : std::min(ink.Left, x);
+      ink.Right = std::max(ink.Right, x);
+      const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF),
+                b = static_cast<int>(p & 0xFF);
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ink.Colour = true;
+    }
+  }
+  return ink;
+}
+
+TBitmap Drawn(const char* face, int pixels, const std::string& caption, int width, int height) {
+  TBitmap bmp(width, height, kPaper);
+  DrawCaption(bmp, TTextStyle{face, pixels, false, kInk}, caption);
+  return bmp;
+}
+
+// Whether the system's fallback for a character is the font file a case
+// was written against (its name, without the folder).
+bool FallbackIs(const char* face, char32_t c, const std::string& file) {
+  const std::optional<TFaceFile> found = MatchFaceForChar(face, false, c);
+  return found && found->Path.size() >= file.size() &&
+         found->Path.compare(found->Path.size() - file.size(), file.size(), file) == 0;
+}
+
+// Chinese, Japanese and Thai have no spaces between words: lines break
+// between ideographs and kana (never before closing punctuation) and
+// between Thai words, so the whole caption is on the screen.
+TEST(CaptionShaping, TextWithoutSpacesWrapsWithinItsBox) {
+  const struct {
+    const char* Name;
+    char32_t Needs;  // a character the fallback must have
+    int Pixels, Width, Height;
+    std::string Caption;
+  } cases[] = {
+      {"Japanese", 0x3053, 24, 432, 90,
+       "このゲームは最大４人まで遊べます。コインを入れてスタートボタンを押してください。"},
+      {"Chinese", 0x6B22, 24, 300, 90, "欢迎来到我们的游戏中心，请投币后按开始键开始游戏。"},
+      {"Thai", 0x0E0B, 32, 300, 120, "ซื้อตั๋วที่นี่ กรุณาใส่เหรียญแล้วกดปุ่มเริ่ม"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!AnyFontHas(c.Needs)) continue;
+    const TTextStyle style{"Arial", c.Pixels, false, kInk};
+    const TCaptionFit fit = CaptionFit(style, c.Caption, c.Width, c.Height);
+    EXPECT_EQ(fit.Wider, 0);
+    EXPECT_EQ(fit.Below, 0);
+    const TInk ink = InkOf(Drawn("Arial", c.Pixels, c.Caption, c.Width, c.Height));
+    EXPECT_GT(ink.Bottom, c.Pixels * 3 / 2) << "one line only";
+    EXPECT_GT(ink.Right, c.Width * 3 / 4) << "lines end long before the edge";
+  }
+}
+
+// A line is as tall as every font on it needs: marks that fallback fonts
+// put above and below their letters stay inside the box, and a caption
+// whose ink still passes it is told by how much.
+TEST(CaptionShaping, MarksFromAnyFontAreDrawnWhole) {
+  const struct {
+    const char* Name;
+    const char* Face;
+    int Pixels, Width, Height;
+    std::string Caption;
+  } cases[] = {
+      {"Thai tone marks", "Arial", 32, 300, 60, "ซื้อตั๋วที่นี่"},
+      {"Arabic shadda and tanween", "Arial", 24, 200, 40, "مُحَمَّدٌ كِتَابًا"},
+      {"Devanagari vowel signs below", "Arial", 17, 100, 30, "कृपया दू"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!AnyFontHas(Utf8ToCodePoints(c.Caption)->front())) continue;
+    const TTextStyle style{c.Face, c.Pixels, false, kInk};
+    EXPECT_EQ(CaptionFit(style, c.Caption, c.Width, c.Height).Below, 0);
+    const TInk ink = InkOf(Drawn(c.Face, c.Pixels, c.Caption, c.Width, c.Height));
+    EXPECT_GT(ink.Top, 0) << "marks cut at the top edge";
+    EXPECT_LT(ink.Bottom, c.Height - 1) << "marks cut at the bottom edge";
+  }
+  // Too small a box: the check's measure says how far the ink reaches past it.
+  if (AnyFontHas(0x0915)) {
+    const int below = CaptionFit({"Arial", 17, false, kInk}, "कृपया दू", 100, 20).Below;
+    const TInk ink = InkOf(Drawn("Arial", 17, "कृपया दू", 100, 40));
+    EXPECT_EQ(below, ink.Bottom + 1 - 20);
+  }
+  // Text the code page holds is never measured: it keeps its old drawing.
+  EXPECT_EQ(CaptionFit({"Arial", 40, false, kInk}, "Start the game now", 30, 10).Below, 0);
+}
+
+// The paragraph's direction comes from its first strong character: an
+// Arabic or Hebrew paragraph starts at the right edge, one that starts
+// with a Latin word at the left, whatever follows.
+TEST(CaptionShaping, RightToLeftParagraphsStartAtTheRight) {
+  const struct {
+    const char* Name;
+    std::string Caption;
+    bool RightToLeft;
+  } cases[] = {
+      {"Arabic", "مرحبا بالعالم", true},
+      {"Hebrew with digits", "שלום 123 עולם", true},
+      {"digits first, then Hebrew", "123 שלום", true},
+      {"Latin first", "Menu שלום", false},
+      {"Greek", "Ελληνικά", false},
+  };
+  if (FontFileOf("DejaVu Sans").empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TInk ink = InkOf(Drawn("DejaVu Sans", 24, c.Caption, 400, 40));
+    ASSERT_GE(ink.Left, 0);
+    if (c.RightToLeft) {
+      EXPECT_GE(ink.Right, 400 - 4);
+      EXPECT_GT(ink.Left, 100);
+    } else {
+      EXPECT_LE(ink.Left, 4);
+      EXPECT_LT(ink.Right, 300);
+    }
+  }
+}
+
+// Emoji that only a colour font has come in colour, scaled to the text:
+// no taller than the line, and inside a box two lines high.
+TEST(CaptionShaping, ColourEmojiAreDrawnAtTheTextsSize) {
+  if (!AnyFontHas(0x1F47E)) GTEST_SKIP() << "no installed font has emoji";
+  const std::string caption = "A\xF0\x9F\x91\xBE" "B \xF0\x9F\xA5\xB3 C\xF0\x9F\xA6\x84" "D";
+  const TInk ink = InkOf(Drawn("Arial", 19, caption, 200, 40));
+  EXPECT_TRUE(ink.Colour);
+  EXPECT_LE(ink.Bottom - ink.Top + 1, 19 * 3 / 2);
+  EXPECT_EQ(CaptionFit({"Arial", 19, false, kInk}, caption, 200, 40).Below, 0);
+  EXPECT_LT(ink.Right, 150) << "emoji wider than the text's size";
+}
+
+// A letter written with a separate mark draws as the composed letter does,
+// its accent in place; where the face lacks a mark, the letter and its
+// mark come from one font that has both.
+TEST(CaptionShaping, ALetterAndItsMarksDrawAsOne) {
+  const std::pair<std::string, std::string> same[] = {
+      {"Zu\xCC\x88rich \xCE\xB1", "Z\xC3\xBCrich \xCE\xB1"},
+      {"N\xCC\x83 \xCE\xB1", "\xC3\x91 \xCE\xB1"},
+      {"Vie\xCC\xA3\xCC\x82t \xCE\xB1", "Vi\xE1\xBB\x87t \xCE\xB1"},
+  };
+  for (const auto& [written, composed] : same) {
+    SCOPED_TRACE(written);
+    const TBitmap a = Drawn("Arial", 24, written, 200, 40);
+    const TBitmap b = Drawn("Arial", 24, composed, 200, 40);
+    EXPECT_EQ(a.Pixels, b.Pixels);
+  }
+  // Liberation Sans, Arial's stand-in, has no combining enclosing circle:
+  // the x it circles comes from the font that draws the circle.
+  if (!AnyFontHas(0x20DD)) GTEST_SKIP() << "no installed font has U+20DD";
+  const std::vector<TLaidGlyph> glyphs = ShapeCaptionLine(Style("Arial"), "ax\xE2\x83\x9D" "b");
+  std::vector<std::string> clusterFonts;
+  for (const TLaidGlyph& g : glyphs) {
+    const size_t at = g.RunStart + g.Cluster;
+    if (at == 1 || at == 2) clusterFonts.push_back(g.FontFile);
+  }
+  ASSERT_FALSE(clusterFonts.empty());
+  for (const std::string& font : clusterFonts) EXPECT_EQ(font, clusterFonts.front());
+  EXPECT_NE(clusterFonts.front(), glyphs.front().FontFile) << "the face has no such circle";
+}
+
 // Small pictures, looked at once when they were made, that catch drawing
 // faults the glyph lists cannot: a run drawn at the wrong place, a mark
 // lost, a wrapped line in the wrong order. MENUSHELL_WRITE_REFERENCES=1
@@ -360,6 +531,9 @@ struct TPictureCase {
   std::string Caption;
   int Width, Height;
   bool Bold;
+  // A character the fallback draws, and the font file it was drawn from.
+  char32_t Fallback = 0;
+  const char* FallbackFile = "";
 };
 
 TEST(CaptionShaping, DrawsLikeItsReferences) {
@@ -377,12 +551,21 @@ TEST(CaptionShaping, DrawsLikeItsReferences) {
       {"devanagari.png", "Lohit Devanagari",
        "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBF\xE0\xA4\xAF", 120, 40, false},
       {"cjk_fallback.png", "DejaVu Sans", "Tokyo \xE6\x9D\xB1\xE4\xBA\xAC", 130, 34, false},
+      // Wrapped between kana and ideographs, never before the full stop.
+      {"japanese_wrapped.png", "Arial",
+       "このゲームは最大４人まで遊べます。コインを入れてスタートボタンを押してください。", 300, 130,
+       false, 0x3053, "wqy-microhei.ttc"},
+      // Every tone mark whole above its consonant, in a box just tall enough.
+      {"thai_marks.png", "Arial", "ซื้อตั๋วที่นี่", 220, 48, false, 0x0E0B, "Loma.ttf"},
+      {"emoji.png", "Arial", "A\xF0\x9F\x91\xBE" "B \xF0\x9F\xA5\xB3 C\xF0\x9F\xA6\x84" "D", 200, 34,
+       false, 0x1F47E, "NotoColorEmoji.ttf"},
   };
   const bool write = std::getenv("MENUSHELL_WRITE_REFERENCES") != nullptr;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     if (FontFileOf(c.Face).empty()) continue;
     if (std::string(c.File) == "cjk_fallback.png" && !AnyFontHas(0x6771)) continue;
+    if (c.Fallback && !FallbackIs(c.Face, c.Fallback, c.FallbackFile)) continue;
     TBitmap bmp(c.Width, c.Height, kPaper);
     DrawCaption(bmp, TTextStyle{c.Face, 24, c.Bold, kInk}, c.Caption);
     const std::string path = std::string(MENUSHELL_TEST_DATA_DIR) + "/text/" + c.File;
