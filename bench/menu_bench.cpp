@@ -280,6 +280,54 @@ std::filesystem::path WriteCaptionSet(int64_t encoding) {
   return dir;
 }
 
+// The same 200 captions, each of about fifty characters, in UTF-8: Latin,
+// or in turn Arabic, Hebrew, Devanagari, Chinese and Thai, which the face
+// (Arial) mostly lacks, so their letters come from fallback fonts and every
+// line is composed, shaped and broken by the line-breaking rules.
+std::filesystem::path WriteScriptCaptionSet(bool scripts) {
+  namespace fs = std::filesystem;
+  const fs::path dir = BenchFolder(std::string("scripts") + (scripts ? "_five" : "_latin"));
+  fs::create_directories(dir / "data");
+  WriteBmp((dir / "bg.bmp").string(), TBitmap(640, 480, 0x202040));
+  const char* const lines[] = {
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83\xD9\x85 \xD9\x81\xD9\x8A "
+      "\xD8\xA7\xD9\x84\xD9\x85\xD8\xAA\xD8\xAD\xD9\x81 \xD9\x88\xD8\xA7\xD9\x84\xD8\xAD\xD8\xAF"
+      "\xD9\x8A\xD9\x82\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x83\xD8\xA8\xD9\x8A\xD8\xB1\xD8\xA9",
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D, \xD7\x91\xD7\xA8\xD7\x95"
+      "\xD7\x9B\xD7\x99\xD7\x9D \xD7\x94\xD7\x91\xD7\x90\xD7\x99\xD7\x9D \xD7\x9C\xD7\x9E\xD7\xA9"
+      "\xD7\x97\xD7\xA7 (12)",
+      "\xE0\xA4\x95\xE0\xA5\x83\xE0\xA4\xAA\xE0\xA4\xAF\xE0\xA4\xBE \xE0\xA4\x96\xE0\xA5\x87\xE0"
+      "\xA4\xB2 \xE0\xA4\xB6\xE0\xA5\x81\xE0\xA4\xB0\xE0\xA5\x82 \xE0\xA4\x95\xE0\xA4\xB0\xE0\xA5"
+      "\x87\xE0\xA4\x82 \xE0\xA4\xAA\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xB0\xE0\xA4\x82"
+      "\xE0\xA4\xAD",
+      "\xE6\xAC\xA2\xE8\xBF\x8E\xE6\x9D\xA5\xE5\x88\xB0\xE6\x88\x91\xE4\xBB\xAC\xE7\x9A\x84\xE6"
+      "\xB8\xB8\xE6\x88\x8F\xE4\xB8\xAD\xE5\xBF\x83\xEF\xBC\x8C\xE8\xAF\xB7\xE6\x8A\x95\xE5\xB8"
+      "\x81\xE5\x90\x8E\xE6\x8C\x89\xE5\xBC\x80\xE5\xA7\x8B\xE9\x94\xAE\xE3\x80\x82",
+      "\xE0\xB8\x8B\xE0\xB8\xB7\xE0\xB9\x89\xE0\xB8\xAD\xE0\xB8\x95\xE0\xB8\xB1\xE0\xB9\x8B\xE0"
+      "\xB8\xA7\xE0\xB8\x97\xE0\xB8\xB5\xE0\xB9\x88\xE0\xB8\x99\xE0\xB8\xB5\xE0\xB9\x88 \xE0\xB8"
+      "\x81\xE0\xB8\xA3\xE0\xB8\xB8\xE0\xB8\x93\xE0\xB8\xB2\xE0\xB9\x83\xE0\xB8\xAA\xE0\xB9\x88"
+      "\xE0\xB9\x80\xE0\xB8\xAB\xE0\xB8\xA3\xE0\xB8\xB5\xE0\xB8\xA2\xE0\xB8\x8D",
+  };
+  std::string script = "10\r\n";
+  for (int m = 0; m < 10; ++m) {
+    const std::string name = m == 0 ? "MainMenu" : "Menu" + std::to_string(m);
+    script += name + "\r\nbg.bmp\r\n\r\n\r\n\r\n0\r\n";
+    std::string mn = std::string(kUtf8Mark);
+    for (int t = 0; t < 20; ++t) {
+      const std::string caption =
+          scripts ? std::string(lines[(m * 20 + t) % 5]) + " " + std::to_string(m * 20 + t)
+                  : "Welcome to the museum and the great garden, hall " + std::to_string(m * 20 + t);
+      const std::string next = m == 9 ? "MainMenu" : "Menu" + std::to_string(m + 1);
+      mn += "button\r\n" + std::to_string(10 + (t % 2) * 320) + "\r\n" + std::to_string(10 + (t / 2) * 46) +
+            "\r\n300\r\n44\r\nTransparent\r\nArial\r\n12\r\nclWhite\r\n" + caption + "\r\n" +
+            (t == 0 ? next : "MainMenu") + "\r\n0\r\n\r\n";
+    }
+    WriteFileBytes(dir / "data" / (name + ".mn"), mn);
+  }
+  WriteFileBytes(dir / "menus.dat", script);
+  return dir;
+}
+
 void LoadFrom(benchmark::State& state, const std::filesystem::path& dir) {
   state.SetLabel(EncodingName(state.range(0)));
   TimeLoads(state, dir);
@@ -290,5 +338,11 @@ BENCHMARK(BM_LoadMenus_Demo)->ArgName("utf8")->Arg(kWindows1252)->Arg(kUtf8WithM
 
 void BM_LoadMenus_200Captions(benchmark::State& state) { LoadFrom(state, WriteCaptionSet(state.range(0))); }
 BENCHMARK(BM_LoadMenus_200Captions)->ArgName("utf8")->Arg(kWindows1252)->Arg(kUtf8WithMark)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMenus_200CaptionsInScripts(benchmark::State& state) {
+  state.SetLabel(state.range(0) ? "Arabic, Hebrew, Devanagari, Chinese, Thai" : "Latin");
+  TimeLoads(state, WriteScriptCaptionSet(state.range(0) != 0));
+}
+BENCHMARK(BM_LoadMenus_200CaptionsInScripts)->ArgName("scripts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

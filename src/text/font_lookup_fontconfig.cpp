@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "text/script_names.h"
@@ -134,26 +136,47 @@ std::string FaceStandIn(const std::string& faceName) {
   return reinterpret_cast<const char*>(family);
 }
 
-std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold,
-                                          uint32_t codePoint) {
-  if (!FcInit()) return std::nullopt;
+namespace {
+
+struct TFontSetFree {
+  void operator()(FcFontSet* fonts) const { FcFontSetDestroy(fonts); }
+};
+using TFontSetHandle = std::unique_ptr<FcFontSet, TFontSetFree>;
+
+// Every installed font in the order fontconfig prefers them for a face and
+// weight. Asking with the character as well only moves the fonts without
+// it behind the others and leaves the order of those with it as it is, so
+// the first font of this one order that has a character is fontconfig's
+// own answer for it; sorting once per face spares a sort of every font for
+// each character. Kept for the process, as the list of fonts is.
+const FcFontSet* SortedFonts(const std::string& faceName, bool bold) {
+  static std::mutex lock;
+  static std::map<std::pair<std::string, bool>, TFontSetHandle> sorted;
+  const std::lock_guard<std::mutex> hold(lock);
+  const auto key = std::make_pair(faceName, bold);
+  if (const auto known = sorted.find(key); known != sorted.end()) return known->second.get();
+  TFontSetHandle& fonts = sorted[key];
   TPatternHandle pattern(FcPatternCreate());
-  if (!pattern) return std::nullopt;
+  if (!pattern) return nullptr;
   if (!faceName.empty())
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcCharSet* wanted = FcCharSetCreate();
-  FcCharSetAddChar(wanted, codePoint);
-  FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
-  FcCharSetDestroy(wanted);
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  FcFontSet* fonts = FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result);
+  fonts.reset(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  return fonts.get();
+}
+
+}  // namespace
+
+std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold,
+                                          uint32_t codePoint) {
+  if (!FcInit()) return std::nullopt;
+  const FcFontSet* fonts = SortedFonts(faceName, bold);
   if (!fonts) return std::nullopt;
-  std::optional<TFaceFile> found;
-  for (int i = 0; i < fonts->nfont && !found; ++i) {
+  for (int i = 0; i < fonts->nfont; ++i) {
     FcCharSet* chars = nullptr;
     FcChar8* file = nullptr;
     if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
@@ -164,10 +187,9 @@ std::optional<TFaceFile> MatchFaceForChar(const std::string& faceName, bool bold
     face.Path = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &face.Index);
     face.IsBold = HasRealBold(fonts->fonts[i]);
-    found = face;
+    return face;
   }
-  FcFontSetDestroy(fonts);
-  return found;
+  return std::nullopt;
 }
 
 // The fallback chooses among every font fontconfig sorts for the face, and

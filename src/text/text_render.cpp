@@ -624,7 +624,20 @@ private:
   std::vector<TSizedFont*> CharFonts;
   std::vector<int64_t> Advances64;
   std::vector<uint8_t> Breaks;
+  // The runs shaped for the paragraph's widths, which a line made of the
+  // same runs (a paragraph on one line, most often) draws without shaping
+  // them again.
+  std::map<std::tuple<size_t, size_t, bool, TSizedFont*>, std::vector<TShapedGlyph>> Shaped;
+  const std::vector<TShapedGlyph>& Shape(const TRun& run);
 };
+
+const std::vector<TShapedGlyph>& TShapedPainter::Shape(const TRun& run) {
+  const bool rtl = run.Level % 2 == 1;
+  std::vector<TShapedGlyph>& glyphs = Shaped[{run.Start, run.Length, rtl, run.Font}];
+  if (glyphs.empty() && run.Length > 0)
+    glyphs = run.Font->Open().ShaperFace().Shape(*Text, run.Start, run.Length, rtl);
+  return glyphs;
+}
 
 // The font of a cluster: the face where it has every character that
 // draws, else the first font the system offers for one of them that has
@@ -677,9 +690,9 @@ void TShapedPainter::Begin(const std::u32string& paragraph) {
   // The paragraph is shaped once; a line's width is the sum of its
   // characters' advances.
   Advances64.assign(n, 0);
+  Shaped.clear();
   for (const TRun& run : Runs(0, n, Levels)) {
-    TShaperFace& shaper = run.Font->Open().ShaperFace();
-    for (const TShapedGlyph& g : shaper.Shape(paragraph, run.Start, run.Length, run.Level % 2 == 1)) {
+    for (const TShapedGlyph& g : Shape(run)) {
       const size_t at = std::min<size_t>(run.Start + g.Cluster, n - 1);
       Advances64[at] += run.Font->Advance64(g.Advance);
     }
@@ -753,8 +766,7 @@ void TShapedPainter::DrawLine(size_t start, size_t length) {
     TSizedFont& font = *run.Font;
     ascent = std::max(ascent, font.Ascent);
     descent = std::max(descent, font.LineHeight - font.Ascent);
-    for (const TShapedGlyph& g :
-         font.Open().ShaperFace().Shape(*Text, run.Start, run.Length, run.Level % 2 == 1)) {
+    for (const TShapedGlyph& g : Shape(run)) {
       const TGlyph& glyph = font.GlyphAt(g.Glyph);
       const int x = static_cast<int>((pen64 + font.Offset64(g.XOffset) + 32) >> 6);
       const int y = -static_cast<int>((font.Offset64(g.YOffset) + 32) >> 6);
