@@ -70,4 +70,29 @@ TEST(SdlMediaProbeTest, CharactersNoInstalledFontHas) {
             "private-use or unassigned characters: U+0378");
 }
 
+// The check's measure of a caption in its box, with the fonts installed:
+// Japanese wraps into a box tall enough for it, and says by how much a box
+// one line high is too short; a word with no place to wrap says how much
+// too wide; code-page captions are never measured.
+TEST(SdlMediaProbeTest, CaptionsThatPassTheirBoxesSayByHowMuch) {
+  TSdlMediaProbe probe;
+  const std::string japanese =
+      "\xE3\x81\x93\xE3\x81\xAE\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE3\x81\xAF\xE6\x9C\x80"
+      "\xE5\xA4\xA7\xEF\xBC\x94\xE4\xBA\xBA\xE3\x81\xBE\xE3\x81\xA7\xE9\x81\x8A\xE3\x81\xB9"
+      "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+  if (!probe.ScriptsNoFontHas("Arial", japanese).empty()) GTEST_SKIP() << "no Japanese font";
+  const TCaptionFit tall = probe.CaptionFit({"Arial", 24, false, 200, 120}, japanese);
+  EXPECT_EQ(tall.Below, 0);
+  EXPECT_EQ(tall.Wider, 0);
+  const TCaptionFit low = probe.CaptionFit({"Arial", 24, false, 200, 30}, japanese);
+  EXPECT_GT(low.Below, 24);
+  EXPECT_EQ(low.Wider, 0);
+  // Greek letters with no space between them: one piece, wider than the box.
+  const std::string word = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\xCE\xB9\xCE\xBA\xCE\xAC";
+  const TCaptionFit wide = probe.CaptionFit({"Arial", 24, false, 40, 60}, word);
+  EXPECT_GT(wide.Wider, 40);
+  EXPECT_EQ(probe.CaptionFit({"Arial", 24, false, 10, 5}, "Caf\xC3\xA9 au lait").Below, 0);
+}
+
 }  // namespace
+
