@@ -31,9 +31,11 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,14 @@ bool AnyKeyHeld() {
   return std::any_of(state, state + count, [](Uint8 down) { return down != 0; });
 }
 
+// Whether the next event queued is text: the text of a key press is queued
+// right behind the press.
+bool TextFollows() {
+  SDL_Event next;
+  return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+         next.type == SDL_TEXTINPUT;
+}
+
 #ifdef MENUSHELL_X11
 // The SDL key an X keysym gives, for the keys that can run a command or
 // move the focus: text keys and the named keys the menu knows.
@@ -122,7 +132,9 @@ SDL_Keycode KeyOfKeysym(KeySym sym) {
 
 // The keys held down now, as far as the window system tells: SDL's own
 // state, which forgets keys while the window has no keyboard, and under
-// X11 the server's, which holds them still.
+// X11 the server's, which holds them still. An X key is found by its keysym
+// in SDL's key map, or by its place where the keysym is of another script
+// (it still runs the hotkey of its US place).
 std::vector<SDL_Scancode> KeysHeld(SDL_Window* window) {
   std::vector<SDL_Scancode> held;
   int count = 0;
@@ -137,14 +149,26 @@ std::vector<SDL_Scancode> KeysHeld(SDL_Window* window) {
   Display* display = info.info.x11.display;
   char keys[32] = {};
   XQueryKeymap(display, keys);
+  XkbDescPtr places = XkbGetMap(display, 0, XkbUseCoreKbd);
+  if (places && XkbGetNames(display, XkbKeyNamesMask, places) != Success) {
+    XkbFreeKeyboard(places, 0, True);
+    places = nullptr;
+  }
   for (int code = 8; code < 256; ++code) {
     if ((keys[code / 8] & (1 << (code % 8))) == 0) continue;
     const SDL_Keycode key =
         KeyOfKeysym(XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0));
-    if (key == SDLK_UNKNOWN) continue;
-    if (const SDL_Scancode scancode = SDL_GetScancodeFromKey(key); scancode != SDL_SCANCODE_UNKNOWN)
-      held.push_back(scancode);
+    SDL_Scancode scancode =
+        key == SDLK_UNKNOWN ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromKey(key);
+    if (scancode == SDL_SCANCODE_UNKNOWN && places && places->names && places->names->keys &&
+        code <= places->max_key_code) {
+      const char* name = places->names->keys[code].name;
+      scancode = static_cast<SDL_Scancode>(
+          ScancodeOfPlace(std::string_view(name, strnlen(name, XkbKeyNameLength))));
+    }
+    if (scancode != SDL_SCANCODE_UNKNOWN) held.push_back(scancode);
   }
+  if (places) XkbFreeKeyboard(places, 0, True);
 #else
   (void)window;
 #endif
@@ -350,6 +374,10 @@ struct TSdlHost::Impl {
   // while a started program ran, or stuck down for the window system)
   // does nothing until it is let go.
   bool keyDropped = false;
+  // The character of its US place that stands in for the text of the last
+  // key press, should that text hold nothing a hotkey can be (TLatinKey);
+  // 0 once given, or when there is none.
+  uint8_t standIn = 0;
   std::vector<SDL_Scancode> heldWhenBack;
   Uint64 nextTick = 0;  // when the next tick is due, on SDL's clock
   TWindowEvents* events = nullptr;
@@ -638,18 +666,26 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       fingerDown = false;
       events->OnTouchUp(FingerX(e.tfinger.x), FingerY(e.tfinger.y));
       break;
-    case SDL_TEXTINPUT:
+    case SDL_TEXTINPUT: {
       // A key's text follows its press; with Ctrl held the press gave the
       // character already, or none.
       if (keyDropped || TextSuppressed(keyMod)) break;
+      bool given = false;
       if (const auto text = Utf8ToCodePoints(e.text.text)) {
         for (const char32_t cp : *text) {
-          if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) events->OnKeyPress(key);
+          if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) {
+            events->OnKeyPress(key);
+            given = true;
+          }
         }
       }
+      if (!given && standIn != 0) events->OnKeyPress(standIn);
+      standIn = 0;
       break;
+    }
     case SDL_KEYDOWN: {
       keyMod = e.key.keysym.mod;
+      standIn = 0;
       keyDropped = std::find(heldWhenBack.begin(), heldWhenBack.end(), e.key.keysym.scancode) !=
                    heldWhenBack.end();
       if (keyDropped) break;
@@ -660,17 +696,29 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       }
       keyDropped = e.key.repeat != 0;
       if (keyDropped) break;
-      const uint8_t key = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod);
+      const TLatinKey latin =
+          LatinKeyOf(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+      const uint8_t key = KeyDownCharacter(latin.Key, e.key.keysym.mod);
       if (key == 13) {
         events->OnActivate(key);  // Return and keypad Enter
       } else if (key != 0) {
         events->OnKeyPress(key);
+      }
+      // A key of another script: its text, which the window system queues
+      // right behind the press, decides. A press that typed nothing gets
+      // the stand-in now: under X without a running input method the X
+      // library gives no text beyond Latin-1.
+      standIn = latin.StandIn;
+      if (standIn != 0 && !TextFollows()) {
+        events->OnKeyPress(standIn);
+        standIn = 0;
       }
       break;
     }
     case SDL_KEYUP:
       std::erase(heldWhenBack, e.key.keysym.scancode);
       keyDropped = false;
+      standIn = 0;
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {

@@ -266,6 +266,48 @@ TEST(SdlHostTest, ArrowsReturnAndPadButtonsReachTheFormAsArrowsActivationsAndKey
   host.SetEvents(nullptr);
 }
 
+// A key of another script reaches the hotkey of its US place, once, whether
+// the window system gave its press text or none; text that can be a hotkey
+// stands as typed.
+TEST(SdlHostTest, AKeyOfAnotherScriptReachesTheHotkeyOfItsUsPlace) {
+  TSdlHost host;
+  TRecordingEvents events;
+  host.SetEvents(&events);
+  // A press and, as the window system queues it right behind, its text.
+  const auto press = [&](SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, const char* text,
+                         bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+    if (text) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+      SDL_PushEvent(&t);
+    }
+    e.type = SDL_KEYUP;
+    e.key.repeat = 0;
+    SDL_PushEvent(&e);
+  };
+  constexpr SDL_Keycode kLam = 0x0644, kBeh = 0x0628;
+  press(kLam, SDL_SCANCODE_G, KMOD_NONE, "\xD9\x84");   // ل: g
+  press(kLam, SDL_SCANCODE_G, KMOD_NONE, nullptr);      // no text at all: g
+  press(kLam, SDL_SCANCODE_G, KMOD_NONE, "\xD9\x84", true);  // a repeat: nothing
+  press(kLam, SDL_SCANCODE_G, KMOD_LSHIFT, "\xEF\xBB\xB7");  // ﻷ: G
+  press(kBeh, SDL_SCANCODE_F, KMOD_LSHIFT, "[");        // Shift+ب types [: [
+  press(kLam, SDL_SCANCODE_G, KMOD_LCTRL, "\xD9\x84");   // Ctrl+G: 7, its text dropped
+  press(SDLK_a, SDL_SCANCODE_Q, KMOD_NONE, "a");        // French a: a
+  press(SDLK_a, SDL_SCANCODE_Q, KMOD_NONE, nullptr);    // a Latin key without text: nothing
+  press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, nullptr);
+  host.ProcessMessages();
+  EXPECT_EQ(events.keys, (std::vector<uint8_t>{'g', 'g', 'G', '[', 7, 'a', 27}));
+  host.SetEvents(nullptr);
+}
+
 // A finger reaches the form once, as a finger, where it lies in the drawing
 // area. The pointer events SDL makes of a finger, a second finger while the
 // first is down, and fingers made of the mouse are left out; the mouse

@@ -228,13 +228,15 @@ TEST_F(KioskWindowTest, SigtermWhileAwayEndsInOrderAndLeavesTheProgram) {
 // whether the key came from the keyboard or was sent to the window, as
 // remote controls and on-screen keyboards send keys; nothing of it is acted
 // on again when the program returns. Under a window manager, which takes
-// the focus from the hidden window and gives it back.
+// the focus from the hidden window and gives it back. Under an Arabic
+// keyboard the key of G types ل and fires the hotkey `g` of its place.
 struct TKeyRoute {
   const char* name;
   bool sent;  // xdotool key --window, else the keyboard (XTest)
   const char* keyName;
   unsigned long keysym;
   int hotKey;
+  const char* layout = nullptr;  // the keyboard's XKB layout; US without one
 };
 
 void PrintTo(const TKeyRoute& c, std::ostream* os) { *os << c.name; }
@@ -251,6 +253,7 @@ protected:
 };
 
 TEST_P(OnePressTest, StartsTheProgramOncePerPress) {
+  if (GetParam().layout) server_->UseLayout(GetParam().layout);
   server_->RunWindowManager();
   WriteProgram("game.sh", "echo run >> runs.txt\nsleep 1.5\n");
   TMenuSet set = LauncherSet("game.sh");
@@ -285,6 +288,8 @@ const TKeyRoute kKeyRoutes[] = {
     {"LetterSentToTheWindow", true, "g", XK_g, 'g'},
     {"ReturnFromTheKeyboard", false, "Return", XK_Return, 13},
     {"ReturnSentToTheWindow", true, "Return", XK_Return, 13},
+    {"ArabicLetterFromTheKeyboard", false, "Arabic_lam", XK_Arabic_lam, 'g', "ara"},
+    {"ArabicLetterSentToTheWindow", true, "Arabic_lam", XK_Arabic_lam, 'g', "ara"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, OnePressTest, ::testing::ValuesIn(kKeyRoutes),
@@ -306,6 +311,35 @@ TEST_F(KioskWindowTest, AKeyHeldDownRunsItsCommandOnce) {
     ASSERT_TRUE(Until([&] { return Lines("runs.txt") >= 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Lines("runs.txt"), 1u) << "the keyboard's repeats ran it again";
+    app_.reset();
+  }
+}
+
+// A key still held as the window comes back from the program it started
+// does nothing until it is let go, however long the keyboard repeats it;
+// also a key of another script, which fires the hotkey of its US place.
+TEST_F(KioskWindowTest, AKeyHeldThroughTheProgramStartsItOnce) {
+  WriteProgram("game.sh", "echo run >> runs.txt\nsleep 1\n");
+  const struct {
+    const char* name;
+    const char* layout;
+    unsigned long keysym;
+  } keys[] = {{"g", nullptr, XK_g}, {"Arabic lam, on the key of g", "ara", XK_Arabic_lam}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.name);
+    if (key.layout) server_->UseLayout(key.layout);
+    std::filesystem::remove(folder_ + "/runs.txt");
+    TMenuSet set = LauncherSet("game.sh");
+    set.menus[0].widgets[0].hotKey = 'g';
+    ASSERT_TRUE(Launch(set));
+    ASSERT_TRUE(server_->WaitForScene(Screen(set, "MainMenu")));
+    // The program starts a moment after the press (the start waits for the
+    // key to be let go, not for long), runs a second, and the window is back
+    // well before the key is let go.
+    server_->HoldKey(key.keysym, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(Until([&] { return server_->HasWindow(*app_); })) << app_->ErrorOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Lines("runs.txt"), 1u) << "the held key started it again, or never";
     app_.reset();
   }
 }

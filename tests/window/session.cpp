@@ -155,6 +155,10 @@ void TSession::BringToFront(unsigned long) {
   throw std::logic_error(Name() + " cannot bring a window to the front for the tests");
 }
 
+void TSession::UseLayout(const std::string& layout) {
+  throw std::logic_error(Name() + " cannot give its keyboard the layout " + layout);
+}
+
 std::vector<pid_t> TSession::ProcessesNamed(const std::string& name) const {
   const std::string mark = ClientMark();
   std::vector<pid_t> found;

@@ -131,6 +131,11 @@ public:
   // Presses and releases the key giving the keysym (X and xkbcommon share
   // their values), with Ctrl held if asked.
   virtual void PressKey(unsigned long keysym, bool ctrl = false) = 0;
+  // Gives the keyboard the XKB layout ("ara", "fr") in place of the US one,
+  // as a user who types another language has it: from now on PressKey
+  // presses the key that gives the keysym in that layout. A session that
+  // cannot throws.
+  virtual void UseLayout(const std::string& layout);
 
   // Whether the area of the screen (all of it by default) shows the scene
   // now, read once; a failure tells which pixels differ and what they showed.

@@ -445,7 +445,7 @@ struct TVirtualInput::TImpl {
   xkb_context* context = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* state = nullptr;
-  std::string baseKeymap;              // the US keymap as text
+  std::string baseKeymap;              // the layout's keymap (US at first) as text
   std::vector<std::string> extraKeys;  // "key <I255> { [ eacute ] };"
   std::set<xkb_keycode_t> usedSpares;
   Clock::time_point start = Clock::now();
@@ -478,6 +478,20 @@ struct TVirtualInput::TImpl {
     }
   }
   static void GlobalRemove(void*, wl_registry*, uint32_t) {}
+
+  // The keymap of the layout as text.
+  std::string LayoutKeymap(const std::string& layout) const {
+    const xkb_rule_names names{"evdev", "pc105", layout.c_str(), "", ""};
+    xkb_keymap* compiled = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!compiled)
+      throw std::runtime_error("cannot compile the keymap of the layout " + layout +
+                               " (is xkb-data installed?)");
+    char* text = xkb_keymap_get_as_string(compiled, XKB_KEYMAP_FORMAT_TEXT_V1);
+    std::string keymapText = text;
+    std::free(text);
+    xkb_keymap_unref(compiled);
+    return keymapText;
+  }
 
   // The keymap with the extra keys, compiled for our own state and sent to
   // the compositor, which passes it on to the focused client.
@@ -569,14 +583,18 @@ TVirtualInput::TVirtualInput(const std::string& socket) : impl_(std::make_unique
   s.pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointerManager, s.seat);
   s.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(s.keyboardManager, s.seat);
   s.context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
-  xkb_keymap* base = xkb_keymap_new_from_names(s.context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (!base) throw std::runtime_error("cannot compile a US keymap (is xkb-data installed?)");
-  char* text = xkb_keymap_get_as_string(base, XKB_KEYMAP_FORMAT_TEXT_V1);
-  s.baseKeymap = text;
-  std::free(text);
-  xkb_keymap_unref(base);
+  s.baseKeymap = s.LayoutKeymap("us");
   s.SendKeymap();
+}
+
+void TVirtualInput::UseLayout(const std::string& layout) {
+  TImpl& s = *impl_;
+  s.baseKeymap = s.LayoutKeymap(layout);
+  s.extraKeys.clear();
+  s.usedSpares.clear();
+  s.SendKeymap();
+  // The client must take the new map before a key arrives.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 TVirtualInput::~TVirtualInput() {
@@ -737,6 +755,8 @@ void TSwaySession::Click(int x, int y, unsigned button, bool held) {
 }
 
 void TSwaySession::PressKey(unsigned long keysym, bool ctrl) { input_->PressKey(keysym, ctrl); }
+
+void TSwaySession::UseLayout(const std::string& layout) { input_->UseLayout(layout); }
 
 void TSwaySession::TypeWithWtype(const std::string& text) {
   RequirePrograms({"/usr/bin/wtype"});

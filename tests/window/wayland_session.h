@@ -43,8 +43,9 @@ private:
 };
 
 // A client of the compositor that holds one virtual pointer and one virtual
-// keyboard with a full US keymap for its whole life: the seat has a pointer
-// and a keyboard from before the binary starts until after it ends.
+// keyboard with a full US keymap (or that of the layout the test asks for)
+// for its whole life: the seat has a pointer and a keyboard from before the
+// binary starts until after it ends.
 class TVirtualInput {
 public:
   // socket is the compositor's socket's path. Throws when the compositor
@@ -59,6 +60,8 @@ public:
   // Linux button codes (BTN_LEFT...).
   void Button(unsigned code, bool down);
   void PressKey(unsigned long keysym, bool ctrl);
+  // Sends the keymap of the layout ("ara") instead, as the keyboard's own.
+  void UseLayout(const std::string& layout);
 
 private:
   struct TImpl;
@@ -95,6 +98,9 @@ public:
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
   void PressKey(unsigned long keysym, bool ctrl = false) override;
+  // The test's virtual keyboard sends the layout's keymap, which sway hands
+  // to the focused client as that of the seat's keyboard.
+  void UseLayout(const std::string& layout) override;
   // Types the text with wtype, which makes a virtual keyboard of its own
   // with a keymap of its own for the one call, as on-screen keyboards do.
   void TypeWithWtype(const std::string& text);

@@ -270,7 +270,7 @@ struct THotKeyMenu {
 const THotKeyMenu kHotKeyMenus[] = {
     {"Letter", 97, 0xFFFFFF},   {"CtrlLetter", 1, 0x808080}, {"Enter", 13, 0x800000},
     {"CtrlEnter", 10, 0x008000}, {"Escape", 27, 0x000080},   {"Backspace", 8, 0x808000},
-    {"Eacute", 233, 0x800080},  {"Euro", 128, 0x008080},
+    {"Eacute", 233, 0x800080},  {"Euro", 128, 0x008080},    {"Digit", '1', 0xC0C0C0},
 };
 
 TMenuSet InputSet() {
@@ -302,6 +302,7 @@ struct TInputStep {
 struct TInputCase {
   const char* name;
   std::vector<TInputStep> steps;
+  const char* layout = nullptr;  // the keyboard's XKB layout; US without one
 };
 
 void PrintTo(const TInputCase& c, std::ostream* os) { *os << c.name; }
@@ -313,6 +314,7 @@ TEST_P(InputTest, ReachesTheMenu) {
   const TSessionKind& kind = std::get<0>(GetParam());
   StartSession(kind, 800, 600);
   if (IsSkipped()) return;
+  if (const char* layout = std::get<1>(GetParam()).layout) server_->UseLayout(layout);
   const TMenuSet set = InputSet();
   ASSERT_TRUE(Launch(set));
   const int left = (server_->Screen().w - 400) / 2;
@@ -383,9 +385,57 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputTest,
                                             ::testing::ValuesIn(kInputCases)),
                          kInputName);
 
+// Keyboards of other layouts. Under the Arabic one the key of `a` on a US
+// keyboard types ش, which no hotkey can be: it fires the hotkey `a` of its
+// place. Keys that type a hotkey's character (the digits there, the French
+// keyboard's `a`, at the place of the US `q`) fire that hotkey as before.
+const TInputCase kLayoutInputCases[] = {
+    {"ArabicLetter", {{Key(XK_Arabic_sheen), "Letter", -1}}, "ara"},
+    {"ArabicCtrlLetter", {{Key(XK_Arabic_sheen, true), "CtrlLetter", -1}}, "ara"},
+    {"ArabicDigit", {{Key(XK_1), "Digit", -1}}, "ara"},
+    {"ArabicEnter", {{Key(XK_Return), "Enter", -1}}, "ara"},
+    {"ArabicEscape", {{Key(XK_Escape), "Escape", -1}}, "ara"},
+    {"FrenchLetter", {{Key(XK_a), "Letter", -1}}, "fr"},
+};
+
+// The sessions whose keyboard can take another layout.
+INSTANTIATE_TEST_SUITE_P(Layouts, InputTest,
+                         ::testing::Combine(::testing::Values(kXvfb, kSway),
+                                            ::testing::ValuesIn(kLayoutInputCases)),
+                         kInputName);
+
 // The X server's tests below show a 400 x 300 picture windowed on an
 // 800 x 600 screen: at (200, 150).
 constexpr int kLeft = 200, kTop = 150;
+
+// Under an X session whose input method is not running (XMODIFIERS names
+// one that is gone), the X library types no text for a key beyond Latin-1:
+// the Arabic key's press alone still fires the hotkey of its US place.
+TEST_F(WindowTest, AnArabicKeyThatTypesNoTextFiresTheHotkeyOfItsPlace) {
+  StartServer(800, 600);
+  server_->UseLayout("ara");
+  const TMenuSet set = InputSet();
+  {
+    // The binary inherits the test's environment.
+    const char* was = getenv("XMODIFIERS");
+    const bool had = was != nullptr;
+    const std::string saved = had ? was : "";
+    setenv("XMODIFIERS", "@im=not-running", 1);
+    const auto launched = Launch(set);
+    if (had) {
+      setenv("XMODIFIERS", saved.c_str(), 1);
+    } else {
+      unsetenv("XMODIFIERS");
+    }
+    ASSERT_TRUE(launched);
+  }
+  const auto screen = [&](const char* menu) {
+    return Placed(MenuPicture(set.Menu(menu)), 400, 300, kLeft, kTop, 1, kBlack);
+  };
+  ASSERT_TRUE(server_->WaitForScene(screen("MainMenu")));
+  Key(XK_Arabic_sheen)(*server_, kLeft, kTop);
+  EXPECT_TRUE(server_->WaitForScene(screen("Letter"))) << app_->ErrorOutput();
+}
 
 // A 2 x 2 grid of buttons around a picture, each button with hover colours of
 // its own, windowed at (200, 150) on an 800 x 600 screen.

@@ -138,6 +138,25 @@ void TXServer::SendKeyTo(unsigned long window, const std::string& keyName) {
     throw std::runtime_error("xdotool key --window failed (status " + std::to_string(status) + ")");
 }
 
+void TXServer::UseLayout(const std::string& layout) {
+  std::vector<std::string> args{"setxkbmap", "-display", name_, "-layout", layout};
+  std::vector<char*> argv = Argv(args);
+  const pid_t tool = fork();
+  if (tool == 0) {
+    execvp(argv[0], argv.data());
+    constexpr char kMissing[] = "cannot run setxkbmap (scripts/install-deps installs it)\n";
+    [[maybe_unused]] const ssize_t written = write(2, kMissing, sizeof kMissing - 1);
+    _exit(127);
+  }
+  int status = -1;
+  if (tool < 0 || !Reap(tool, kDeadline, &status) || status != 0)
+    throw std::runtime_error("setxkbmap -layout " + layout + " failed (status " +
+                             std::to_string(status) + ")");
+  // A connection keeps the key map it read; a new one finds the keys of
+  // the new layout.
+  client_ = std::make_unique<TXClient>(name_);
+}
+
 std::vector<TRgb> TXServer::Grab(const TRect& area) { return client_->Grab(area); }
 
 void TXServer::WatchMaps() { client_->WatchMaps(); }

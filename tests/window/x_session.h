@@ -116,6 +116,8 @@ public:
   void Click(int x, int y, unsigned button, bool held) override;
   // A keysym the keyboard has no key for is first bound to a spare keycode.
   void PressKey(unsigned long keysym, bool ctrl = false) override;
+  // Through setxkbmap, as a desktop's keyboard settings do.
+  void UseLayout(const std::string& layout) override;
 
 protected:
   std::string ClientMark() const override { return "DISPLAY=" + name_; }
