@@ -1,6 +1,7 @@
-// Where text may be split, by Unicode's own rules as the system's text
-// library applies them: ICU on Linux, Uniscribe and the system's normaliser
-// on Windows. Line breaks follow the line-breaking rules (no break before
+// Where text may be split, by Unicode's own rules as ICU applies them: the
+// ICU linked on Linux, the system's icu.dll on Windows. A Windows without
+// it (before Windows 10 version 1903, or Wine) takes Uniscribe's breaks and
+// clusters and the system's normaliser instead. Line breaks follow the line-breaking rules (no break before
 // closing punctuation, between any two ideographs, between Thai, Lao, Khmer
 // and Myanmar words by dictionary); clusters are what a reader takes for one
 // character: a letter with its marks, an emoji with its modifiers.
@@ -23,3 +24,6 @@ std::vector<uint8_t> ClusterStarts(const std::u32string& text);
 // A cluster of one character is left as written: composing a lone
 // character only ever swaps it for a look-alike the author did not choose.
 std::u32string ComposeClusters(const std::u32string& text);
+
+// Which library gives the breaks: "ICU", or the stand-in where it is missing.
+std::string TextBreaksLibrary();

@@ -1,9 +1,14 @@
-// Uniscribe finds the breaks and cluster starts, item by item, as Windows'
-// own text controls do; the system's normaliser composes.
-#include "text/text_breaks.h"
+// ICU from the system's icu.dll, which Windows has had since Windows 10
+// version 1903. Without it, Uniscribe finds the breaks and cluster starts,
+// item by item, as Windows' own text controls do, and the system's
+// normaliser composes.
+#include "text/system_breaks.h"
 
 #include <windows.h>
 #include <usp10.h>
+
+#include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -60,7 +65,29 @@ std::vector<SCRIPT_LOGATTR> Attributes(const TUtf16& units) {
 
 }  // namespace
 
-std::vector<uint8_t> LineBreaks(const std::u32string& text) {
+const TIcuCalls* IcuCalls() {
+  static const TIcuCalls* const calls = []() -> const TIcuCalls* {
+    // Only the system's own copy: a file of that name beside the menu set
+    // is never loaded.
+    HMODULE icu = LoadLibraryExW(L"icu.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!icu) return nullptr;
+    static TIcuCalls found{};
+    auto find = [&](auto& slot, const char* name) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
+          reinterpret_cast<void*>(GetProcAddress(icu, name)));
+      return slot != nullptr;
+    };
+    const bool all = find(found.OpenBreaks, "ubrk_open") && find(found.SetText, "ubrk_setText") &&
+                     find(found.First, "ubrk_first") && find(found.Next, "ubrk_next") &&
+                     find(found.CloseBreaks, "ubrk_close") &&
+                     find(found.Composer, "unorm2_getNFCInstance") &&
+                     find(found.Compose, "unorm2_normalize");
+    return all ? &found : nullptr;
+  }();
+  return calls;
+}
+
+std::vector<uint8_t> SystemLineBreaks(const std::u32string& text) {
   std::vector<uint8_t> flags(text.size() + 1, 0);
   flags[text.size()] = 1;
   if (text.empty()) return flags;
@@ -68,16 +95,13 @@ std::vector<uint8_t> LineBreaks(const std::u32string& text) {
   const std::vector<SCRIPT_LOGATTR> attributes = Attributes(units);
   for (size_t u = 1; u < attributes.size(); ++u) {
     if (attributes[u].fSoftBreak) flags[units.CharOf[u]] = 1;
-  }
-  // Uniscribe marks a break before a space run's end only through the space:
-  // a line may start after blanks too.
-  for (size_t u = 1; u < attributes.size(); ++u) {
+    // A line may start after blanks too.
     if (attributes[u - 1].fWhiteSpace && !attributes[u].fWhiteSpace) flags[units.CharOf[u]] = 1;
   }
   return flags;
 }
 
-std::vector<uint8_t> ClusterStarts(const std::u32string& text) {
+std::vector<uint8_t> SystemClusterStarts(const std::u32string& text) {
   std::vector<uint8_t> flags(text.size() + 1, 1);
   if (text.empty()) return flags;
   const TUtf16 units = ToUtf16(text);
@@ -91,37 +115,24 @@ std::vector<uint8_t> ClusterStarts(const std::u32string& text) {
   return flags;
 }
 
-std::u32string ComposeClusters(const std::u32string& text) {
-  const std::vector<uint8_t> starts = ClusterStarts(text);
+std::u32string SystemCompose(const std::u32string& cluster) {
+  const TUtf16 units = ToUtf16(cluster);
+  std::wstring composed(units.Units.size() * 3 + 8, L'\0');
+  const int length = NormalizeString(NormalizationC, units.Units.data(),
+                                     static_cast<int>(units.Units.size()), composed.data(),
+                                     static_cast<int>(composed.size()));
+  if (length <= 0) return cluster;
   std::u32string out;
-  out.reserve(text.size());
-  for (size_t start = 0; start < text.size();) {
-    size_t end = start + 1;
-    while (!starts[end]) ++end;
-    const std::u32string cluster = text.substr(start, end - start);
-    start = end;
-    if (cluster.size() == 1) {
-      out += cluster;
-      continue;
-    }
-    const TUtf16 units = ToUtf16(cluster);
-    std::wstring composed(units.Units.size() * 3 + 8, L'\0');
-    const int length = NormalizeString(NormalizationC, units.Units.data(),
-                                       static_cast<int>(units.Units.size()), composed.data(),
-                                       static_cast<int>(composed.size()));
-    if (length <= 0) {
-      out += cluster;
-      continue;
-    }
-    for (int i = 0; i < length; ++i) {
-      const char32_t unit = static_cast<char32_t>(composed[static_cast<size_t>(i)]);
-      if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length) {
-        const char32_t low = static_cast<char32_t>(composed[static_cast<size_t>(++i)]);
-        out += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-      } else {
-        out += unit;
-      }
+  for (int i = 0; i < length; ++i) {
+    const char32_t unit = static_cast<char32_t>(composed[static_cast<size_t>(i)]);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length) {
+      const char32_t low = static_cast<char32_t>(composed[static_cast<size_t>(++i)]);
+      out += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    } else {
+      out += unit;
     }
   }
   return out;
 }
+
+const char* SystemBreaksLibrary() { return "Uniscribe"; }

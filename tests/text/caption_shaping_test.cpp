@@ -29,6 +29,7 @@
 #include "formats/image_reader.h"
 #include "support/fixtures.h"
 #include "text/font_lookup.h"
+#include "text/text_breaks.h"
 #include "text/text_render.h"
 
 namespace {
@@ -407,6 +408,9 @@ TEST(CaptionShaping, TextWithoutSpacesWrapsWithinItsBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     if (!AnyFontHas(c.Needs)) continue;
+    // Thai words are found by ICU's dictionary; Uniscribe's stand-in under
+    // Wine has none.
+    if (c.Needs == 0x0E0B && TextBreaksLibrary() != "ICU") continue;
     const TTextStyle style{"Arial", c.Pixels, false, kInk};
     const TCaptionFit fit = CaptionFit(style, c.Caption, c.Width, c.Height);
     EXPECT_EQ(fit.Wider, 0);

@@ -30,7 +30,15 @@ std::string Unmarked(std::string text) {
   return text;
 }
 
+// The tables are Unicode's rules as ICU applies them. A Windows without
+// icu.dll (Wine among them) takes Uniscribe's breaks instead, and Wine's
+// have no Thai dictionary, no emoji sequences and uneven CJK rules.
+#define SKIP_WITHOUT_ICU()                                                                   \
+  if (TextBreaksLibrary() != "ICU")                                                          \
+  GTEST_SKIP() << "the breaks come from " << TextBreaksLibrary() << ", not ICU"
+
 TEST(TextBreaks, LinesBreakWhereTheRulesAllow) {
+  SKIP_WITHOUT_ICU();
   const char* cases[] = {
       // Blanks stay with the word before them; a hyphen ends a piece.
       "one |two-|three",
@@ -54,6 +62,7 @@ TEST(TextBreaks, LinesBreakWhereTheRulesAllow) {
 }
 
 TEST(TextBreaks, ClustersKeepALetterWithItsMarks) {
+  SKIP_WITHOUT_ICU();
   const char* cases[] = {
       "Z|u\xCC\x88|r|i|c|h",              // u and a combining diaeresis
       "V|i|e\xCC\xA3\xCC\x82|t",          // two marks stacked on one letter

@@ -1,0 +1,25 @@
+// The few calls of ICU's C interface that line breaks, clusters and
+// composition need, as plain function pointers: linked on Linux, found in
+// the system's icu.dll on Windows (10, version 1903, and later).
+#pragma once
+
+#include <cstdint>
+
+struct TIcuCalls {
+  // Status codes above 0 are failures; text is UTF-16.
+  void* (*OpenBreaks)(int kind, const char* locale, const char16_t* text, int32_t length, int* status);
+  void (*SetText)(void* breaks, const char16_t* text, int32_t length, int* status);
+  int32_t (*First)(void* breaks);
+  int32_t (*Next)(void* breaks);
+  void (*CloseBreaks)(void* breaks);
+  const void* (*Composer)(int* status);
+  int32_t (*Compose)(const void* composer, const char16_t* text, int32_t length, char16_t* out,
+                     int32_t capacity, int* status);
+};
+
+inline constexpr int kIcuCharacterBreaks = 0;
+inline constexpr int kIcuLineBreaks = 2;
+inline constexpr int32_t kIcuDone = -1;
+
+// Null where the system has no ICU.
+const TIcuCalls* IcuCalls();
