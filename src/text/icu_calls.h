@@ -15,11 +15,16 @@ struct TIcuCalls {
   const void* (*Composer)(int* status);
   int32_t (*Compose)(const void* composer, const char16_t* text, int32_t length, char16_t* out,
                      int32_t capacity, int* status);
+  // A property value's number from one of its names, and its long name.
+  int32_t (*PropertyValue)(int property, const char* alias);
+  const char* (*PropertyValueName)(int property, int32_t value, int choice);
 };
 
 inline constexpr int kIcuCharacterBreaks = 0;
 inline constexpr int kIcuLineBreaks = 2;
 inline constexpr int32_t kIcuDone = -1;
+inline constexpr int kIcuScriptProperty = 0x100A;
+inline constexpr int kIcuLongName = 1;
 
 // Null where the system has no ICU.
 const TIcuCalls* IcuCalls();

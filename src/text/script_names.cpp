@@ -2,6 +2,10 @@
 
 #include <hb.h>
 
+#include <algorithm>
+
+#include "text/icu_calls.h"
+
 #include <string_view>
 #include <utility>
 
@@ -44,6 +48,16 @@ std::string ScriptName(const std::string& code) {
   };
   for (const auto& [known, name] : kNames)
     if (known == code) return std::string(name);
+  // Rarer scripts by Unicode's own long name ("Old_Hungarian").
+  if (const TIcuCalls* icu = IcuCalls()) {
+    const int32_t value = icu->PropertyValue(kIcuScriptProperty, code.c_str());
+    const char* name = value >= 0 ? icu->PropertyValueName(kIcuScriptProperty, value, kIcuLongName) : nullptr;
+    if (name) {
+      std::string spaced = name;
+      std::replace(spaced.begin(), spaced.end(), '_', ' ');
+      return spaced;
+    }
+  }
   return code;
 }
 

@@ -8,7 +8,8 @@
 // marks), "Zsye" for emoji, "Zzzz" for unassigned and private-use code points.
 std::string ScriptCodeOf(char32_t c);
 
-// A script's English name from its code; the code itself when it has none here.
+// A script's English name from its code: Unicode's own long name where
+// this has no better one ("Old Hungarian"), the code itself where neither has.
 std::string ScriptName(const std::string& code);
 
 // A Debian package of fonts that draws the script; "" where packages are

@@ -2,6 +2,7 @@
 #include "text/system_breaks.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
 namespace {
@@ -29,6 +30,13 @@ const TIcuCalls* IcuCalls() {
          int* status) {
         return unorm2_normalize(static_cast<const UNormalizer2*>(composer), Units(text), length,
                                 reinterpret_cast<UChar*>(out), capacity, Status(status));
+      },
+      [](int property, const char* alias) {
+        return u_getPropertyValueEnum(static_cast<UProperty>(property), alias);
+      },
+      [](int property, int32_t value, int choice) {
+        return u_getPropertyValueName(static_cast<UProperty>(property), value,
+                                      static_cast<UPropertyNameChoice>(choice));
       },
   };
   return &calls;

@@ -81,7 +81,9 @@ const TIcuCalls* IcuCalls() {
                      find(found.First, "ubrk_first") && find(found.Next, "ubrk_next") &&
                      find(found.CloseBreaks, "ubrk_close") &&
                      find(found.Composer, "unorm2_getNFCInstance") &&
-                     find(found.Compose, "unorm2_normalize");
+                     find(found.Compose, "unorm2_normalize") &&
+                     find(found.PropertyValue, "u_getPropertyValueEnum") &&
+                     find(found.PropertyValueName, "u_getPropertyValueName");
     return all ? &found : nullptr;
   }();
   return calls;

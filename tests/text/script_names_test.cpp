@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/text_breaks.h"
+
 namespace {
 
 TEST(ScriptNames, CharactersTakeTheirScriptsCode) {
@@ -24,7 +26,11 @@ TEST(ScriptNames, NamesAndPackages) {
   EXPECT_EQ(ScriptName("Thai"), "Thai");
   EXPECT_EQ(ScriptName("Hani"), "Han (Chinese characters)");
   EXPECT_EQ(ScriptName("Zsye"), "emoji");
-  EXPECT_EQ(ScriptName("Hung"), "Hung");  // a code with no name here stands for itself
+  // Rarer scripts by Unicode's long name; a code no one knows stands for itself.
+  if (TextBreaksLibrary() == "ICU") {
+    EXPECT_EQ(ScriptName("Hung"), "Old Hungarian");
+  }
+  EXPECT_EQ(ScriptName("Qaaa"), "Qaaa");
   EXPECT_TRUE(IsMark(U'\u0E49'));
   EXPECT_TRUE(IsMark(U'\u0308'));
   EXPECT_FALSE(IsMark(U'u'));
