@@ -15,6 +15,8 @@ struct TIcuCalls {
   const void* (*Composer)(int* status);
   int32_t (*Compose)(const void* composer, const char16_t* text, int32_t length, char16_t* out,
                      int32_t capacity, int* status);
+  // Whether text is composed already (nonzero), so that nothing changes.
+  int8_t (*IsComposed)(const void* composer, const char16_t* text, int32_t length, int* status);
   // A property value's number from one of its names, and its long name.
   int32_t (*PropertyValue)(int property, const char* alias);
   const char* (*PropertyValueName)(int property, int32_t value, int choice);

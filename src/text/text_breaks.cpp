@@ -115,6 +115,19 @@ std::u32string Compose(const std::u32string& cluster) {
   return FromUtf16(composed.data(), static_cast<size_t>(length));
 }
 
+// Most text is composed as written: one quick look at the whole of it
+// spares finding its clusters.
+bool Composed(const std::u32string& text) {
+  const TIcuCalls* icu = IcuCalls();
+  int status = 0;
+  const void* composer = icu ? icu->Composer(&status) : nullptr;
+  if (!composer || status > 0) return false;
+  const TUtf16 units = ToUtf16(text);
+  const int8_t composed =
+      icu->IsComposed(composer, units.Units.data(), static_cast<int32_t>(units.Units.size()), &status);
+  return status <= 0 && composed != 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> LineBreaks(const std::u32string& text) {
@@ -127,7 +140,9 @@ std::vector<uint8_t> ClusterStarts(const std::u32string& text) {
   return flags.empty() ? SystemClusterStarts(text) : flags;
 }
 
+
 std::u32string ComposeClusters(const std::u32string& text) {
+  if (Composed(text)) return text;
   const std::vector<uint8_t> starts = ClusterStarts(text);
   std::u32string out;
   out.reserve(text.size());

@@ -31,6 +31,10 @@ const TIcuCalls* IcuCalls() {
         return unorm2_normalize(static_cast<const UNormalizer2*>(composer), Units(text), length,
                                 reinterpret_cast<UChar*>(out), capacity, Status(status));
       },
+      [](const void* composer, const char16_t* text, int32_t length, int* status) -> int8_t {
+        return unorm2_isNormalized(static_cast<const UNormalizer2*>(composer), Units(text), length,
+                                   Status(status));
+      },
       [](int property, const char* alias) {
         return u_getPropertyValueEnum(static_cast<UProperty>(property), alias);
       },

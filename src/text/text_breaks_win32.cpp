@@ -82,6 +82,7 @@ const TIcuCalls* IcuCalls() {
                      find(found.CloseBreaks, "ubrk_close") &&
                      find(found.Composer, "unorm2_getNFCInstance") &&
                      find(found.Compose, "unorm2_normalize") &&
+                     find(found.IsComposed, "unorm2_isNormalized") &&
                      find(found.PropertyValue, "u_getPropertyValueEnum") &&
                      find(found.PropertyValueName, "u_getPropertyValueName");
     return all ? &found : nullptr;

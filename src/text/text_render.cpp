@@ -678,8 +678,12 @@ void TShapedPainter::Begin(const std::u32string& paragraph) {
     Scripts[i] = i + 1 < n ? Scripts[i + 1] : 0;
   }
   CharFonts.assign(n, &Font);
-  const std::vector<uint8_t> clusters = ClusterStarts(paragraph);
-  for (size_t start = 0; start < n;) {
+  // Clusters matter only where the face lacks a character.
+  const bool faceHasAll = std::all_of(paragraph.begin(), paragraph.end(),
+                                      [&](char32_t c) { return DrawsNoInk(c) || Font.HasChar(c); });
+  const std::vector<uint8_t> clusters =
+      faceHasAll ? std::vector<uint8_t>{} : ClusterStarts(paragraph);
+  for (size_t start = 0; start < n && !faceHasAll;) {
     size_t end = start + 1;
     while (!clusters[end]) ++end;
     TSizedFont* font = ClusterFont(start, end);
