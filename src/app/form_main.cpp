@@ -24,9 +24,6 @@
 #include "seams/seams.h"
 #include "threads/threads.h"
 
-int32_t SavedWidth = 0;
-int32_t SavedHeight = 0;
-
 namespace {
 
 int ScreenWidth() { return Platform().Display->ScreenWidth(); }
@@ -70,8 +67,6 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
 
 void ResetAppState() {
   Options = TOptions{};
-  SavedWidth = 0;
-  SavedHeight = 0;
 }
 
 std::string DescribeAppState() {
@@ -86,9 +81,7 @@ std::string DescribeAppState() {
          "app.Options.ScreenshotAll=" + Options.ScreenshotAll + "\n" +
          "app.Options.States.Hovered=" + std::to_string(Options.States.Hovered.size()) + "\n" +
          "app.Options.States.Focused=" + std::to_string(Options.States.Focused) + "\n" +
-         "app.Options.States.Checked=" + std::to_string(Options.States.Checked.size()) + "\n" +
-         "app.SavedWidth=" + std::to_string(SavedWidth) + "\n" +
-         "app.SavedHeight=" + std::to_string(SavedHeight) + "\n";
+         "app.Options.States.Checked=" + std::to_string(Options.States.Checked.size()) + "\n";
 }
 
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }

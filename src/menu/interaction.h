@@ -7,6 +7,16 @@
 
 #include "menu/model.h"
 
+// The pointer as the window reports it, relative to the presented picture,
+// in window pixels: written by the window's input handlers, read by the
+// tick's tracking and the spoken focus.
+extern int32_t MouseX;
+extern int32_t MouseY;
+// MouseX and MouseY both at this value: no pointer rests over the picture,
+// as on a touch screen once the finger is lifted. Nothing lies under it.
+constexpr int32_t kPointerAway = INT32_MIN;
+extern bool MouseDown;  // a press is pending
+
 // Whether a point lies under a widget shown `scale` times enlarged: strictly
 // inside its rectangle, every bound exclusive.
 bool UnderPoint(const TMenuWidget& w, int64_t x, int64_t y, int64_t scale);

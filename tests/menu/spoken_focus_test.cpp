@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "menu/check.h"
 #include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "os/paths.h"

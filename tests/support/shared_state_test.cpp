@@ -23,6 +23,7 @@
 #include "engine/ini_file.h"
 #include "engine/music.h"
 #include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/launch.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
@@ -124,11 +125,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Config.IdleMenu = "Attract";
   Config.Kiosk = Config.HideCursor = Config.Speak = true;
   RunState = kRunMenu;
-  MouseX = 5;
-  MouseY = 6;
-  MouseDown = true;
   Scale = 2;
-  StretchRect = TRect{1, 2, 3, 4};
   Stream = 9;
 
   // seams, after LoadConfig, which sets the title
@@ -149,6 +146,9 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   MainMenuIndex = menu;
   LastMenu = menu;
   FocusedWidget = 0;
+  MouseX = 5;
+  MouseY = 6;
+  MouseDown = true;
   EXPECT_TRUE(RenderMenu());
   // a place spoken of (by the default seam, which says nothing)
   Menus[1].Widgets[0].Caption = "Hi";
@@ -185,8 +185,6 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Options.States.Hovered = {1};
   Options.States.Focused = 2;
   Options.States.Checked = {3};
-  SavedWidth = 800;
-  SavedHeight = 600;
 }
 
 TEST(SharedStateTest, ResetPutsEveryGlobalBackAsAFreshProcessHasIt) {
