@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "formats/codepage.h"
@@ -22,7 +22,6 @@
 #include "os/image_file.h"
 #include "os/paths.h"
 #include "sdl/sdl_probes.h"
-#include "threads/threads.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/early_load.h"
 #include "app/options.h"
 #include "app/watch.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/music.h"
@@ -22,7 +22,6 @@
 #include "menu/spoken_focus.h"
 #include "menu/start.h"
 #include "seams/seams.h"
-#include "threads/threads.h"
 
 namespace {
 

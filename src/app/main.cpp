@@ -14,7 +14,7 @@
 #include "app/screenshot.h"
 #include "app/start_error.h"
 #include "app/watch.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "menu/check.h"
 #include "base/errors.h"

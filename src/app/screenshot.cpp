@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "formats/codepage.h"
@@ -26,7 +26,6 @@
 #include "os/image_file.h"
 #include "os/os.h"
 #include "seams/seams.h"
-#include "threads/threads.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "menu/focus.h"
 #include "menu/interaction.h"
 #include "menu/model.h"
+#include "menu/renderer.h"
 #include "base/errors.h"
 #include "os/paths.h"
 #include "support/fixtures.h"
 #include "support/shared_state.h"
 #include "support/recorders.h"
-#include "threads/threads.h"
 
 namespace fs = std::filesystem;
 

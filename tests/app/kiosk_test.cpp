@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/form_main.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/music.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "menu/focus.h"
@@ -27,7 +27,6 @@
 #include "support/fixtures.h"
 #include "support/run_binary.h"
 #include "support/shared_state.h"
-#include "threads/threads.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/form_main.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/delay.h"
 #include "menu/model.h"

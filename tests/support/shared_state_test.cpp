@@ -17,7 +17,7 @@
 #include "app/options.h"
 #include "base/errors.h"
 #include "base/memory_budget.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/ini_file.h"
@@ -34,7 +34,6 @@
 #include "support/fixtures.h"
 #include "support/recorders.h"
 #include "text/text_render.h"
-#include "threads/threads.h"
 
 namespace {
 
@@ -132,7 +131,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   SetDialogsEnabled(false);
   ApplicationTitle() = "Dirty";
 
-  // bitmap and menu: a menu with every bitmap the renderer remembers,
+  // back_buffer and menu: a menu with every bitmap the renderer remembers,
   // composed once
   CreateBackBuffer(8, 6);
   FreeMenus();  // the menus' generation moves on
@@ -163,8 +162,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
     Platform().Shell = saved;
     EXPECT_TRUE(SteppedAside());
   }
-
-  // threads
+  // the frame counter
   FrameCount = 7;
 
   // text: a caption opens the fonts
