@@ -1,6 +1,7 @@
-// Composition and loading speed. RenderMenu is set beside one memcpy of the
-// back buffer, the floor for touching every pixel once; a load of UTF-8 data
-// files beside the same text in Windows-1252.
+// Composition and loading speed. A tick's step with no pointer over the
+// menu, composed in full, is set beside one memcpy of the back buffer, the
+// floor for touching every pixel once; a load of UTF-8 data files beside the
+// same text in Windows-1252.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "menu/tick.h"
 #include "os/os.h"
 #include "os/image_file.h"
 #include "os/paths.h"
@@ -79,7 +81,7 @@ void BuildLargeMenu() {
 void RunRender(benchmark::State& state) {
   for (auto _ : state) {
     ForgetRenderedFrame();  // a full composition every time
-    AdvanceFrame();
+    StepMenu(kPointerAway, kPointerAway);
     benchmark::DoNotOptimize(BackBuffer.Bits);
   }
   state.SetBytesProcessed(state.iterations() * BackBuffer.Width * BackBuffer.Height * 4);

@@ -1,6 +1,7 @@
-// The frame tick keeps one short path: track the pointer (which may run a
-// command) and speak a place it or the focus came to, take the exit path if
-// one was asked for, else compose, present and count the frame.
+// The frame tick keeps one short path: the menu's step (menu/tick.h) tracks
+// the pointer (which may run a command), the place it or the focus came to
+// is spoken, then the exit path is taken if one was asked for, else the
+// step composes and counts the frame and it is presented.
 #include "app/form_main.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "menu/renderer.h"
 #include "menu/spoken_focus.h"
 #include "menu/start.h"
+#include "menu/tick.h"
 #include "seams/seams.h"
 
 namespace {
@@ -146,16 +148,14 @@ void TfrmMain::TimerTimer() {
   }
   if (watch_) watch_->Tick();
   GoToIdleMenu();
-  if (RunState != kRunExit) {
-    TrackPointer(MouseX, MouseY);
+  const bool composed = StepMenu(MouseX, MouseY, [this] {
     if (RunState != kRunExit) SpeakChangedPlace();
     SettlePress();
-  }
-  if (RunState == kRunExit) {
+  });
+  if (!composed) {
     TakeExitPath();
     return;
   }
-  AdvanceFrame();
   Present();
   // As a service manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnQuitRequest();
