@@ -1,3 +1,4 @@
+// Implemented in pointer.cpp, commands.cpp, entry.cpp and shutdown.cpp.
 // What the menu system does with its input: pointer tracking, widget
 // commands, menu entry, and the orderly shutdown.
 #pragma once

@@ -1,3 +1,4 @@
+// Implemented in model.cpp; ResetMenuState and DescribeMenuState in menu_state.cpp.
 // The menu model: every menu of the script with its background, checkbox
 // marks, entry command and widgets. Plain data; the loaders fill it, the
 // renderer, pointer tracking and commands read and change it.
