@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_probe.h"
 #include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
@@ -23,7 +24,6 @@
 #include "os/os.h"
 #include "os/image_file.h"
 #include "os/paths.h"
-#include "sdl/sdl_probes.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ void BM_CheckMenuSet_100Menus(benchmark::State& state) {
   const std::string previousExeDir = ExeDir();
   std::filesystem::current_path(dir);
   SetExeDir(dir.string());
-  TSdlMediaProbe probe;
+  TCheckProbe probe;
   for (auto _ : state) {
     const std::vector<TDiagnostic> found = CheckMenuSet(probe);
     if (!found.empty()) state.SkipWithError(FormatDiagnostic(found.front()).c_str());

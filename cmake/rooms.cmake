@@ -10,7 +10,7 @@ set(MENUSHELL_USES_text os)                         # caption drawing, font look
 set(MENUSHELL_USES_back_buffer formats)             # the back buffer
 set(MENUSHELL_USES_engine os)                       # configuration, music, delay, run state
 set(MENUSHELL_USES_menu engine text back_buffer)    # model, loaders, renderer, commands
-set(MENUSHELL_USES_sdl text)                        # window host, keys, pads, audio
+set(MENUSHELL_USES_sdl seams)                       # window host, keys, pads, audio
 set(MENUSHELL_USES_app menu sdl)                    # the main window, the program entry
 # Rooms whose code never sees an SDL header: they talk to the outside
 # through the seams.
