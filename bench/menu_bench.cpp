@@ -1,6 +1,7 @@
-// Composition and loading speed. RenderMenu is set beside one memcpy of the
-// back buffer, the floor for touching every pixel once; a load of UTF-8 data
-// files beside the same text in Windows-1252.
+// Composition and loading speed. A tick's step with no pointer over the
+// menu, composed in full, is set beside one memcpy of the back buffer, the
+// floor for touching every pixel once; a load of UTF-8 data files beside the
+// same text in Windows-1252.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "app/check_probe.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "formats/codepage.h"
@@ -18,11 +20,10 @@
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
+#include "menu/tick.h"
 #include "os/os.h"
 #include "os/image_file.h"
 #include "os/paths.h"
-#include "sdl/sdl_probes.h"
-#include "threads/threads.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void BuildLargeMenu() {
 void RunRender(benchmark::State& state) {
   for (auto _ : state) {
     ForgetRenderedFrame();  // a full composition every time
-    AdvanceFrame();
+    StepMenu(kPointerAway, kPointerAway);
     benchmark::DoNotOptimize(BackBuffer.Bits);
   }
   state.SetBytesProcessed(state.iterations() * BackBuffer.Width * BackBuffer.Height * 4);
@@ -193,7 +194,7 @@ void BM_CheckMenuSet_100Menus(benchmark::State& state) {
   const std::string previousExeDir = ExeDir();
   std::filesystem::current_path(dir);
   SetExeDir(dir.string());
-  TSdlMediaProbe probe;
+  TCheckProbe probe;
   for (auto _ : state) {
     const std::vector<TDiagnostic> found = CheckMenuSet(probe);
     if (!found.empty()) state.SkipWithError(FormatDiagnostic(found.front()).c_str());

@@ -1,12 +1,13 @@
 // What the demo generator writes: 24-bit bitmaps (through the program's
-// image writer), CR LF text files, and the menu records that become the menu
-// script and each menu's caption file.
+// image writer), CR LF text files, and the menus that become the menu script
+// and each menu's caption file, written by the tests' own record writer.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "demo_canvas.h"
 #include "formats/bitmap.h"
+#include "support/menu_records.h"
 
 namespace demo {
 
@@ -42,7 +44,6 @@ class TextFile {
     bytes_ += "\r\n";
   }
   void Number(int value) { Line(std::to_string(value)); }
-  void Raw(std::string_view bytes) { bytes_ += bytes; }
   const std::string& Bytes() const { return bytes_; }
 
  private:
@@ -113,54 +114,39 @@ struct Menu {
   void Add(TextWidget w) { texts.push_back(std::move(w)); }
 };
 
+// A button's hotkey line; other kinds have none.
+inline std::optional<std::string> HotKeyLine(const std::string& kind, int hotKey) {
+  if (kind != "button") return std::nullopt;
+  return std::to_string(hotKey);
+}
+
 inline std::string ScriptText(const std::vector<Menu>& menus) {
-  TextFile f;
-  f.Number(static_cast<int>(menus.size()));
+  std::vector<TMenuRecord> records;
   for (const Menu& m : menus) {
-    f.Line(m.name);
-    f.Line(m.background);
-    f.Line(m.checkOn);
-    f.Line(m.checkOff);
-    f.Line(m.enterCommand);
-    f.Number(static_cast<int>(m.images.size()));
+    TMenuRecord& record = records.emplace_back(
+        TMenuRecord{m.name, m.background, m.checkOn, m.checkOff, m.enterCommand});
     for (size_t i = 0; i < m.images.size(); ++i) {
       const ImageWidget& w = m.images[i];
       const auto say = m.says.find(static_cast<int>(i));
-      f.Line(w.kind);
-      f.Number(w.rect.x);
-      f.Number(w.rect.y);
-      f.Number(w.rect.w);
-      f.Number(w.rect.h);
-      f.Line(w.normal);
-      f.Line(w.hover);
-      f.Number(w.frameDelay);
-      f.Line(w.command);
-      f.Line(std::to_string(w.tag) + (say == m.says.end() ? "" : " Say: " + say->second));
-      if (w.kind == "button") f.Number(w.hotKey);
+      record.Widgets.push_back(
+          {w.kind, std::to_string(w.rect.x), std::to_string(w.rect.y), std::to_string(w.rect.w),
+           std::to_string(w.rect.h), w.normal, w.hover, std::to_string(w.frameDelay), w.command,
+           std::to_string(w.tag) + (say == m.says.end() ? "" : " Say: " + say->second),
+           HotKeyLine(w.kind, w.hotKey)});
     }
   }
-  return f.Bytes();
+  return ::ScriptText(records);
 }
 
 inline std::string CaptionFileText(const Menu& m) {
-  TextFile f;
-  if (m.utf8) f.Raw("\xEF\xBB\xBF");
+  std::vector<TCaptionRecord> records;
   for (const TextWidget& w : m.texts) {
-    f.Line(w.kind);
-    f.Number(w.rect.x);
-    f.Number(w.rect.y);
-    f.Number(w.rect.w);
-    f.Number(w.rect.h);
-    f.Line(w.background);
-    f.Line(w.font.face);
-    f.Number(w.font.points);
-    f.Line(ColourText(w.font.color));
-    f.Line(w.caption);
-    f.Line(w.command);
-    if (w.kind == "button") f.Number(w.hotKey);
-    f.Line("");  // closes the record
+    records.push_back({w.kind, std::to_string(w.rect.x), std::to_string(w.rect.y),
+                       std::to_string(w.rect.w), std::to_string(w.rect.h), w.background,
+                       w.font.face, std::to_string(w.font.points), ColourText(w.font.color),
+                       w.caption, w.command, HotKeyLine(w.kind, w.hotKey)});
   }
-  return f.Bytes();
+  return (m.utf8 ? "\xEF\xBB\xBF" : "") + ::CaptionFileText(records);
 }
 
 }  // namespace demo

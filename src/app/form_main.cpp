@@ -1,6 +1,7 @@
-// The frame tick keeps one short path: track the pointer (which may run a
-// command) and speak a place it or the focus came to, take the exit path if
-// one was asked for, else compose, present and count the frame.
+// The frame tick keeps one short path: the menu's step (menu/tick.h) tracks
+// the pointer (which may run a command), the place it or the focus came to
+// is spoken, then the exit path is taken if one was asked for, else the
+// step composes and counts the frame and it is presented.
 #include "app/form_main.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "app/early_load.h"
 #include "app/options.h"
 #include "app/watch.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/music.h"
@@ -21,11 +22,8 @@
 #include "menu/renderer.h"
 #include "menu/spoken_focus.h"
 #include "menu/start.h"
+#include "menu/tick.h"
 #include "seams/seams.h"
-#include "threads/threads.h"
-
-int32_t SavedWidth = 0;
-int32_t SavedHeight = 0;
 
 namespace {
 
@@ -70,8 +68,6 @@ void SetDisplayMode(uint16_t width, uint16_t height) {
 
 void ResetAppState() {
   Options = TOptions{};
-  SavedWidth = 0;
-  SavedHeight = 0;
 }
 
 std::string DescribeAppState() {
@@ -86,9 +82,7 @@ std::string DescribeAppState() {
          "app.Options.ScreenshotAll=" + Options.ScreenshotAll + "\n" +
          "app.Options.States.Hovered=" + std::to_string(Options.States.Hovered.size()) + "\n" +
          "app.Options.States.Focused=" + std::to_string(Options.States.Focused) + "\n" +
-         "app.Options.States.Checked=" + std::to_string(Options.States.Checked.size()) + "\n" +
-         "app.SavedWidth=" + std::to_string(SavedWidth) + "\n" +
-         "app.SavedHeight=" + std::to_string(SavedHeight) + "\n";
+         "app.Options.States.Checked=" + std::to_string(Options.States.Checked.size()) + "\n";
 }
 
 bool TfrmMain::Maximised() const { return Config.MaxScreen && !Config.FullScreen; }
@@ -154,16 +148,14 @@ void TfrmMain::TimerTimer() {
   }
   if (watch_) watch_->Tick();
   GoToIdleMenu();
-  if (RunState != kRunExit) {
-    TrackPointer(MouseX, MouseY);
+  const bool composed = StepMenu(MouseX, MouseY, [this] {
     if (RunState != kRunExit) SpeakChangedPlace();
     SettlePress();
-  }
-  if (RunState == kRunExit) {
+  });
+  if (!composed) {
     TakeExitPath();
     return;
   }
-  AdvanceFrame();
   Present();
   // As a service manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnQuitRequest();

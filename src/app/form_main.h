@@ -16,16 +16,16 @@ struct TTimer {
   bool Enabled = false;  // ticks reach TimerTimer only while enabled
 };
 
-// The desktop size before the full-screen mode switched it.
-extern int32_t SavedWidth;
-extern int32_t SavedHeight;
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
 
 // Switches the desktop to a display mode; callers pass the low 16 bits.
 void SetDisplayMode(uint16_t width, uint16_t height);
 
 // Puts this room's shared state back as a process starts: the command line's
-// Options as if none were given, no saved desktop size. A global added to
-// this room belongs in this reset and in DescribeAppState.
+// Options as if none were given. A global added to this room belongs in this
+// reset and in DescribeAppState.
 void ResetAppState();
 // This room's globals as "name=value" lines, so that a test can tell them
 // from a fresh process's.
@@ -36,6 +36,12 @@ public:
   explicit TfrmMain(TWindowHost& host) : host_(host) {}
 
   TTimer Timer;
+  // The rectangle the enlarged picture fills, set where the maximised
+  // picture is fitted to the drawing area.
+  TRect StretchRect;
+  // The desktop size before the full-screen mode switched it.
+  int32_t SavedWidth = 0;
+  int32_t SavedHeight = 0;
 
   // Runs the start-up sequence; throws when a step fails.
   void FormCreate();

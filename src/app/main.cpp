@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/check_probe.h"
 #include "app/early_load.h"
 #include "app/first_use.h"
 #include "app/form_main.h"
@@ -14,7 +15,7 @@
 #include "app/screenshot.h"
 #include "app/start_error.h"
 #include "app/watch.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "menu/check.h"
 #include "base/errors.h"
@@ -23,7 +24,6 @@
 #include "os/speech.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_host.h"
-#include "sdl/sdl_probes.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   }
   if (!EnterFolder(start.Folder)) return Options.Check ? 2 : 1;
   if (Options.Check) {
-    TSdlMediaProbe probe;
+    TCheckProbe probe;
     return RunMenuCheck(probe, stdout);
   }
   SetDialogsEnabled(Options.Dialogs);

@@ -1,7 +1,7 @@
 // --screenshot ends the start with no window: no colour to show, and the
-// picture is the back buffer after the ticks. Each tick tracks a pointer
-// that lies outside every widget, as the window's ticks track the real one,
-// so the focus shows as a run shows it; the hover asked for is laid on top.
+// picture is the back buffer after the ticks. Each tick is the window's step
+// with no pointer over the picture, so the focus shows as a run shows it;
+// the hover asked for is laid on top of what the tracking found.
 #include "app/screenshot.h"
 #include "app/start_error.h"
 
@@ -9,12 +9,11 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "formats/codepage.h"
@@ -23,10 +22,10 @@
 #include "menu/loaders.h"
 #include "menu/renderer.h"
 #include "menu/start.h"
+#include "menu/tick.h"
 #include "os/image_file.h"
 #include "os/os.h"
 #include "seams/seams.h"
-#include "threads/threads.h"
 
 namespace {
 
@@ -40,9 +39,6 @@ private:
   void UseSize(int32_t width, int32_t height) override { CreateBackBuffer(width, height); }
   void Load() override { LoadMenus(); }
 };
-
-// No widget lies under this point, whatever its place and the scale.
-constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
 
 std::string KindWord(TWidgetKind kind) {
   const char* name = KindName(kind);
@@ -88,13 +84,14 @@ void UseStates(const TWidgetStates& states) {
   for (const int32_t n : states.Checked) menu.Widgets[static_cast<size_t>(n)].Checked = true;
 }
 
-// The ticks, each as the window's: pointer tracking, then the picture.
+// The ticks, each the window's step; the hover asked for follows the
+// tracking, before the picture.
 void ComposeTicks(long ticks, const std::vector<int32_t>& hovered) {
   for (long tick = 0; tick < ticks; ++tick) {
-    TrackPointer(kNowhere, kNowhere);
-    for (const int32_t n : hovered)
-      Menus[static_cast<size_t>(CurrentMenu)].Widgets[static_cast<size_t>(n)].Hovered = true;
-    AdvanceFrame();
+    (void)StepMenu(kPointerAway, kPointerAway, [&] {
+      for (const int32_t n : hovered)
+        Menus[static_cast<size_t>(CurrentMenu)].Widgets[static_cast<size_t>(n)].Hovered = true;
+    });
   }
 }
 

@@ -1,5 +1,5 @@
-// Engine state shared by every subsystem: the run state, the pointer as the
-// window reports it, and how the picture is presented.
+// Engine state shared by every subsystem: the run state and how large the
+// picture is presented.
 #pragma once
 
 #include <cstdint>
@@ -12,22 +12,9 @@ constexpr uint8_t kRunBackToGame = 1;    // a command asked to go back to the ga
 constexpr uint8_t kRunMenu = 2;          // a menu is running and takes input
 constexpr uint8_t kRunExit = 3;          // exit requested; nothing more is drawn or run
 
-// Pointer position relative to the presented image, in window pixels.
-extern int32_t MouseX;
-extern int32_t MouseY;
-// MouseX and MouseY both at this value: no pointer rests over the picture,
-// as on a touch screen once the finger is lifted. Nothing lies under it.
-constexpr int32_t kPointerAway = INT32_MIN;
-extern bool MouseDown;  // a press is pending
-
-struct TRect {
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
-// Enlargement factor of the maximised, fitted presentation (else 1), and the
-// rectangle that enlarged picture fills.
+// Enlargement factor of the presentation: the output's density, or the
+// whole factor of the maximised, fitted picture (else 1).
 extern uint8_t Scale;
-extern TRect StretchRect;
 
 // Round to nearest, an exact half going to the even neighbour.
 int32_t RoundHalfEven(double value);

@@ -30,7 +30,7 @@
 #include "formats/int_text.h"
 #include "formats/nearest_name.h"
 #include "base/memory_budget.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "os/os.h"
 #include "os/paths.h"
 #include "text/script_names.h"

@@ -1,3 +1,4 @@
+// Implemented in pointer.cpp, commands.cpp, entry.cpp and shutdown.cpp.
 // What the menu system does with its input: pointer tracking, widget
 // commands, menu entry, and the orderly shutdown.
 #pragma once
@@ -6,6 +7,16 @@
 #include <vector>
 
 #include "menu/model.h"
+
+// The pointer as the window reports it, relative to the presented picture,
+// in window pixels: written by the window's input handlers, read by the
+// tick's tracking and the spoken focus.
+extern int32_t MouseX;
+extern int32_t MouseY;
+// MouseX and MouseY both at this value: no pointer rests over the picture,
+// as on a touch screen once the finger is lifted. Nothing lies under it.
+constexpr int32_t kPointerAway = INT32_MIN;
+extern bool MouseDown;  // a press is pending
 
 // Whether a point lies under a widget shown `scale` times enlarged: strictly
 // inside its rectangle, every bound exclusive.

@@ -1,3 +1,4 @@
+// Implemented in script_loader.cpp and text_widgets.cpp.
 // Loading the menu model: the menu script and each menu's text-widget file.
 #pragma once
 

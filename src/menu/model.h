@@ -1,3 +1,4 @@
+// Implemented in model.cpp; ResetMenuState and DescribeMenuState in menu_state.cpp.
 // The menu model: every menu of the script with its background, checkbox
 // marks, entry command and widgets. Plain data; the loaders fill it, the
 // renderer, pointer tracking and commands read and change it.
@@ -159,7 +160,8 @@ enum class [[nodiscard]] TMenusAfter { Same, Replaced };
 TMenusAfter MenusSince(uint32_t generation);
 
 // Puts this room's shared state back as a process starts: no menus, menu 0
-// current, main and last, no focus, nothing composed. A global added to this
+// current, main and last, no focus, the pointer at the origin with no press
+// pending, nothing composed. A global added to this
 // room belongs in this reset and in DescribeMenuState.
 void ResetMenuState();
 // This room's globals as "name=value" lines, so that a test can tell them

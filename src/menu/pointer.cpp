@@ -6,6 +6,10 @@
 #include "menu/model.h"
 #include "menu/scrollbar.h"
 
+int32_t MouseX = 0;
+int32_t MouseY = 0;
+bool MouseDown = false;
+
 namespace {
 
 void SetScrollbarValue(TMenuWidget& w, int64_t x) {

@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <string>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/engine.h"
 #include "menu/model.h"
 #include "menu/scrollbar.h"
-#include "threads/threads.h"
+
+int32_t FrameCount = 0;
 
 namespace {
 
@@ -277,11 +278,15 @@ bool Compose(int32_t menuIndex, bool advance) {
 
 void ForgetRenderedFrame() { gDrawn.valid = false; }
 
-void ResetRendererState() { gDrawn = TDrawnFrame{}; }
+void ResetRendererState() {
+  gDrawn = TDrawnFrame{};
+  FrameCount = 0;
+}
 
 std::string DescribeRendererState() {
   const auto set = [](const TBitmap* b) { return b ? "set" : "none"; };
-  return "menu.Drawn.Valid=" + std::to_string(gDrawn.valid) + "\n" +
+  return "menu.FrameCount=" + std::to_string(FrameCount) + "\n" +
+         "menu.Drawn.Valid=" + std::to_string(gDrawn.valid) + "\n" +
          "menu.Drawn.Generation=" + std::to_string(gDrawn.generation) + "\n" +
          "menu.Drawn.MenusGeneration=" + std::to_string(gDrawn.menusGeneration) + "\n" +
          "menu.Drawn.Menu=" + std::to_string(gDrawn.menu) + "\n" +

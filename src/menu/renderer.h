@@ -27,8 +27,13 @@
 // changed there; nothing when unchanged.
 bool RenderMenu();
 
-// A tick's picture: RenderMenu, then the frame is counted (FrameCount,
-// which paces the animation). Returns what RenderMenu returns.
+// The frame counter that paces the animation: a widget moves on to its next
+// frame on the ticks where it is a multiple of the widget's FrameDelay. It
+// counts from 0 to 31999 and starts again.
+extern int32_t FrameCount;
+
+// A tick's picture: RenderMenu, then the frame is counted (FrameCount).
+// Returns what RenderMenu returns.
 bool AdvanceFrame();
 
 // Composes the menu at menuIndex as it stands, without moving its animation
@@ -39,7 +44,8 @@ bool DrawMenu(int32_t menuIndex);
 // pixels of loaded bitmaps or of the back buffer themselves.
 void ForgetRenderedFrame();
 
-// ResetMenuState's part for this file: nothing composed yet. A global added
-// here belongs in this reset and in DescribeRendererState.
+// ResetMenuState's part for this file: nothing composed yet, the frame
+// counter at 0. A global added here belongs in this reset and in
+// DescribeRendererState.
 void ResetRendererState();
 std::string DescribeRendererState();

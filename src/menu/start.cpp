@@ -2,7 +2,7 @@
 // stopping (the check) gets the next step all the same.
 #include "menu/start.h"
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "formats/colors.h"
 #include "formats/nearest_name.h"

@@ -1,3 +1,4 @@
+// Implemented in os_posix_notify.cpp and os_win32.cpp, one per system.
 // The service manager that started the program, where there is one (systemd,
 // which names its socket in NOTIFY_SOCKET): what to tell it, and how often it
 // wants to hear that the program lives. Elsewhere, and on Windows, both are

@@ -1,3 +1,4 @@
+// Implemented in speech_thread.cpp, with speech_speechd.cpp or speech_win32.cpp.
 // The system's speech service behind the speech seam: speech-dispatcher on
 // Linux, SAPI on Windows. The talking happens on a thread of its own, which
 // reaches the service at the first words, so a tick never waits for it.

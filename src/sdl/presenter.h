@@ -1,3 +1,4 @@
+// Implemented in presenter.cpp, surface_presenter.cpp and gpu_presenter.cpp.
 // How the picture reaches the window: a presenter per kind of display behind
 // one interface, chosen by what the video driver offers. Only the parts of
 // the picture that changed are scaled and sent, unless the whole is asked for.

@@ -41,6 +41,7 @@
 
 #include "formats/codepage.h"
 #include "base/errors.h"
+#include "sdl/input_map.h"
 #include "sdl/pad_repeat.h"
 #include "sdl/sdl_boxes.h"
 #include "sdl/sdl_keys.h"
@@ -392,11 +393,19 @@ struct TSdlHost::Impl {
   uint32_t color = 0;
 
   void Dispatch(const SDL_Event& e);
+  // Hands on what a row of input_map.h says an input does.
+  void Do(const TInputAction& action) {
+    switch (action.Kind) {
+      case TInputKind::Navigate: events->OnNavigate(action.Direction); break;
+      case TInputKind::Activate: events->OnActivate(action.Key); break;
+      case TInputKind::Hotkey: events->OnKeyPress(action.Key); break;
+    }
+  }
 
   // Pads: open controllers by instance, what their D-pads and left sticks
   // hold, and the repeat of the direction held.
   std::map<SDL_JoystickID, SDL_GameController*> pads;
-  bool dpad[4] = {false, false, false, false};  // left, right, up, down
+  bool dpad[4] = {false, false, false, false};  // by TNavigation: left, right, up, down
   int stickX = 0, stickY = 0;
   TNavRepeat padRepeat;
 
@@ -674,12 +683,12 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       if (const auto text = Utf8ToCodePoints(e.text.text)) {
         for (const char32_t cp : *text) {
           if (const uint8_t key = UnicodeToWindows1252(cp); key != 0) {
-            events->OnKeyPress(key);
+            Do(CharacterAction(key));
             given = true;
           }
         }
       }
-      if (!given && standIn != 0) events->OnKeyPress(standIn);
+      if (!given && standIn != 0) Do(CharacterAction(standIn));
       standIn = 0;
       break;
     }
@@ -689,21 +698,23 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
       keyDropped = std::find(heldWhenBack.begin(), heldWhenBack.end(), e.key.keysym.scancode) !=
                    heldWhenBack.end();
       if (keyDropped) break;
-      // An arrow held down moves on, as a pad's direction does.
-      if (const auto arrow = ArrowOf(e.key.keysym.sym, e.key.keysym.mod)) {
-        events->OnNavigate(*arrow);
+      // A key held down moves the focus on, as a pad's direction does, and
+      // does any other work once.
+      const TInputAction* const does = KeyAction(e.key.keysym.sym, e.key.keysym.mod);
+      if (does && does->Kind == TInputKind::Navigate) {
+        Do(*does);
         break;
       }
       keyDropped = e.key.repeat != 0;
       if (keyDropped) break;
+      if (does) {
+        Do(*does);
+        break;
+      }
       const TLatinKey latin =
           LatinKeyOf(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
-      const uint8_t key = KeyDownCharacter(latin.Key, e.key.keysym.mod);
-      if (key == 13) {
-        events->OnActivate(key);  // Return and keypad Enter
-      } else if (key != 0) {
-        events->OnKeyPress(key);
-      }
+      if (const uint8_t key = KeyDownCharacter(latin.Key, e.key.keysym.mod); key != 0)
+        Do(CharacterAction(key));
       // A key of another script: its text, which the window system queues
       // right behind the press, decides. A press that typed nothing gets
       // the stand-in now: under X without a running input method the X
@@ -735,21 +746,21 @@ void TSdlHost::Impl::Dispatch(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad[0] = down; PadMoved(); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad[1] = down; PadMoved(); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad[2] = down; PadMoved(); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad[3] = down; PadMoved(); break;
-        case SDL_CONTROLLER_BUTTON_A: if (down) events->OnActivate(0); break;
-        case SDL_CONTROLLER_BUTTON_START: if (down) events->OnActivate(13); break;
-        case SDL_CONTROLLER_BUTTON_B: if (down) events->OnKeyPress(27); break;
-        default: break;
+      const TInputAction* const does = PadButtonAction(e.cbutton.button);
+      if (!does) break;
+      // A direction is held until its button is let go; other buttons work
+      // as they go down.
+      if (does->Kind == TInputKind::Navigate) {
+        dpad[static_cast<int>(does->Direction)] = down;
+        PadMoved();
+      } else if (down) {
+        Do(*does);
       }
       break;
     }
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX = e.caxis.value;
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY = e.caxis.value;
+      if (e.caxis.axis == kPadStickX) stickX = e.caxis.value;
+      if (e.caxis.axis == kPadStickY) stickY = e.caxis.value;
       PadMoved();
       break;
     default: break;

@@ -115,22 +115,6 @@ uint8_t KeyDownCharacter(int32_t sym, uint16_t mod) {
   }
 }
 
-std::optional<TNavigation> ArrowOf(int32_t sym, uint16_t mod) {
-  if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_MODE)) != 0) return std::nullopt;
-  const bool numLock = (mod & KMOD_NUM) != 0;
-  switch (sym) {
-    case SDLK_LEFT: return TNavigation::Left;
-    case SDLK_RIGHT: return TNavigation::Right;
-    case SDLK_UP: return TNavigation::Up;
-    case SDLK_DOWN: return TNavigation::Down;
-    case SDLK_KP_4: return numLock ? std::nullopt : std::optional(TNavigation::Left);
-    case SDLK_KP_6: return numLock ? std::nullopt : std::optional(TNavigation::Right);
-    case SDLK_KP_8: return numLock ? std::nullopt : std::optional(TNavigation::Up);
-    case SDLK_KP_2: return numLock ? std::nullopt : std::optional(TNavigation::Down);
-    default: return std::nullopt;
-  }
-}
-
 bool TextSuppressed(uint16_t mod) { return CtrlOnly(mod); }
 
 TLatinKey LatinKeyOf(int32_t sym, int32_t scancode, uint16_t mod) {

@@ -7,7 +7,6 @@
 #include <SDL_mixer.h>
 
 #include "sdl/sdl_audio.h"
-#include "text/text_render.h"
 
 std::string LinkedSdlVersion() {
   SDL_version linked{};
@@ -16,11 +15,11 @@ std::string LinkedSdlVersion() {
          std::to_string(linked.patch);
 }
 
-TSdlMediaProbe::~TSdlMediaProbe() {
+TSdlMusicProbe::~TSdlMusicProbe() {
   if (open_) CloseMixer();
 }
 
-std::string TSdlMediaProbe::MusicProblem(const std::string& path) {
+std::string TSdlMusicProbe::MusicProblem(const std::string& path) {
   if (!tried_) {
     tried_ = true;
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -33,18 +32,4 @@ std::string TSdlMediaProbe::MusicProblem(const std::string& path) {
   if (!music) return Mix_GetError();
   Mix_FreeMusic(music);
   return "";
-}
-
-std::string TSdlMediaProbe::FaceStandIn(const std::string& faceName) {
-  return ::FaceStandIn(faceName);
-}
-
-std::vector<TMissingScript> TSdlMediaProbe::ScriptsNoFontHas(const std::string& faceName,
-                                                             const std::string& text) {
-  return ::ScriptsNoFontHas(faceName, text);
-}
-
-TCaptionFit TSdlMediaProbe::CaptionFit(const TCaptionBox& box, const std::string& caption) {
-  const TTextStyle style{box.FaceName, box.PixelHeight, box.Bold, 0};
-  return ::CaptionFit(style, caption, box.Width, box.Height);
 }

@@ -1,29 +1,25 @@
-// The media probe of a menu set check: SDL_mixer's own decoders on the dummy
-// audio driver (no sound card, no window), fontconfig's choice of font, and
-// the characters no installed font has.
+// What SDL answers for a check of a menu set: whether SDL_mixer's own
+// decoders open a music file, on the dummy audio driver (no sound card, no
+// window), and the version of the SDL the program runs on. The font answers
+// come from the text room (app/check_probe.h puts the two together).
 #pragma once
 
 #include <string>
-
-#include "seams/seams.h"
 
 // The version of the SDL library the program runs on ("2.32.4"): the
 // linked library's own, which may be newer than the headers it was built
 // with.
 std::string LinkedSdlVersion();
 
-class TSdlMediaProbe final : public TMediaProbe {
+class TSdlMusicProbe {
 public:
-  TSdlMediaProbe() = default;
-  ~TSdlMediaProbe() override;
-  TSdlMediaProbe(const TSdlMediaProbe&) = delete;
-  TSdlMediaProbe& operator=(const TSdlMediaProbe&) = delete;
+  TSdlMusicProbe() = default;
+  ~TSdlMusicProbe();
+  TSdlMusicProbe(const TSdlMusicProbe&) = delete;
+  TSdlMusicProbe& operator=(const TSdlMusicProbe&) = delete;
 
-  std::string MusicProblem(const std::string& path) override;
-  std::string FaceStandIn(const std::string& faceName) override;
-  std::vector<TMissingScript> ScriptsNoFontHas(const std::string& faceName,
-                                               const std::string& text) override;
-  TCaptionFit CaptionFit(const TCaptionBox& box, const std::string& caption) override;
+  // Empty when the audio library opens the file as music; else why not.
+  std::string MusicProblem(const std::string& path);
 
 private:
   bool tried_ = false;

@@ -1,3 +1,4 @@
+// Implemented in font_lookup_fontconfig.cpp and font_lookup_win32.cpp, one per system.
 // Which font file draws a face name: fontconfig on Linux, the registry's
 // font list and GDI on Windows. FreeType then draws from the bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// Implemented in text_breaks_posix.cpp and text_breaks_win32.cpp, one per system.
 // The few calls of ICU's C interface that line breaks, clusters and
 // composition need, as plain function pointers: linked on Linux, found in
 // the system's icu.dll on Windows (10, version 1903, and later).

@@ -1,3 +1,4 @@
+// Implemented in script_names.cpp; FontPackageForScript in font_lookup_*.cpp.
 // Scripts as a reader names them, for messages about the fonts that draw them.
 #pragma once
 

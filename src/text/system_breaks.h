@@ -1,3 +1,4 @@
+// Implemented in text_breaks_posix.cpp and text_breaks_win32.cpp, one per system.
 // Inside the text room: what each system gives the line breaks, clusters
 // and composition of text_breaks.cpp. ICU's calls where the system has ICU;
 // else the system's own text library (Uniscribe on Windows) or, failing

@@ -1,3 +1,4 @@
+// Implemented in text_render.cpp; FaceStandIn in font_lookup_*.cpp.
 // Draws captions with real fonts: the system's font list finds the face
 // (font_lookup.h), FreeType draws
 // grayscale-antialiased glyphs, and the layout (explicit breaks, word wrap,

@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -21,25 +20,17 @@ namespace {
 
 class BinaryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("menushell_bin_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "set");
-    set_ = dir_ / "set";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void WriteScript(const std::string& text) {
-    std::ofstream(set_ / "menus.dat", std::ios::binary) << text;
-  }
-  fs::path dir_, set_;
+  void SetUp() override { fs::create_directories(set_); }
+  void WriteScript(const std::string& text) { WriteFile((set_ / "menus.dat").string(), text); }
+  TTempDir temp_;
+  const fs::path dir_ = temp_.Path();
+  const fs::path set_ = dir_ / "set";
 };
 
 TEST_F(BinaryTest, RunsWithoutConfigAndWritesItBackOnSigterm) {
   WriteBmp24((set_ / "Back.bmp").string(), 64, 48, 0x0A1428u);
   // Windows-style: CR LF, a name in another case.
-  WriteScript("1\r\nMainMenu\r\nback.BMP\r\n\r\n\r\n\r\n0\r\n");
+  WriteScript(ScriptText({{"MainMenu", "back.BMP", "", "", ""}}));
   const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_, {std::chrono::milliseconds(1500)});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Slurp(set_ / "config.cfg"),
@@ -49,9 +40,9 @@ TEST_F(BinaryTest, RunsWithoutConfigAndWritesItBackOnSigterm) {
 
 TEST_F(BinaryTest, ExitEntryCommandEndsTheRunCleanly) {
   WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
-  WriteScript("1\nMainMenu\nback.bmp\n\n\nExit now\n0\n");
-  std::ofstream(set_ / "config.cfg", std::ios::binary)
-      << "[PARAMS]\r\nTitle=Quick\r\nScreenWidth=320\r\nScreenHeight=200\r\n";
+  // Unix-style: LF alone.
+  WriteScript(JoinLines(ScriptLines({{"MainMenu", "back.bmp", "", "", "Exit now"}}), "\n"));
+  WriteFile((set_ / "config.cfg").string(), "[PARAMS]\r\nTitle=Quick\r\nScreenWidth=320\r\nScreenHeight=200\r\n");
   const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_);
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string config = Slurp(set_ / "config.cfg");
@@ -88,7 +79,7 @@ TEST_F(BinaryTest, BrokenMenuSetsReportTheMessageAndEndWithFailure) {
     SCOPED_TRACE(c.name);
     fs::remove(set_ / "menus.dat");
     if (c.script) WriteScript(c.script);
-    std::ofstream(set_ / "config.cfg", std::ios::binary) << c.config;
+    WriteFile((set_ / "config.cfg").string(), c.config);
     TRunOptions options;
     options.folder = dir_;
     const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_, options);
@@ -155,7 +146,7 @@ TEST_F(BinaryTest, UsageErrorsEndWithStatusTwoAndSayWhy) {
 // with one line and status 1, never a crash; what it offers still runs.
 TEST_F(BinaryTest, APresenterTheDriverDoesNotOfferIsAStartError) {
   WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
-  WriteScript("1\nMainMenu\nback.bmp\n\n\nExit\n0\n");
+  WriteScript(JoinLines(ScriptLines({{"MainMenu", "back.bmp", "", "", "Exit"}}), "\n"));
   TRunOptions dummy;
   dummy.environment = {{"SDL_VIDEODRIVER", "dummy"}};
   const TRunResult gpu =
@@ -173,7 +164,8 @@ TEST_F(BinaryTest, APresenterTheDriverDoesNotOfferIsAStartError) {
 TEST_F(BinaryTest, MenuOptionStartsOnTheNamedMenuAndRunsItsEntryCommand) {
   WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
   // Only the second menu ends the run by itself.
-  WriteScript("2\nMainMenu\nback.bmp\n\n\n\n0\nLast\nback.bmp\n\n\nExit\n0\n");
+  WriteScript(JoinLines(ScriptLines({{"MainMenu", "back.bmp", "", "", ""}, {"Last", "back.bmp", "", "", "Exit"}}),
+                        "\n"));
   const TRunResult started = RunBinary({"--no-dialogs", "--menu", "Last", set_.string()}, dir_);
   EXPECT_EQ(started.status, 0) << started.err;
   EXPECT_EQ(started.err, "");
@@ -185,7 +177,7 @@ TEST_F(BinaryTest, MenuOptionStartsOnTheNamedMenuAndRunsItsEntryCommand) {
 
 TEST_F(BinaryTest, ExitAfterFramesClosesInOrderAndTellsTheFirstFrame) {
   WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
-  WriteScript("1\nMainMenu\nback.bmp\n\n\n\n0\n");
+  WriteScript(JoinLines(ScriptLines({{"MainMenu", "back.bmp", "", "", ""}}), "\n"));
   const TRunResult r =
       RunBinary({"--no-dialogs", "--exit-after-frames", "3", set_.string()}, dir_);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -210,10 +202,9 @@ TEST_F(BinaryTest, WatchFollowsALinkTurnedToANewSet) {
   for (const char* version : {"v1", "v2"}) {
     fs::create_directories(deploy / version);
     WriteBmp24((deploy / version / "back.bmp").string(), 64, 48, 0x0A1428u);
-    std::ofstream(deploy / version / "menus.dat", std::ios::binary)
-        << "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n";
-    std::ofstream(deploy / version / "config.cfg", std::ios::binary)
-        << "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\nTitle=" << version << "\r\n";
+    WriteFile((deploy / version / "menus.dat").string(), ScriptText({{"MainMenu", "back.bmp", "", "", ""}}));
+    WriteFile((deploy / version / "config.cfg").string(),
+              std::string("[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\nTitle=") + version + "\r\n");
   }
   fs::create_directory_symlink("v1", deploy / "current");
   std::thread deployment([&] {

@@ -2,25 +2,19 @@
 // broken on purpose, and with command lines it refuses. No window system is
 // reachable in these runs: a check must never need one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteCrLf(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary);
-  for (const auto& line : lines) out << line << "\r\n";
-}
 
 // The number (from 1) of the first line equal to `text` after line `after`.
 int Find(const std::vector<std::string>& lines, const std::string& text, int after = 0) {
@@ -48,16 +42,7 @@ std::vector<std::string> Listing(const fs::path& dir) {
 
 class CheckBinaryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("menushell_check_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    set_ = dir_ / "set";
-    fs::copy(MENUSHELL_DEMO_DIR, set_, fs::copy_options::recursive);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::copy(MENUSHELL_DEMO_DIR, set_, fs::copy_options::recursive); }
 
   // Without a display and with SDL pointed at X11, anything that opened a
   // window would fail.
@@ -68,7 +53,9 @@ protected:
     return RunBinary(args, dir_, options);
   }
 
-  fs::path dir_, set_;
+  TTempDir temp_;
+  const fs::path dir_ = temp_.Path();
+  const fs::path set_ = dir_ / "set";
 };
 
 TEST_F(CheckBinaryTest, TheDemoHasNoProblemAndIsLeftAsItWas) {
@@ -92,9 +79,9 @@ TEST_F(CheckBinaryTest, WarningsAloneEndWithSuccess) {
   const int noise = Find(script, "Credits3") + 4;
   ASSERT_EQ(script.at(static_cast<size_t>(noise - 1)), "");
   script[static_cast<size_t>(noise - 1)] = "PlayMusic:noise.ogg";
-  WriteCrLf(set_ / "menus.dat", script);
+  WriteFile((set_ / "menus.dat").string(), JoinLines(script));
   WriteSilentWav((set_ / "tune.wav").string());
-  std::ofstream(set_ / "noise.ogg") << "these bytes are no music at all";
+  WriteFile((set_ / "noise.ogg").string(), "these bytes are no music at all");
 
   const TRunResult r = Check({"--check", set_.string()});
   EXPECT_EQ(r.status, 0);
@@ -124,12 +111,12 @@ TEST_F(CheckBinaryTest, EveryErrorOfABrokenDemoWithItsPlace) {
   std::vector<std::string> script = CrLfLines(Slurp(set_ / "menus.dat"));
   const int hover = Replace(script, "main_start_hover.bmp", "main_start_hovr.bmp");
   const int background = Replace(script, "bg_credits2.bmp", "gone.bmp");
-  WriteCrLf(set_ / "menus.dat", script);
+  WriteFile((set_ / "menus.dat").string(), JoinLines(script));
   std::vector<std::string> play = CrLfLines(Slurp(set_ / "data" / "Play.mn"));
   ASSERT_GT(play.size(), 8u);
   const std::string size = play[7];
   play[7] = size + "pt";  // the first record's font size
-  WriteCrLf(set_ / "data" / "Play.mn", play);
+  WriteFile((set_ / "data" / "Play.mn").string(), JoinLines(play));
 
   const TRunResult r = Check({"--check", set_.string()});
   EXPECT_EQ(r.status, 1);
@@ -163,8 +150,7 @@ TEST_F(CheckBinaryTest, AStartPlacesItsErrorAsTheCheckDoes) {
   std::vector<std::string> px = demo;
   const int width = Find(px, "button") + 3;  // the first widget's Width
   px[static_cast<size_t>(width - 1)] = "56px";
-  std::string pxScript;
-  for (const auto& line : px) pxScript += line + "\r\n";
+  const std::string pxScript = JoinLines(px);
   const std::string play = Slurp(set_ / "data" / "Play.mn");
   const Case cases[] = {
       {"one empty line too many at the end of a .mn", play + "\r\n", ""},
@@ -174,8 +160,8 @@ TEST_F(CheckBinaryTest, AStartPlacesItsErrorAsTheCheckDoes) {
     SCOPED_TRACE(c.Name);
     fs::remove_all(set_);
     fs::copy(MENUSHELL_DEMO_DIR, set_, fs::copy_options::recursive);
-    std::ofstream(set_ / "data" / "Play.mn", std::ios::binary) << c.Mn;
-    if (!c.Script.empty()) std::ofstream(set_ / "menus.dat", std::ios::binary) << c.Script;
+    WriteFile((set_ / "data" / "Play.mn").string(), c.Mn);
+    if (!c.Script.empty()) WriteFile((set_ / "menus.dat").string(), c.Script);
     const struct {
       std::vector<std::string> Check, Start;
       fs::path From;

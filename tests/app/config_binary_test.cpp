@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "support/config_mistakes.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -25,20 +25,16 @@ constexpr uid_t kNobody = 65534;
 class ConfigBinaryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("menushell_cfgbin_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    set_ = dir_ / "set";
     fs::create_directories(set_);
     fs::permissions(dir_, fs::perms(0777));
     fs::permissions(set_, fs::perms(0755));
     WriteBmp24((set_ / "back.bmp").string(), 2, 2, 0u);
-    std::ofstream(set_ / "menus.dat", std::ios::binary) << "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\nExit now\r\n0\r\n";
+    WriteFile((set_ / "menus.dat").string(), ScriptText({{"MainMenu", "back.bmp", "", "", "Exit now"}}));
   }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path File() const { return set_ / "config.cfg"; }
-  fs::path dir_, set_;
+  TTempDir temp_;
+  const fs::path dir_ = temp_.Path();
+  const fs::path set_ = dir_ / "set";
 };
 
 TEST_F(ConfigBinaryTest, ConfigThatCannotBeReadOrWrittenEndsWithStatus1) {
@@ -48,7 +44,7 @@ TEST_F(ConfigBinaryTest, ConfigThatCannotBeReadOrWrittenEndsWithStatus1) {
   const std::string unwritable = "menushell: Unable to write to " + path + ".\n";
   const auto owned = [&](mode_t mode) {
     return [&, mode] {
-      std::ofstream(File(), std::ios::binary) << original;
+      WriteFile(File().string(), original);
       ASSERT_EQ(chown(File().c_str(), kNobody, kNobody), 0);
       ASSERT_EQ(chmod(File().c_str(), mode), 0);
     };
@@ -90,9 +86,9 @@ TEST_F(ConfigBinaryTest, ConfigThatCannotBeReadOrWrittenEndsWithStatus1) {
 }
 
 TEST_F(ConfigBinaryTest, RunsAfterTheFirstLeaveTheFileAsItWas) {
-  std::ofstream(File(), std::ios::binary)
-      << "; mine\r\n[PARAMS]\r\nTitle=Twice\r\nscreenwidth = 0x140\r\nScreenHeight=200\r\n"
-         "BackgroundColor='clNavy'\r\n\r\n[Other]\r\nK= V \r\n";
+  WriteFile(File().string(),
+            "; mine\r\n[PARAMS]\r\nTitle=Twice\r\nscreenwidth = 0x140\r\nScreenHeight=200\r\n"
+            "BackgroundColor='clNavy'\r\n\r\n[Other]\r\nK= V \r\n");
   ASSERT_EQ(chmod(File().c_str(), 0600), 0);
   const TRunResult first = RunBinary({"--no-dialogs", set_.string()}, dir_);
   EXPECT_EQ(first.status, 0) << first.err;
@@ -111,15 +107,15 @@ TEST_F(ConfigBinaryTest, RunsAfterTheFirstLeaveTheFileAsItWas) {
 // update a kiosk, and the service is stopped: the new file stays exactly as
 // copied, the settings of the start not mixed into it, and stderr says why.
 TEST_F(ConfigBinaryTest, AFileCopiedInWhileTheMenuRunsIsKept) {
-  std::ofstream(set_ / "menus.dat", std::ios::binary) << "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n";
-  std::ofstream(File(), std::ios::binary)
-      << "[PARAMS]\r\nScreenWidth=320\r\nScreenHeight=200\r\nBackgroundColor=clNavy\r\nTitle=Old\r\n";
+  WriteFile((set_ / "menus.dat").string(), ScriptText({{"MainMenu", "back.bmp", "", "", ""}}));
+  WriteFile(File().string(),
+            "[PARAMS]\r\nScreenWidth=320\r\nScreenHeight=200\r\nBackgroundColor=clNavy\r\nTitle=Old\r\n");
   const std::string fresh =
       "[PARAMS]\r\nScreenWidth=800\r\nScreenHeight=600\r\nFitScreen=1\r\nMaxScreen=1\r\n"
       "BackgroundColor=clTeal\r\nTitle=New\r\nIdleSeconds=60\r\n";
   std::thread operatorCopies([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    std::ofstream(dir_ / "config.cfg", std::ios::binary) << fresh;
+    WriteFile((dir_ / "config.cfg").string(), fresh);
     fs::copy_file(dir_ / "config.cfg", File(), fs::copy_options::overwrite_existing);
   });
   const TRunResult r = RunBinary({"--no-dialogs", set_.string()}, dir_, {std::chrono::milliseconds(1500)});
@@ -135,10 +131,10 @@ TEST_F(ConfigBinaryTest, AFileCopiedInWhileTheMenuRunsIsKept) {
 // and the run goes on.
 TEST_F(ConfigBinaryTest, AStartSaysEveryConfigMistakeAtItsLine) {
   WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0x101010u);
-  std::ofstream(set_ / "menus.dat", std::ios::binary) << kMistakeScript;
+  WriteFile((set_ / "menus.dat").string(), kMistakeScript);
   for (const TConfigMistake& m : ConfigMistakes()) {
     SCOPED_TRACE(m.Name);
-    std::ofstream(File(), std::ios::binary) << m.Config;
+    WriteFile(File().string(), m.Config);
     const TRunResult r = RunBinary({"--no-dialogs", "--exit-after-frames", "1", set_.string()}, dir_,
                                    {.folder = dir_});
     EXPECT_EQ(r.status, 0) << r.err;

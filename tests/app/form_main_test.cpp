@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/model.h"
+#include "menu/renderer.h"
 #include "base/errors.h"
 #include "os/paths.h"
 #include "support/fixtures.h"
 #include "support/shared_state.h"
 #include "support/recorders.h"
-#include "threads/threads.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +84,10 @@ TEST_P(FormShowTest, SetsUpThePresentationMode) {
   TfrmMain form(host_);
   form.FormShow();
   EXPECT_EQ(Scale, c.scale);
-  EXPECT_EQ(StretchRect.Left, c.rect.Left);
-  EXPECT_EQ(StretchRect.Top, c.rect.Top);
-  EXPECT_EQ(StretchRect.Right, c.rect.Right);
-  EXPECT_EQ(StretchRect.Bottom, c.rect.Bottom);
+  EXPECT_EQ(form.StretchRect.Left, c.rect.Left);
+  EXPECT_EQ(form.StretchRect.Top, c.rect.Top);
+  EXPECT_EQ(form.StretchRect.Right, c.rect.Right);
+  EXPECT_EQ(form.StretchRect.Bottom, c.rect.Bottom);
   EXPECT_TRUE(form.Timer.Enabled);
   EXPECT_TRUE(host_.shown);
   EXPECT_EQ(RunState, kRunMenu);
@@ -130,8 +131,8 @@ TEST_F(FormTest, FullScreenSwitchesAndRestoresTheSavedSize) {
   display_.height = 1080;
   TfrmMain form(host_);
   form.FormShow();
-  EXPECT_EQ(SavedWidth, 1920);
-  EXPECT_EQ(SavedHeight, 1080);
+  EXPECT_EQ(form.SavedWidth, 1920);
+  EXPECT_EQ(form.SavedHeight, 1080);
   form.FormDestroy();
   ASSERT_EQ(display_.modes.size(), 2u);
   EXPECT_EQ(display_.modes[0], std::make_pair(800, 600));

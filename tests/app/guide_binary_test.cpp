@@ -52,6 +52,7 @@
 #include "os/os.h"
 #include "seams/seams.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -72,12 +73,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
 }
 
 // What the guide holds, by the conventions above.
@@ -409,17 +404,19 @@ struct TMistake {
 
 const std::string kConfig = "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n";
 
+// A script of one menu, the main menu, with its background, entry command
+// and widgets.
 std::string Script(const std::string& background, const std::string& entry = "",
-                   const std::vector<std::string>& widgets = {}, int count = 0) {
-  std::vector<std::string> lines{"1", "MainMenu", background, "", "", entry, std::to_string(count)};
-  lines.insert(lines.end(), widgets.begin(), widgets.end());
-  return CrLf(lines);
+                   const std::vector<TWidgetRecord>& widgets = {}) {
+  return ScriptText({{"MainMenu", background, "", "", entry, widgets}});
 }
 
-// A caption record of a .mn file with the given X, Width, Height and size.
+// A .mn file of one caption record with the given X, Width, Height and size,
+// and what follows the record.
 std::string Caption(const std::string& x, const std::string& width, const std::string& height,
-                    const std::string& size, const std::string& after = "\r\n") {
-  return CrLf({"picture", x, "2", width, height, "clNavy", "Arial", size, "clWhite", "Hi", ""}) + after;
+                    const std::string& size, const std::string& after = "") {
+  return CaptionFileText({{"picture", x, "2", width, height, "clNavy", "Arial", size, "clWhite", "Hi", ""}}) +
+         after;
 }
 
 std::vector<TMistake> Mistakes() {
@@ -441,7 +438,7 @@ std::vector<TMistake> Mistakes() {
       {"not a BMP", {{"back.bmp", "GIF89a, not a bitmap at all"}}},
       {"a trailing blank in a .mn number", {{"data/MainMenu.mn", Caption("12 ", "40", "20", "9")}}},
       {"an empty line at the end of a .mn file",
-       {{"data/MainMenu.mn", Caption("2", "40", "20", "9", "\r\n\r\n")}}},
+       {{"data/MainMenu.mn", Caption("2", "40", "20", "9", "\r\n")}}},
       {"a text widget too large", {{"data/MainMenu.mn", Caption("2", "10000", "10000", "9")}}},
       {"a width of 0", {{"config.cfg", "[PARAMS]\r\nScreenWidth=0\r\nScreenHeight=48\r\n"}}},
       {"no window system", {}, {}, {{"SDL_VIDEODRIVER", "nonesuch"}}},
@@ -452,8 +449,8 @@ std::vector<TMistake> Mistakes() {
       {"MusicPlay with no music", {{"menus.dat", Script("back.bmp", "MusicPlay")}}},
       {"a wait with a unit", {{"menus.dat", Script("back.bmp", "WaitAndGoToNext:2.5s")}}},
       {"a tag command with a trailing blank",
-       {{"menus.dat", Script("back.bmp", "", {button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0",
-                                              "OffTag:3 ", "0", "0"}, 1)}},
+       {{"menus.dat", Script("back.bmp", "", {{button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0",
+                                               "OffTag:3 ", "0", "0"}})}},
        {"--check"}},
       {"config.cfg that cannot be written",
        {{"config.cfg", "-"}},
@@ -474,28 +471,28 @@ std::vector<TMistake> Mistakes() {
       {"two folders", {}, {"a", "b"}, {}, {}, true},
       {"no such folder", {}, {"nosuchfolder"}, {}, {}, true},
       {"a misspelt image",
-       {{"menus.dat", Script("back.bmp", "", {button, "1", "1", "8", "8", "main_start_hovr.bmp",
-                                              "back.bmp", "0", "Exit", "0", "0"}, 1)}},
+       {{"menus.dat", Script("back.bmp", "", {{button, "1", "1", "8", "8", "main_start_hovr.bmp",
+                                               "back.bmp", "0", "Exit", "0", "0"}})}},
        {"--check"}},
       {"a misspelt menu name",
-       {{"menus.dat", CrLf({"2", "MainMenu", "back.bmp", "", "", "", "1", button, "1", "1", "8", "8",
-                            "back.bmp", "back.bmp", "0", "Optoins", "0", "0", "Options", "back.bmp",
-                            "", "", "", "0"})}},
+       {{"menus.dat", ScriptText({{"MainMenu", "back.bmp", "", "", "",
+                                   {{button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0", "Optoins",
+                                     "0", "0"}}},
+                                  {"Options", "back.bmp", "", "", ""}})}},
        {"--check"}},
       {"Speak=1 without a speech service",
        {{"config.cfg", kConfig + "Speak=1\r\n"},
-        {"data/MainMenu.mn", CrLf({"picture", "-1", "-1", "40", "20", "clNavy", "Arial", "9", "clWhite",
-                                   "Hi", "", ""})}},
+        {"data/MainMenu.mn", CaptionFileText({{"picture", "-1", "-1", "40", "20", "clNavy", "Arial", "9",
+                                               "clWhite", "Hi", ""}})}},
        {"--no-dialogs", "--exit-after-frames", "20"},
        {{"SPEECHD_ADDRESS", "unix_socket:{SET}/nobody.sock"}, {"SPEECHD_CMD", "{SET}/no-server"}}},
       {"Speak=1 and an image button without words",
        {{"config.cfg", kConfig + "Speak=1\r\n"},
-        {"menus.dat", Script("back.bmp", "", {button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0",
-                                              "Exit", "0", "0"}, 1)}},
+        {"menus.dat", Script("back.bmp", "", {{button, "1", "1", "8", "8", "back.bmp", "back.bmp", "0",
+                                               "Exit", "0", "0"}})}},
        {"--check"}},
       {"a size with a unit",
-       {{"menus.dat", CrLf({"2", "MainMenu", "back.bmp", "", "", "", "0", "Play", "back.bmp", "", "", "",
-                            "0"})},
+       {{"menus.dat", ScriptText({{"MainMenu", "back.bmp", "", "", ""}, {"Play", "back.bmp", "", "", ""}})},
         {"data/Play.mn", Caption("2", "40", "20", "15pt")}},
        {"--check"}},
   };

@@ -8,6 +8,7 @@
 
 #include "app/form_main.h"
 #include "engine/engine.h"
+#include "menu/interaction.h"
 #include "menu/model.h"
 #include "support/recorders.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/form_main.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/music.h"
@@ -18,6 +18,7 @@
 #include "os/os.h"
 #include "os/paths.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/recorders.h"
 
 namespace {
@@ -375,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseCaseTest, ::testing::ValuesIn(kCloseCases),
 
 TEST_F(KioskFormTest, HideCursorHidesThePointer) {
   WriteBmp24(dir_.Path() + "/back.bmp", 4, 4, 0xFF0000u);
-  WriteFile(dir_.Path() + "/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+  WriteFile(dir_.Path() + "/menus.dat", ScriptText({{"MainMenu", "back.bmp", "", "", ""}}));
   for (const char* line : {"", "HideCursor=0\r\n", "HideCursor=1\r\n"}) {
     SCOPED_TRACE(line);
     WriteFile(dir_.Path() + "/config.cfg", std::string("[PARAMS]\r\n") + line);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "menu/focus.h"
@@ -25,9 +25,9 @@
 #include "formats/image_reader.h"
 #include "os/paths.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/run_binary.h"
 #include "support/shared_state.h"
-#include "threads/threads.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +45,9 @@ protected:
     });
     // The main menu would end the run and start music if its entry ran.
     WriteFile("set/menus.dat",
-              "2\r\nMainMenu\r\nback.bmp\r\n\r\n\r\nExit\r\n1\r\n"
-              "button\r\n5\r\n6\r\n10\r\n8\r\nstrip.bmp\r\nstrip.bmp\r\n1\r\nExit\r\n0\r\n0\r\n"
-              "Other\r\nstrip.bmp\r\n\r\n\r\nPlayMusic:none.ogg\r\n0\r\n");
+              ScriptText({{"MainMenu", "back.bmp", "", "", "Exit",
+                           {{"button", "5", "6", "10", "8", "strip.bmp", "strip.bmp", "1", "Exit", "0", "0"}}},
+                          {"Other", "strip.bmp", "", "", "PlayMusic:none.ogg"}}));
   }
   void TearDown() override { ResetSharedState(); }
 
@@ -180,11 +180,11 @@ void WriteStatesSet() {
   WriteBmp24("states/on.bmp", 4, 4, 0xFFFFFFu);
   WriteBmp24("states/off.bmp", 4, 4, 0x808080u);
   WriteFile("states/menus.dat",
-            "1\r\nMainMenu\r\nback.bmp\r\non.bmp\r\noff.bmp\r\nExit\r\n4\r\n"
-            "button\r\n2\r\n2\r\n10\r\n8\r\nn.bmp\r\nh.bmp\r\n0\r\nExit\r\n0\r\n0\r\n"
-            "checkbox\r\n2\r\n20\r\n10\r\n8\r\nn.bmp\r\nh.bmp\r\n0\r\n\r\n0\r\n"
-            "picture\r\n30\r\n2\r\n10\r\n8\r\nn.bmp\r\nh.bmp\r\n0\r\n\r\n0\r\n"
-            "button\r\n30\r\n20\r\n10\r\n8\r\nn2.bmp\r\nh2.bmp\r\n0\r\nExit\r\n0\r\n0\r\n");
+            ScriptText({{"MainMenu", "back.bmp", "on.bmp", "off.bmp", "Exit",
+                         {{"button", "2", "2", "10", "8", "n.bmp", "h.bmp", "0", "Exit", "0", "0"},
+                          {"checkbox", "2", "20", "10", "8", "n.bmp", "h.bmp", "0", "", "0"},
+                          {"picture", "30", "2", "10", "8", "n.bmp", "h.bmp", "0", "", "0"},
+                          {"button", "30", "20", "10", "8", "n2.bmp", "h2.bmp", "0", "Exit", "0", "0"}}}}));
 }
 
 // Where a user's pointer rests: over no widget of the states set.
@@ -303,9 +303,9 @@ TEST_F(ScreenshotTest, AWidgetNumberTheMenuCannotTakeEndsWithStatusOne) {
   WriteBmp24("covered/back.bmp", 64, 48, 0x102030u);
   WriteBmp24("covered/n.bmp", 10, 8, 0xFF0000u);
   WriteFile("covered/menus.dat",
-            "1\r\nMainMenu\r\nback.bmp\r\nn.bmp\r\nn.bmp\r\n\r\n2\r\n"
-            "button\r\n2\r\n2\r\n10\r\n8\r\nn.bmp\r\nn.bmp\r\n0\r\nExit\r\n0\r\n0\r\n"
-            "picture\r\n0\r\n0\r\n10\r\n8\r\nn.bmp\r\nn.bmp\r\n0\r\n\r\n0\r\n");
+            ScriptText({{"MainMenu", "back.bmp", "n.bmp", "n.bmp", "",
+                         {{"button", "2", "2", "10", "8", "n.bmp", "n.bmp", "0", "Exit", "0", "0"},
+                          {"picture", "0", "0", "10", "8", "n.bmp", "n.bmp", "0", "", "0"}}}}));
   const TRunResult covered = Shoot({"--screenshot", "x.png", "--focus", "0", "covered"});
   EXPECT_EQ(covered.status, 1);
   EXPECT_EQ(covered.err,
@@ -327,16 +327,15 @@ TEST_F(ScreenshotTest, AllMenusArePicturedAndTheSheetTellsHowEachIsReached) {
   WriteBmp24("all/c.bmp", 40, 30, [](int x, int y) { return MakePixel(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 0); });
   WriteBmp24("all/s.bmp", 30, 8, [](int x, int) { return x < 10 ? 0xFF0000u : x < 20 ? 0x00FF00u : 0x0000FFu; });
   WriteFile("all/menus.dat",
-            "5\r\n"
-            "MainMenu\r\nc.bmp\r\n\r\n\r\nExit\r\n2\r\n"
-            "button\r\n2\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nOptions\r\n0\r\n0\r\n"
-            "picture\r\n20\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nHidden\r\n0\r\n"
-            "Options\r\nb.bmp\r\n\r\n\r\nWaitAndGoToNext:100\r\n1\r\n"
-            "button\r\n2\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nPreviousMenu\r\n0\r\n0\r\n"
-            "Credits\r\na.bmp\r\n\r\n\r\nPlayMusic:none.ogg\r\n0\r\n"
-            "Or/<ph>&an\r\nb.bmp\r\n\r\n\r\n\r\n1\r\n"
-            "button\r\n2\r\n2\r\n10\r\n8\r\ns.bmp\r\ns.bmp\r\n1\r\nCredits\r\n0\r\n0\r\n"
-            "Hidden\r\na.bmp\r\n\r\n\r\n\r\n0\r\n");
+            ScriptText({{"MainMenu", "c.bmp", "", "", "Exit",
+                         {{"button", "2", "2", "10", "8", "s.bmp", "s.bmp", "1", "Options", "0", "0"},
+                          {"picture", "20", "2", "10", "8", "s.bmp", "s.bmp", "1", "Hidden", "0"}}},
+                        {"Options", "b.bmp", "", "", "WaitAndGoToNext:100",
+                         {{"button", "2", "2", "10", "8", "s.bmp", "s.bmp", "1", "PreviousMenu", "0", "0"}}},
+                        {"Credits", "a.bmp", "", "", "PlayMusic:none.ogg"},
+                        {"Or/<ph>&an", "b.bmp", "", "", "",
+                         {{"button", "2", "2", "10", "8", "s.bmp", "s.bmp", "1", "Credits", "0", "0"}}},
+                        {"Hidden", "a.bmp", "", "", ""}}));
   const std::string config = Slurp(fs::path(dir_.Path()) / "all/config.cfg");
   const TRunResult r = Shoot({"--screenshot-all", "out/pictures", "--ticks", "2", "all"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -410,9 +409,9 @@ TEST_F(ScreenshotTest, PicturesOfMenusNamedInAnyScriptKeepTheirNames) {
   const std::vector<std::string> names = {"\xD9\x82\xD8\xA7\xD8\xA6\xD9\x85\xD8\xA9",
                                           "\xE3\x83\xA1\xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC",
                                           "Top #1: news"};
-  std::string script = "\xEF\xBB\xBF" "3\r\n";
-  for (const std::string& name : names) script += name + "\r\na.bmp\r\n\r\n\r\n\r\n0\r\n";
-  WriteFile("names/menus.dat", script);
+  std::vector<TMenuRecord> menus;
+  for (const std::string& name : names) menus.push_back({name, "a.bmp", "", "", ""});
+  WriteFile("names/menus.dat", "\xEF\xBB\xBF" + ScriptText(menus));
   const TRunResult r = Shoot({"--screenshot-all", "out", "names"});
   ASSERT_EQ(r.status, 0) << r.err;
   const fs::path out = fs::path(dir_.Path()) / "out";

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "app/form_main.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/delay.h"
 #include "menu/model.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/recorders.h"
 #include "support/run_binary.h"
 
@@ -172,7 +173,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(socket.Bound());
     WriteBmp24(dir.Path() + "/set/back.bmp", 32, 24, 0x102030u);
-    WriteFile(dir.Path() + "/set/menus.dat", "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n");
+    WriteFile(dir.Path() + "/set/menus.dat", ScriptText({{"MainMenu", "back.bmp", "", "", ""}}));
   }
   TNotifySocket socket;
   TTempDir dir;

@@ -3,15 +3,14 @@
 // is spoken at the first tick; without Speak=1 no connection is made; with
 // no server there is one line on stderr and the menu runs on.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/fake_speechd.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -21,22 +20,16 @@ namespace {
 class SpeechBinaryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("menushell_speech_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    set_ = dir_ / "set";
-    fs::create_directories(set_ / "data");
     WriteBmp24((set_ / "back.bmp").string(), 64, 48, 0u);
-    std::ofstream(set_ / "menus.dat", std::ios::binary) << "1\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n";
+    WriteFile((set_ / "menus.dat").string(), ScriptText({{"MainMenu", "back.bmp", "", "", ""}}));
     // A caption button over the picture's top-left corner.
-    std::ofstream(set_ / "data" / "MainMenu.mn", std::ios::binary)
-        << "button\r\n-1\r\n-1\r\n40\r\n20\r\nclNavy\r\nArial\r\n8\r\nclWhite\r\nStart|here\r\n\r\n0\r\n\r\n";
+    WriteFile((set_ / "data" / "MainMenu.mn").string(),
+              CaptionFileText({{"button", "-1", "-1", "40", "20", "clNavy", "Arial", "8", "clWhite", "Start|here",
+                                "", "0"}}));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Config(const std::string& lines) {
-    std::ofstream(set_ / "config.cfg", std::ios::binary) << "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n" << lines;
+    WriteFile((set_ / "config.cfg").string(), "[PARAMS]\r\nScreenWidth=64\r\nScreenHeight=48\r\n" + lines);
   }
   TRunResult Run(const std::string& address) {
     TRunOptions options;
@@ -58,7 +51,9 @@ protected:
     return out;
   }
 
-  fs::path dir_, set_;
+  TTempDir temp_;
+  const fs::path dir_ = temp_.Path();
+  const fs::path set_ = dir_ / "set";
 };
 
 TEST_F(SpeechBinaryTest, SpeakSaysTheCaptionUnderThePointer) {

@@ -19,6 +19,7 @@
 #include "os/os.h"
 #include "base/memory_budget.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/recorders.h"
 
 namespace fs = std::filesystem;
@@ -43,15 +44,15 @@ protected:
   // Two menus; the second's entry command would end the run if it ran.
   static void WriteScript(const std::string& background, const std::string& secondEntry,
                           const std::string& secondName = "Second") {
-    WriteFile("menus.dat", "2\r\nMainMenu\r\na.bmp\r\n\r\n\r\n\r\n0\r\n" + secondName + "\r\n" +
-                               background + "\r\n\r\n\r\n" + secondEntry + "\r\n0\r\n");
+    WriteFile("menus.dat", ScriptText({{"MainMenu", "a.bmp", "", "", ""},
+                                       {secondName, background, "", "", secondEntry}}));
   }
   // Menus of those names, each with the background a.bmp and no widget,
   // the first the main menu unless another is named "MainMenu".
   static std::string Script(const std::vector<std::string>& names) {
-    std::string text = std::to_string(names.size()) + "\r\n";
-    for (const std::string& name : names) text += name + "\r\na.bmp\r\n\r\n\r\n\r\n0\r\n";
-    return text;
+    std::vector<TMenuRecord> menus;
+    for (const std::string& name : names) menus.push_back({name, "a.bmp", "", "", ""});
+    return ScriptText(menus);
   }
   // A change the poll cannot miss, however coarse the file times: past the
   // file's time and every time set before, since a rewrite of the same size

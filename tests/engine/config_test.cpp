@@ -21,6 +21,7 @@
 #include "engine/ini_file.h"
 #include "os/paths.h"
 #include "seams/seams.h"
+#include "support/fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +82,6 @@ bool HoldsDefaults() {
 class ConfigTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("menushell_config_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     chmod(dir_.c_str(), 0755);
     SetExeDir(dir_.string());
     Config = TConfig{};
@@ -95,7 +93,6 @@ protected:
     SetCaptionSink(nullptr);
     SetBeforeReplaceHook(nullptr);
     chmod(dir_.c_str(), 0755);
-    fs::remove_all(dir_);
     SetExeDir("");
   }
   void Write(const std::string& text) { std::ofstream(File(), std::ios::binary) << text; }
@@ -108,7 +105,8 @@ protected:
     return "menushell: cannot read " + File().string() + " (" + reason +
            "): using the defaults; it will not be written back\n";
   }
-  fs::path dir_;
+  TTempDir temp_;
+  const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(ConfigTest, WithoutFileUsesDefaultsAndWritesThemBack) {

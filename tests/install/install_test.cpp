@@ -3,15 +3,16 @@
 // installed binary, which must find the demo it copies on first use from
 // its own folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "support/fixtures.h"
 #include "support/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -21,15 +22,15 @@ namespace {
 class InstallTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("menushell_install_" + std::to_string(getpid()));
-    fs::remove_all(root_);
+    scratch_ = std::make_unique<TTempDir>();
+    root_ = scratch_->Path();
     fs::create_directories(root_ / "destdir");
     const std::string command = "DESTDIR='" + (root_ / "destdir").string() + "' '" MENUSHELL_CMAKE
                                 "' --install '" MENUSHELL_BUILD_DIR "' --prefix /usr > '" +
                                 (root_ / "install.log").string() + "' 2>&1";
     installStatus_ = std::system(command.c_str());
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(installStatus_, 0) << Slurp(root_ / "install.log");
@@ -40,6 +41,7 @@ protected:
   static fs::path Installed(const std::string& name) { return root_ / "destdir/usr" / name; }
   static std::string Binary() { return Installed("bin/menushell").string(); }
 
+  static inline std::unique_ptr<TTempDir> scratch_;
   static inline fs::path root_;
   static inline int installStatus_ = -1;
   fs::path work_;

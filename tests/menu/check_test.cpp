@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "formats/codepage.h"
 #include "support/config_mistakes.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/recorders.h"
 #include "support/shared_state.h"
 
@@ -29,14 +31,6 @@
 void PrintTo(const TDiagnostic& d, std::ostream* out) { *out << FormatDiagnostic(d); }
 
 namespace {
-
-using TLines = std::vector<std::string>;
-
-std::string Join(const TLines& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line + "\r\n";
-  return out;
-}
 
 // A widget of the script: 10 lines (kind, X, Y, Width, Height, Normal,
 // Hover, FrameDelay, Command, Tag), and a hotkey line for a button. Without
@@ -50,11 +44,10 @@ struct W {
   std::string HotKey = "0";
   std::string Tag = "0", FrameDelay = "1";
 
-  TLines Lines(size_t index) const {
+  TWidgetRecord Record(size_t index) const {
     const std::string x = X.empty() ? std::to_string(16 * index) : X;
-    TLines lines{Kind, x, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag};
-    if (Kind == "button") lines.push_back(HotKey);
-    return lines;
+    return {Kind, x, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag,
+            Kind == "button" ? std::optional(HotKey) : std::nullopt};
   }
 };
 
@@ -67,16 +60,12 @@ struct M {
 };
 
 std::string Script(const std::vector<M>& menus) {
-  TLines lines{std::to_string(menus.size())};
+  std::vector<TMenuRecord> records;
   for (const M& m : menus) {
-    lines.insert(lines.end(), {m.Name, m.Background, m.On, m.Off, m.Enter,
-                               std::to_string(m.Widgets.size())});
-    for (size_t j = 0; j < m.Widgets.size(); ++j) {
-      const TLines more = m.Widgets[j].Lines(j);
-      lines.insert(lines.end(), more.begin(), more.end());
-    }
+    TMenuRecord& record = records.emplace_back(TMenuRecord{m.Name, m.Background, m.On, m.Off, m.Enter});
+    for (size_t j = 0; j < m.Widgets.size(); ++j) record.Widgets.push_back(m.Widgets[j].Record(j));
   }
-  return Join(lines);
+  return ScriptText(records);
 }
 
 // A text widget: kind, X, Y, Width, Height, background, face (line 7),
@@ -93,19 +82,17 @@ struct T {
   std::string HotKey = "0";
   std::string Closing;
 
-  TLines Lines(size_t index) const {
+  TCaptionRecord Record(size_t index) const {
     const std::string x = X.empty() ? std::to_string(400 + 24 * index) : X;
-    TLines lines{Kind, x, Y, "20", "10", Background, Face, Size, "clWhite", Caption, Command};
-    if (Kind == "button") lines.push_back(HotKey);
-    lines.push_back(Closing);
-    return lines;
+    return {Kind, x, Y, "20", "10", Background, Face, Size, "clWhite", Caption, Command,
+            Kind == "button" ? std::optional(HotKey) : std::nullopt, Closing};
   }
 };
 
 std::string Texts(const std::vector<T>& records) {
-  std::string out;
-  for (size_t k = 0; k < records.size(); ++k) out += Join(records[k].Lines(k));
-  return out;
+  std::vector<TCaptionRecord> captions;
+  for (size_t k = 0; k < records.size(); ++k) captions.push_back(records[k].Record(k));
+  return CaptionFileText(captions);
 }
 
 // The same, as a UTF-8 file with its byte-order mark.
@@ -157,16 +144,16 @@ std::vector<TCheckCase> Cases() {
          "'big' is not a valid integer value for the font size: a line seems to be missing above"},
         {"data/Lost.mn", 8, N, "data/Lost.mn" + kStop}}},
       {"a number that is no number",
-       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "12px"})}},
+       {{"menus.dat", JoinLines({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "12px"})}},
        {{"menus.dat", 9, E, "Invalid numeric input '12px' for X"}, {"menus.dat", 9, N, "menus.dat" + kStop}}},
       {"a negative widget count",
-       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "-3"})}},
+       {{"menus.dat", JoinLines({"1", "MainMenu", "bg.bmp", "", "", "", "-3"})}},
        {{"menus.dat", 7, E, "Range check error"}, {"menus.dat", 7, N, "menus.dat" + kStop}}},
       {"a menu count that promises more than the file holds",
        {{"menus.dat", "2\r\n" + Script({{}}).substr(3)}},
        {{"menus.dat", 1, E, "the file ends after 1 of the 2 menus counted here"}}},
       {"a widget cut short by the end of the file",
-       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "0", "0"})}},
+       {{"menus.dat", JoinLines({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "0", "0"})}},
        {{"menus.dat", 8, E, "this widget is cut short by the end of the file"}}},
       // A start gives the very same message.
       {"an empty line after the last text widget starts one that the file ends inside",
@@ -175,7 +162,7 @@ std::vector<TCheckCase> Cases() {
          "'' is not a valid integer value for X: the file ends inside this text widget (an empty "
          "line after the last record starts a new one)"}}},
       {"a text widget that the file ends inside",
-       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", Join({"picture", "0", "0"})}},
+       {{"menus.dat", Script({{}})}, {"data/MainMenu.mn", JoinLines({"picture", "0", "0"})}},
        {{"data/MainMenu.mn", 1, E,
          "'' is not a valid integer value for Width: the file ends inside this text widget"}}},
       {"a script that counts no menu",
@@ -314,9 +301,9 @@ std::vector<TCheckCase> Cases() {
          "the menu count is 2, but the file goes on after the last of them, at line 14, with 1 "
          "more menu: it is never read; say 3"}}},
       {"a widget count smaller than the widgets of a menu",
-       {{"menus.dat", Join({"2", "MainMenu", "bg.bmp", "", "", "WaitAndGoToNext:1", "0",
-                            "picture", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0",
-                            "Second", "bg.bmp", "", "", "", "0"})}},
+       {{"menus.dat", JoinLines({"2", "MainMenu", "bg.bmp", "", "", "WaitAndGoToNext:1", "0",
+                                 "picture", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0",
+                                 "Second", "bg.bmp", "", "", "", "0"})}},
        {{"menus.dat", 8, Wn,
          "this menu is named 'picture', like the widget kind 'picture': the widget count of the "
          "menu above may be smaller than its widgets"},
@@ -438,7 +425,7 @@ std::vector<TCheckCase> Cases() {
        {{"menus.dat", 13, E, "Bitmap image is not valid: this is a PNG image under a .bmp name; name it .png"},
         {"menus.dat", 14, E, "Bitmap image is not valid: this is a JPEG image under a .bmp name; name it .jpg"}}},
       {"the text-widget file of a menu whose script record fails is still read",
-       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "12px"})},
+       {{"menus.dat", JoinLines({"1", "MainMenu", "bg.bmp", "", "", "", "1", "picture", "12px"})},
         {"data/MainMenu.mn", Texts({{.Size = "28pt"}})}},
        {{"menus.dat", 9, E, "Invalid numeric input '12px' for X"},
         {"menus.dat", 9, N, "menus.dat" + kStop},
@@ -447,9 +434,9 @@ std::vector<TCheckCase> Cases() {
 
       // --- a line missing or one too many: placed where the record went wrong
       {"a kind with a trailing blank reads no hotkey line",
-       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "2",
-                            "button ", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0", "49",
-                            "button", "20", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0", "50"})}},
+       {{"menus.dat", JoinLines({"1", "MainMenu", "bg.bmp", "", "", "", "2",
+                                 "button ", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0", "49",
+                                 "button", "20", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0", "50"})}},
        {{"menus.dat", 8, Wn,
          "'button ' is no widget kind (did you mean 'button'? kinds are written in lower case, "
          "without blanks): this widget is never drawn and a click on it does nothing; no HotKey "
@@ -460,23 +447,23 @@ std::vector<TCheckCase> Cases() {
         {"menus.dat", 8, N, "menus.dat" + kStop}}},
       {"a text button without its hotkey line",
        {{"menus.dat", Script({{}})},
-        {"data/MainMenu.mn", Join({"button", "0", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "",
-                                   "", "picture", "0", "30", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "", ""})}},
+        {"data/MainMenu.mn", JoinLines({"button", "0", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "",
+                                        "", "picture", "0", "30", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "", ""})}},
        {{"data/MainMenu.mn", 12, E,
          "Invalid numeric input 'picture' for HotKey (line 13): a line seems to be missing above"},
         {"data/MainMenu.mn", 12, N, "data/MainMenu.mn" + kStop}}},
       {"a text widget without its closing line",
        {{"menus.dat", Script({{}})},
-        {"data/MainMenu.mn", Join({"picture", "0", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "",
-                                   "picture", "0", "30", "20", "10", "Transparent", "Arial", "8", "clWhite", "x", "", ""})}},
+        {"data/MainMenu.mn", JoinLines({"picture", "0", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "x", "",
+                                        "picture", "0", "30", "20", "10", "Transparent", "Arial", "8", "clWhite", "x", "", ""})}},
        {{"data/MainMenu.mn", 12, E,
          "'Transparent' is not a valid integer value for Height (line 17): a line seems to be "
          "missing above, as this line, 'picture', was read as the closing line of the record before"},
         {"data/MainMenu.mn", 12, N, "data/MainMenu.mn" + kStop}}},
       {"a Tag line missing from a script widget",
-       {{"menus.dat", Join({"1", "MainMenu", "bg.bmp", "", "", "", "2",
-                            "picture", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "",
-                            "picture", "20", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0"})}},
+       {{"menus.dat", JoinLines({"1", "MainMenu", "bg.bmp", "", "", "", "2",
+                                 "picture", "0", "0", "12", "4", "n.bmp", "n.bmp", "1", "",
+                                 "picture", "20", "0", "12", "4", "n.bmp", "n.bmp", "1", "", "0"})}},
        {{"menus.dat", 17, E, "Invalid numeric input 'picture' for Tag: a line seems to be missing above"},
         {"menus.dat", 17, N, "menus.dat" + kStop}}},
       {"backdrops written in another case",
@@ -749,7 +736,7 @@ TEST_F(CheckTest, LoadingASetLeavesTheRunningModelAlone) {
   ASSERT_EQ(set.Sources[1].Widgets.size(), 1u);
   EXPECT_EQ(set.Sources[1].Widgets[0].NormalLine, 19);
 
-  WriteFile("menus.dat", Join({"1", "MainMenu", "gone.bmp"}));
+  WriteFile("menus.dat", JoinLines({"1", "MainMenu", "gone.bmp"}));
   try {
     LoadMenuSet(set);
     ADD_FAILURE() << "the load did not fail";

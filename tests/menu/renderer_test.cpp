@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/engine.h"
 #include "menu/model.h"
 #include "support/allocation_counter.h"
 #include "support/reference_copy.h"
-#include "threads/threads.h"
 
 namespace {
 

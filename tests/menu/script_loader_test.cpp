@@ -17,14 +17,13 @@
 #include "base/errors.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"
+#include "support/menu_records.h"
 #include "support/shared_state.h"
 
 // Records name only the fields that differ from their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
-
-using TLines = std::vector<std::string>;
 
 constexpr uint32_t kBackground = MakePixel(200, 10, 10);
 constexpr uint32_t kNormal = MakePixel(10, 200, 10);
@@ -41,11 +40,10 @@ struct TScriptWidget {
   std::string Tag = "0";
   std::optional<std::string> HotKey;
 
-  TLines Lines() const {
-    TLines lines{Kind, X, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag};
-    if (HotKey) lines.push_back(*HotKey);
-    return lines;
+  TWidgetRecord Record() const {
+    return {Kind, X, Y, Width, Height, Normal, Hover, FrameDelay, Command, Tag, HotKey};
   }
+  TLines Lines() const { return WidgetLines(Record()); }
 };
 
 struct TScriptMenu {
@@ -56,30 +54,18 @@ struct TScriptMenu {
   std::optional<std::string> Count;  // by default the number of widgets
   std::vector<TScriptWidget> Widgets;
 
-  TLines Lines() const {
-    TLines lines{Name, Background, CheckOn, CheckOff, EnterCommand,
-                 Count ? *Count : std::to_string(Widgets.size())};
-    for (const auto& w : Widgets) {
-      const TLines more = w.Lines();
-      lines.insert(lines.end(), more.begin(), more.end());
-    }
-    return lines;
+  TMenuRecord Record() const {
+    TMenuRecord record{Name, Background, CheckOn, CheckOff, EnterCommand, {}, Count};
+    for (const TScriptWidget& w : Widgets) record.Widgets.push_back(w.Record());
+    return record;
   }
+  TLines Lines() const { return MenuLines(Record()); }
 };
 
 TLines Script(const std::vector<TScriptMenu>& menus, std::optional<std::string> count = {}) {
-  TLines lines{count ? *count : std::to_string(menus.size())};
-  for (const auto& m : menus) {
-    const TLines more = m.Lines();
-    lines.insert(lines.end(), more.begin(), more.end());
-  }
-  return lines;
-}
-
-std::string Join(const TLines& lines, const std::string& end = "\r\n") {
-  std::string out;
-  for (const auto& line : lines) out += line + end;
-  return out;
+  std::vector<TMenuRecord> records;
+  for (const TScriptMenu& m : menus) records.push_back(m.Record());
+  return ScriptLines(records, count);
 }
 
 void WriteImages() {
@@ -110,7 +96,7 @@ protected:
   void TearDown() override { ResetSharedState(); }
 
   std::optional<std::string> Load(const TLines& lines, const std::string& end = "\r\n") {
-    WriteFile("menus.dat", Join(lines, end));
+    WriteFile("menus.dat", JoinLines(lines, end));
     return RunLoadMenus();
   }
 
@@ -292,8 +278,8 @@ TEST_F(ScriptLoaderTest, EncodingFollowsTheMark) {
     int32_t Line = 0;
   };
   auto script = [](const std::string& name, const std::string& command, const std::string& hotKey) {
-    return Join(Script({{.Name = name,
-                         .Widgets = {{.Kind = "button", .Command = command, .HotKey = hotKey}}}}));
+    return JoinLines(Script({{.Name = name,
+                              .Widgets = {{.Kind = "button", .Command = command, .HotKey = hotKey}}}}));
   };
   const std::string greek = "\xCE\x9C\xCE\xB5\xCE\xBD\xCE\xBF\xCF\x8D";  // Menou
   const TCase cases[] = {
@@ -310,7 +296,7 @@ TEST_F(ScriptLoaderTest, EncodingFollowsTheMark) {
        "Invalid UTF-8 text", 2},
       {"a cut-off sequence in a widget's command", mark + script("M", "ab\xCE", "65"), "", "", 0,
        "Invalid UTF-8 text", 16},
-      {"invalid UTF-8 in a number line", mark + Join({"\xFF"}), "", "", 0,
+      {"invalid UTF-8 in a number line", mark + JoinLines({"\xFF"}), "", "", 0,
        "Invalid numeric input '\xC3\xBF' for the menu count: a line seems to be missing above", 1},
       {"a UTF-8 hotkey the code page has not", mark + script("M", "", "945"), "", "", 0,
        "Hotkey 945 is no Windows-1252 character", 18},
@@ -421,7 +407,7 @@ TEST_F(ScriptLoaderTest, MainMenuIsTheLastMenuOfThatExactName) {
 
 // A Ctrl-Z ends the script; what follows it is never read.
 TEST_F(ScriptLoaderTest, CtrlZEndsTheScript) {
-  std::string bytes = Join(Script({{.Name = "MainMenu"}}));
+  std::string bytes = JoinLines(Script({{.Name = "MainMenu"}}));
   bytes += '\x1A';
   bytes += "garbage that is no script\r\n";
   WriteFile("menus.dat", bytes);
@@ -474,7 +460,7 @@ struct TFailureCase {
   std::function<void()> Check;  // inspects the model after the failure
 };
 
-void WriteScript(const TLines& lines) { WriteFile("menus.dat", Join(lines)); }
+void WriteScript(const TLines& lines) { WriteFile("menus.dat", JoinLines(lines)); }
 
 // Menus from index `from` on were never reached: nothing read into them.
 void ExpectUntouchedFrom(size_t from) {
@@ -629,7 +615,7 @@ std::vector<TFailureCase> FailureCases() {
       {"CtrlZBeforeTheSecondMenu",
        [] {
          const TLines second = TScriptMenu{.Name = "Second"}.Lines();
-         WriteFile("menus.dat", Join(Script({kFirst}, "2")) + "\x1A" + Join(second));
+         WriteFile("menus.dat", JoinLines(Script({kFirst}, "2")) + "\x1A" + JoinLines(second));
        },
        "Cannot open file ",
        [] {
@@ -792,7 +778,7 @@ TEST_F(ScriptLoaderTest, OneImageUnderManyNamesIsDecodedOnce) {
   });
   // Room for the script, the file read once per spelling and one decoded
   // picture, but not for a second one.
-  const TMemoryBudgetScope budget(Join(script).size() + 6 * 256 * 256 * 3 + 256 * 256 * 4 + 4096);
+  const TMemoryBudgetScope budget(JoinLines(script).size() + 6 * 256 * 256 * 3 + 256 * 256 * 4 + 4096);
   ASSERT_EQ(Load(script), std::nullopt);
   const TBitmapPtr back = Menus.at(0).Background;
   ASSERT_TRUE(back);
@@ -810,7 +796,7 @@ TEST_F(ScriptLoaderTest, LargeScriptLoadsWithinABudgetOfItsOwnSize) {
   TScriptMenu menu{.Name = "MainMenu"};
   menu.Widgets.assign(100000, TScriptWidget{.Kind = "button", .HotKey = "49"});
   const TLines script = Script({menu});
-  const TMemoryBudgetScope budget(Join(script).size() + (uint64_t{1} << 20));
+  const TMemoryBudgetScope budget(JoinLines(script).size() + (uint64_t{1} << 20));
   ASSERT_EQ(Load(script), std::nullopt);
   ASSERT_EQ(Menus.size(), 1u);
   ASSERT_EQ(Menus[0].Widgets.size(), 100000u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,12 @@
 #include "engine/engine.h"
 #include "menu/check.h"
 #include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
 #include "os/paths.h"
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "support/recorders.h"
 
 namespace {
@@ -172,18 +175,18 @@ TEST(SpokenLabelSourceTest, TagLinesAndClosingLinesCarryLabels) {
   WriteBmp24("bg.bmp", 4, 4, 0u);
   WriteBmp24("n.bmp", 10, 10, 0u);
   const auto widget = [](const std::string& kind, int x, const std::string& tagLine) {
-    std::string lines = kind + "\r\n" + std::to_string(x) + "\r\n0\r\n10\r\n10\r\nn.bmp\r\nn.bmp\r\n1\r\n\r\n" +
-                        tagLine + "\r\n";
-    if (kind == "button") lines += "0\r\n";
-    return lines;
+    return TWidgetRecord{kind, std::to_string(x), "0", "10", "10", "n.bmp", "n.bmp", "1", "", tagLine,
+                         kind == "button" ? std::optional<std::string>("0") : std::nullopt};
   };
-  WriteFile("menus.dat", "1\r\nMainMenu\r\nbg.bmp\r\n\r\n\r\n\r\n4\r\n" + widget("button", 0, "0 Say: Start the game ") +
-                             widget("scrollbar", 20, "128\tSay:Volume") + widget("button", 40, "0   Say:") +
-                             widget("button", 60, "0 say: not a label"));
+  WriteFile("menus.dat",
+            ScriptText({{"MainMenu", "bg.bmp", "", "", "",
+                         {widget("button", 0, "0 Say: Start the game "), widget("scrollbar", 20, "128\tSay:Volume"),
+                          widget("button", 40, "0   Say:"), widget("button", 60, "0 say: not a label")}}}));
   std::filesystem::create_directory("data");
   WriteFile("data/MainMenu.mn",
-            "button\r\n100\r\n0\r\n20\r\n10\r\nclNavy\r\nArial\r\n8\r\nclWhite\r\nNew|game\r\n\r\n0\r\nSay: Begin\r\n"
-            "picture\r\n130\r\n0\r\n20\r\n10\r\nclNavy\r\nArial\r\n8\r\nclWhite\r\nHello\r\n\r\n\r\n");
+            CaptionFileText({{"button", "100", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "New|game", "",
+                              "0", "Say: Begin"},
+                             {"picture", "130", "0", "20", "10", "clNavy", "Arial", "8", "clWhite", "Hello", ""}}));
   TMenuSet set;
   TDiagnosticList found;
   LoadMenuSet(set, &found);

@@ -19,14 +19,13 @@
 #include "base/errors.h"
 #include "support/fixtures.h"
 #include "support/load_guards.h"
+#include "support/menu_records.h"
 #include "support/shared_state.h"
 
 // Records name only the fields that differ from their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
-
-using TLines = std::vector<std::string>;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kNavy = 0x000080;
@@ -48,24 +47,16 @@ struct TRecord {
   std::optional<std::string> HotKey;         // written when present
   std::optional<std::string> Closing = "";   // nullopt: the record has none
 
-  TLines Lines() const {
-    TLines lines{Kind, X, Y, Width, Height, Background, Font, Size, Color, Caption, Command};
-    if (HotKey) lines.push_back(*HotKey);
-    if (Closing) lines.push_back(*Closing);
-    return lines;
+  TCaptionRecord Record() const {
+    return {Kind, X, Y, Width, Height, Background, Font, Size, Color, Caption, Command, HotKey, Closing};
   }
+  TLines Lines() const { return CaptionLines(Record()); }
 };
 
-std::string Join(const TLines& lines, const std::string& end = "\r\n") {
-  std::string out;
-  for (const auto& line : lines) out += line + end;
-  return out;
-}
-
 std::string Records(const std::vector<TRecord>& records, const std::string& end = "\r\n") {
-  std::string out;
-  for (const auto& r : records) out += Join(r.Lines(), end);
-  return out;
+  std::vector<TCaptionRecord> captions;
+  for (const TRecord& r : records) captions.push_back(r.Record());
+  return CaptionFileText(captions, end);
 }
 
 // The message a load ends with, or nullopt when it succeeds.
@@ -209,10 +200,10 @@ TEST_F(TextWidgetsTest, RecordsAppendInFileOrder) {
 
 TEST_F(TextWidgetsTest, EndOfFileRule) {
   const std::string full = Records({{.Kind = "picture"}});
-  const std::string noClosing = Join(TRecord{.Command = "Go", .Closing = std::nullopt}.Lines());
+  const std::string noClosing = JoinLines(TRecord{.Command = "Go", .Closing = std::nullopt}.Lines());
   const std::string noClosingNoLineEnd = noClosing.substr(0, noClosing.size() - 2);
   const std::string buttonNoClosing =
-      Join(TRecord{.Kind = "button", .HotKey = "65", .Closing = std::nullopt}.Lines());
+      JoinLines(TRecord{.Kind = "button", .HotKey = "65", .Closing = std::nullopt}.Lines());
   const std::string failsAtX = "'' is not a valid integer value";
   struct TCase {
     const char* Name;
@@ -451,10 +442,10 @@ TEST_F(TextWidgetsTest, IntegerLinesAcceptLeadingSpacesOnly) {
 }
 
 TEST_F(TextWidgetsTest, HotKeyLineSkipsEmptyLines) {
-  const std::string bytes = Join({"button", "1", "2", "20", "10", "clBlack", "Arial", "12",
-                                  "clWhite", "Caption", "Cmd", "", "", "  353 trailing", "end",
-                                  "picture", "5", "6", "20", "10", "clBlack", "Arial", "12",
-                                  "clWhite", "", "", "end"});
+  const std::string bytes = JoinLines({"button", "1", "2", "20", "10", "clBlack", "Arial", "12",
+                                       "clWhite", "Caption", "Cmd", "", "", "  353 trailing", "end",
+                                       "picture", "5", "6", "20", "10", "clBlack", "Arial", "12",
+                                       "clWhite", "", "", "end"});
   ASSERT_EQ(Load(bytes), std::nullopt);
   ASSERT_EQ(TextCount(), 2u);
   EXPECT_EQ(Text(0).HotKey, 97);
@@ -584,13 +575,10 @@ TEST(LoadMenusTextWidgetsTest, ScriptWidgetsThenTextWidgets) {
       {"C:\\Game\\menus.dat", "Game/menus.dat", "Game/data/MainMenu.mn", "data/MainMenu.mn"},
       {"MENUS.DAT", "menus.dat", "Data/mainmenu.MN", "menu/data/MainMenu.mn"},
   };
-  const std::string script = Join({
-      "2",
-      "MainMenu", "bg.bmp", "", "", "",
-      "1",
-      "button", "0", "0", "4", "4", "w.bmp", "w.bmp", "1", "Other", "0", "49",
-      "Other", "bg.bmp", "", "", "",
-      "0",
+  const std::string script = ScriptText({
+      {"MainMenu", "bg.bmp", "", "", "",
+       {{"button", "0", "0", "4", "4", "w.bmp", "w.bmp", "1", "Other", "0", "49"}}},
+      {"Other", "bg.bmp", "", "", ""},
   });
   const std::string textWidgets = Records({
       {.Kind = "picture", .X = "6", .Y = "7", .Width = "10", .Height = "5",

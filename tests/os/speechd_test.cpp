@@ -18,6 +18,7 @@
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/spoken_focus.h"
 #include "os/speech.h"
 #include "support/fake_speechd.h"

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/menu_records.h"
+
 struct TConfigMistake {
   const char* Name;
   std::string Config;
@@ -16,9 +18,9 @@ struct TConfigMistake {
 };
 
 inline const std::string kMistakeScript =
-    "2\r\nMainMenu\r\nback.bmp\r\n\r\n\r\n\r\n1\r\n"
-    "button\r\n0\r\n0\r\n8\r\n8\r\nback.bmp\r\nback.bmp\r\n0\r\nAttract\r\n0\r\n0\r\n"
-    "Attract\r\nback.bmp\r\n\r\n\r\n\r\n0\r\n";
+    ScriptText({{"MainMenu", "back.bmp", "", "", "",
+                 {{"button", "0", "0", "8", "8", "back.bmp", "back.bmp", "0", "Attract", "0", "0"}}},
+                {"Attract", "back.bmp", "", "", ""}});
 
 inline std::vector<TConfigMistake> ConfigMistakes() {
   const std::string p = "[PARAMS]\r\n";

@@ -7,20 +7,18 @@
 
 #include "app/form_main.h"
 #include "base/memory_budget.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/engine.h"
 #include "menu/model.h"
 #include "os/paths.h"
 #include "seams/seams.h"
 #include "text/text_render.h"
-#include "threads/threads.h"
 
 void ResetSharedState() {
   ResetAppState();
   ResetMenuState();
   ResetEngineState();
-  ResetBitmapState();
-  ResetThreadsState();
+  ResetBackBufferState();
   ResetTextState();
   ResetOsState();
   ResetSeamsState();
@@ -29,6 +27,6 @@ void ResetSharedState() {
 
 std::string DescribeSharedState() {
   return DescribeAppState() + DescribeMenuState() + DescribeEngineState() +
-         DescribeBitmapState() + DescribeThreadsState() + DescribeTextState() +
+         DescribeBackBufferState() + DescribeTextState() +
          DescribeOsState() + DescribeSeamsState() + DescribeBaseState();
 }

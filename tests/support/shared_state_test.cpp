@@ -17,12 +17,13 @@
 #include "app/options.h"
 #include "base/errors.h"
 #include "base/memory_budget.h"
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/ini_file.h"
 #include "engine/music.h"
 #include "menu/focus.h"
+#include "menu/interaction.h"
 #include "menu/launch.h"
 #include "menu/model.h"
 #include "menu/renderer.h"
@@ -33,7 +34,6 @@
 #include "support/fixtures.h"
 #include "support/recorders.h"
 #include "text/text_render.h"
-#include "threads/threads.h"
 
 namespace {
 
@@ -124,18 +124,14 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Config.IdleMenu = "Attract";
   Config.Kiosk = Config.HideCursor = Config.Speak = true;
   RunState = kRunMenu;
-  MouseX = 5;
-  MouseY = 6;
-  MouseDown = true;
   Scale = 2;
-  StretchRect = TRect{1, 2, 3, 4};
   Stream = 9;
 
   // seams, after LoadConfig, which sets the title
   SetDialogsEnabled(false);
   ApplicationTitle() = "Dirty";
 
-  // bitmap and menu: a menu with every bitmap the renderer remembers,
+  // back_buffer and menu: a menu with every bitmap the renderer remembers,
   // composed once
   CreateBackBuffer(8, 6);
   FreeMenus();  // the menus' generation moves on
@@ -149,6 +145,9 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   MainMenuIndex = menu;
   LastMenu = menu;
   FocusedWidget = 0;
+  MouseX = 5;
+  MouseY = 6;
+  MouseDown = true;
   EXPECT_TRUE(RenderMenu());
   // a place spoken of (by the default seam, which says nothing)
   Menus[1].Widgets[0].Caption = "Hi";
@@ -163,8 +162,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
     Platform().Shell = saved;
     EXPECT_TRUE(SteppedAside());
   }
-
-  // threads
+  // the frame counter
   FrameCount = 7;
 
   // text: a caption opens the fonts
@@ -185,8 +183,6 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Options.States.Hovered = {1};
   Options.States.Focused = 2;
   Options.States.Checked = {3};
-  SavedWidth = 800;
-  SavedHeight = 600;
 }
 
 TEST(SharedStateTest, ResetPutsEveryGlobalBackAsAFreshProcessHasIt) {

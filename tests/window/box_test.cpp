@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include "support/fixtures.h"
 #include "window/menu_set.h"
 #include "window/session_kinds.h"
 
@@ -115,19 +116,11 @@ std::vector<pid_t> RunningChildrenOf(pid_t parent) {
 
 class BoxTestBase : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "menushell-box-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    folder_ = dir_ + "/set";
-    fs::create_directory(folder_);
-  }
+  void SetUp() override { fs::create_directory(folder_); }
 
   void TearDown() override {
     app_.reset();
     server_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   // A compositor that cannot start at all skips the test.
@@ -225,7 +218,9 @@ protected:
     return ::testing::AssertionSuccess();
   }
 
-  std::string dir_, folder_;
+  TTempDir temp_;
+  const std::string dir_ = temp_.Path();
+  const std::string folder_ = dir_ + "/set";
   TBoxSession session_{};
   std::unique_ptr<TSession> server_;
   std::unique_ptr<TApp> app_;

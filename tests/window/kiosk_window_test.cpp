@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "window/menu_set.h"
 #include "window/x_session.h"
 
@@ -60,10 +61,6 @@ bool Ended(pid_t pid) {
 class KioskWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "menushell-kiosk-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    folder_ = dir_ + "/set";
     fs::create_directory(folder_);
     server_ = std::make_unique<TXServer>(800, 600);
   }
@@ -71,8 +68,6 @@ protected:
     app_.reset();
     server_.reset();
     for (const pid_t pid : strays_) kill(pid, SIGKILL);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   ::testing::AssertionResult Launch(const TMenuSet& set) {
@@ -107,7 +102,9 @@ protected:
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   }
 
-  std::string dir_, folder_;
+  TTempDir temp_;
+  const std::string dir_ = temp_.Path();
+  const std::string folder_ = dir_ + "/set";
   std::unique_ptr<TXServer> server_;
   std::unique_ptr<TApp> app_;
   std::vector<pid_t> strays_;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "support/fixtures.h"
+#include "support/menu_records.h"
 
 namespace window_test {
 
@@ -38,12 +40,11 @@ void WriteMenuSet(const std::string& folder, const TMenuSet& set) {
               "BackgroundColor=" + ColorText(set.windowColor) + eol + "Title=Window test" + eol +
               set.moreConfig);
   }
-  std::string script = std::to_string(set.menus.size()) + eol;
+  std::vector<TMenuRecord> script;
   for (const TMenu& menu : set.menus) {
     const std::string back = menu.name + "_back.bmp";
     WriteBmp24(folder + "/" + back, set.width, set.height, menu.background);
-    script += menu.name + eol + back + eol + eol + eol + menu.entry + eol;
-    script += std::to_string(menu.widgets.size()) + eol;
+    TMenuRecord& record = script.emplace_back(TMenuRecord{menu.name, back, "", "", menu.entry});
     for (size_t i = 0; i < menu.widgets.size(); ++i) {
       const TWidget& w = menu.widgets[i];
       const std::string stem = menu.name + "_" + std::to_string(i);
@@ -56,14 +57,14 @@ void WriteMenuSet(const std::string& folder, const TMenuSet& set) {
         WriteBmp24(folder + "/" + stem + "_normal.bmp", width, w.h, strip);
         WriteBmp24(folder + "/" + stem + "_hover.bmp", width, w.h, strip);
       }
-      script += w.kind + eol + std::to_string(w.x) + eol + std::to_string(w.y) + eol +
-                std::to_string(w.w) + eol + std::to_string(w.h) + eol + stem + "_normal.bmp" +
-                eol + stem + "_hover.bmp" + eol + std::to_string(w.frameDelay) + eol + w.command +
-                eol + "0" + eol;
-      if (w.kind == "button") script += std::to_string(w.hotKey) + eol;
+      record.Widgets.push_back({w.kind, std::to_string(w.x), std::to_string(w.y), std::to_string(w.w),
+                                std::to_string(w.h), stem + "_normal.bmp", stem + "_hover.bmp",
+                                std::to_string(w.frameDelay), w.command, "0",
+                                w.kind == "button" ? std::optional(std::to_string(w.hotKey))
+                                                   : std::nullopt});
     }
   }
-  WriteFile(folder + "/menus.dat", script);
+  WriteFile(folder + "/menus.dat", ScriptText(script));
 }
 
 TPicture MenuPicture(const TMenu& menu, int hovered) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "window/menu_set.h"
 #include "window/wayland_session.h"
 
@@ -30,18 +31,7 @@ constexpr TRgb kBlue = 0x0000FF, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x
 
 class WaylandTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "menushell-wayland-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    folder_ = dir_ + "/set";
-    fs::create_directory(folder_);
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { fs::create_directory(folder_); }
 
   // A sway session on an 800 x 600 output, or nothing when sway cannot
   // start here (the test is then skipped).
@@ -54,7 +44,10 @@ protected:
     }
   }
 
-  std::string dir_, folder_, skipped_;
+  TTempDir temp_;
+  const std::string dir_ = temp_.Path();
+  const std::string folder_ = dir_ + "/set";
+  std::string skipped_;
 };
 
 // Two menus that lead to each other by hot keys: "a" on the main menu, "b"

@@ -20,6 +20,8 @@
 
 #include "formats/bmp_reader.h"
 #include "formats/image_reader.h"
+#include "support/fixtures.h"
+#include "support/menu_records.h"
 #include "window/menu_set.h"
 #include "window/session_kinds.h"
 #include "window/wayland_session.h"
@@ -49,19 +51,11 @@ constexpr TRgb kFuchsia = 0xFF00FF, kAqua = 0x00FFFF;
 
 class WindowTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "menushell-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    folder_ = dir_ + "/set";
-    fs::create_directory(folder_);
-  }
+  void SetUp() override { fs::create_directory(folder_); }
 
   void TearDown() override {
     app_.reset();
     server_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   void StartServer(int width, int height) { server_ = std::make_unique<TXServer>(width, height); }
@@ -122,7 +116,9 @@ protected:
     return app_->WaitForWindow(*server_);
   }
 
-  std::string dir_, folder_;
+  TTempDir temp_;
+  const std::string dir_ = temp_.Path();
+  const std::string folder_ = dir_ + "/set";
   std::unique_ptr<TSession> server_;
   std::unique_ptr<TApp> app_;
 };
@@ -583,10 +579,7 @@ TEST_F(WindowTest, WatchFollowsEditsAndSurvivesABrokenOne) {
   EXPECT_TRUE(server_->WaitForScene(solid(kYellow), window));
 
   // A broken script: the problem goes to stderr, the menus stay.
-  {
-    std::ofstream script(folder_ + "/menus.dat", std::ios::binary | std::ios::trunc);
-    script << "x1y\r\n";
-  }
+  WriteFile(folder_ + "/menus.dat", "x1y\r\n");
   const auto end = std::chrono::steady_clock::now() + kDeadline;
   while (app_->ErrorOutput().find("menus.dat:1: error: Invalid numeric input") == std::string::npos &&
          std::chrono::steady_clock::now() < end)
@@ -641,12 +634,9 @@ TEST_F(WindowTest, WatchKeepsTheWayBackAcrossAReload) {
 void CaptionedSetAndScreenshot(TSession& session, const std::string& folder,
                                const std::string& dir, TBitmap& reference) {
   WriteMenuSet(folder, InputSet());
-  {
-    fs::create_directories(folder + "/data");
-    std::ofstream caption(folder + "/data/MainMenu.mn", std::ios::binary);
-    caption << "button\r\n150\r\n120\r\n200\r\n40\r\nTransparent\r\nArial\r\n18\r\n"
-               "$00FFFFFF\r\nStart\r\nClicked\r\n0\r\n\r\n";
-  }
+  WriteFile(folder + "/data/MainMenu.mn",
+            CaptionFileText({{"button", "150", "120", "200", "40", "Transparent", "Arial", "18", "$00FFFFFF",
+                              "Start", "Clicked", "0"}}));
   const std::string png = dir + "/reference.png";
   {
     const auto shot = session.Start(folder, dir, {"--screenshot", png});

@@ -1,6 +1,6 @@
 // Back buffer memory: Width x Height x 4 bytes, rows top-down without
 // padding, all zero (black) after creation.
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 
 #include <new>
 #include <string>
@@ -46,12 +46,13 @@ void FreeBackBuffer() {
   BackBuffer.Bits = nullptr;
 }
 
-void ResetBitmapState() { BackBuffer = TBackBuffer{}; }
+void ResetBackBufferState() { BackBuffer = TBackBuffer{}; }
 
-std::string DescribeBitmapState() {
-  return "bitmap.BackBuffer.Bitmap=" + std::string(BackBuffer.Bitmap ? "set" : "none") + "\n" +
-         "bitmap.BackBuffer.Bits=" + (BackBuffer.Bits ? "set" : "none") + "\n" +
-         "bitmap.BackBuffer.Width=" + std::to_string(BackBuffer.Width) + "\n" +
-         "bitmap.BackBuffer.Height=" + std::to_string(BackBuffer.Height) + "\n" +
-         "bitmap.BackBuffer.Generation=" + std::to_string(BackBuffer.Generation) + "\n";
+std::string DescribeBackBufferState() {
+  return "back_buffer.BackBuffer.Bitmap=" + std::string(BackBuffer.Bitmap ? "set" : "none") +
+         "\n" +
+         "back_buffer.BackBuffer.Bits=" + (BackBuffer.Bits ? "set" : "none") + "\n" +
+         "back_buffer.BackBuffer.Width=" + std::to_string(BackBuffer.Width) + "\n" +
+         "back_buffer.BackBuffer.Height=" + std::to_string(BackBuffer.Height) + "\n" +
+         "back_buffer.BackBuffer.Generation=" + std::to_string(BackBuffer.Generation) + "\n";
 }

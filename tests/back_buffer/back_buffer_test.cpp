@@ -1,7 +1,7 @@
 // The back buffer's memory layout and the sizes it refuses.
 #include <gtest/gtest.h>
 
-#include "bitmap/back_buffer.h"
+#include "back_buffer/back_buffer.h"
 #include "base/errors.h"
 
 namespace {

@@ -39,8 +39,8 @@ void FreeBackBuffer();
 
 // Puts this room's shared state back as a process starts: no back buffer,
 // its size and generation 0. A global added to this room belongs in this
-// reset and in DescribeBitmapState.
-void ResetBitmapState();
+// reset and in DescribeBackBufferState.
+void ResetBackBufferState();
 // This room's globals as "name=value" lines, so that a test can tell them
 // from a fresh process's.
-std::string DescribeBitmapState();
+std::string DescribeBackBufferState();
