@@ -29,7 +29,6 @@ void CreateBackBuffer(int32_t width, int32_t height) {
   CheckBackBufferSize(width, height);
   try {
     BackBuffer.Bitmap = std::make_unique<TBitmap>(width, height, 0u);
-    BackBuffer.Before = std::make_unique<TBitmap>(width, height, 0u);
   } catch (const std::bad_alloc&) {
     throw EError("Not enough memory for a " + std::to_string(width) + " x " +
                  std::to_string(height) + " back buffer (ScreenWidth, ScreenHeight in config.cfg)");
@@ -42,7 +41,6 @@ void CreateBackBuffer(int32_t width, int32_t height) {
 
 void FreeBackBuffer() {
   BackBuffer.Bitmap.reset();
-  BackBuffer.Before.reset();
   BackBuffer.Bits = nullptr;
 }
 

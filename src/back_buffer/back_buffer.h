@@ -17,11 +17,8 @@ struct TBackBuffer {
   // Changes whenever the buffer is created anew, so that whoever remembers
   // what it holds knows to forget it.
   uint32_t Generation = 0;
-  // What the last composition changed, for the window to send only that,
-  // and the picture as the composition before it left it, against which
-  // the renderer finds the pixels that really changed. Same size as Bitmap.
+  // What the last composition changed, for the window to send only that.
   TDamage Damage;
-  std::unique_ptr<TBitmap> Before;
 };
 
 extern TBackBuffer BackBuffer;

@@ -28,21 +28,28 @@ TWidgetKind KindOf(std::string_view text);
 // The word a kind line writes for a kind; null for Unknown.
 const char* KindName(TWidgetKind kind);
 
-// What the renderer last drew of a widget: everything its drawing depends
-// on besides the bitmaps' pixels, which never change once loaded.
-struct TDrawnWidget {
-  const TBitmap* Strip = nullptr;
-  const TBitmap* Normal = nullptr;
-  double Frame = -1;
-  int32_t X = 0, Y = 0, Width = 0, Height = 0;
-  uint8_t Tag = 0;
-  bool Checked = false;
+// How the renderer draws a widget: everything its pixels depend on besides
+// the menu's marks and the bitmaps' pixels, which never change once loaded.
+// What the widget's kind does not draw stays at its default, so that a
+// change there (a button's tag, a scrollbar's frame, a hidden picture's
+// hover) changes no look.
+struct TWidgetLook {
   std::optional<TWidgetKind> Kind;  // none until the first drawing
-  // The part of the back buffer the drawing covered: what changes when the
-  // widget is drawn differently.
-  TPixelRect Extent;
+  const TBitmap* Source = nullptr;  // the strip or sheet drawn; null when nothing is
+  int32_t Frame = 0;                // of a strip: the frame shown
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  uint8_t Value = 0;                // of a scrollbar: its tag
+  bool Checked = false;             // of a checkbox
 
-  bool operator==(const TDrawnWidget&) const = default;
+  bool operator==(const TWidgetLook&) const = default;
+};
+
+// What the renderer last drew of a widget, and the parts of the back buffer
+// the drawing covered: its image, and a checkbox's mark.
+struct TDrawnWidget {
+  TWidgetLook Look;
+  TPixelRect Extent;
+  TPixelRect MarkExtent;
 };
 
 struct TMenuWidget {

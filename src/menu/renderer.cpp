@@ -1,14 +1,19 @@
-// Each tick draws the background at the origin (without clearing), then every
-// widget in index order: frame strips for buttons, checkboxes and pictures,
-// checkbox marks, and scrollbars built from caps, track tiles and a thumb.
-// Images with alpha are blended, over black where the frame has drawn nothing
-// beneath them (see renderer.h). Data the arithmetic cannot handle (a Width of
-// 0, a scrollbar sheet without track tile, a checkbox without marks) skips
-// that drawing. A menu drawn in the same state as last time is not drawn
-// again. No allocation.
+// Each tick works out every widget's look (animation first), and redraws the
+// parts of the back buffer where a look changed: the background there
+// (except beneath opaque images, which cover it whole), then every widget
+// reaching in, in index order, each drawing cut to the part. Widgets draw
+// frame strips for buttons, checkboxes and pictures, checkbox marks, and
+// scrollbars built from caps, track tiles and a thumb. Images with alpha are
+// blended, over black where the frame has drawn nothing beneath them (see
+// renderer.h). Data the arithmetic cannot handle (a Width of 0, a scrollbar
+// sheet without track tile, a checkbox without marks) skips that drawing.
+// No allocation.
 #include "menu/renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "back_buffer/back_buffer.h"
@@ -22,49 +27,80 @@ namespace {
 
 constexpr int32_t kFrameCountWrap = 32000;
 
+TRenderWork gWork;
+
 // Coordinates beyond 32 bits can only lie outside every bitmap.
 bool Fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
-// Draws one rectangle of an image into the back buffer.
+bool Meet(const TPixelRect& a, const TPixelRect& b) {
+  return !a.Empty() && !b.Empty() && a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H &&
+         b.Y < a.Y + a.H;
+}
+
+// The rectangle a copy of w x h pixels from (sx, sy) of src to (dx, dy)
+// reaches: within w x h, the source and the buffer. Empty when it is.
+TPixelRect Reach(const TBitmap& dst, const TBitmap& src, int64_t dx, int64_t dy, int64_t sx,
+                 int64_t sy, int64_t w, int64_t h) {
+  if (!Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h)) return {};
+  const int64_t x0 = std::max({dx, dx - sx, int64_t{0}});
+  const int64_t y0 = std::max({dy, dy - sy, int64_t{0}});
+  const int64_t x1 = std::min({dx + w, dx - sx + src.Width, int64_t{dst.Width}});
+  const int64_t y1 = std::min({dy + h, dy - sy + src.Height, int64_t{dst.Height}});
+  if (x0 >= x1 || y0 >= y1) return {};
+  return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+          static_cast<int32_t>(y1 - y0)};
+}
+
+// The part of `r` inside `clip`; empty when they do not meet.
+TPixelRect Cut(const TPixelRect& r, const TPixelRect& clip) {
+  if (!Meet(r, clip)) return {};
+  const int32_t x0 = std::max(r.X, clip.X), y0 = std::max(r.Y, clip.Y);
+  return {x0, y0, std::min(r.X + r.W, clip.X + clip.W) - x0,
+          std::min(r.Y + r.H, clip.Y + clip.H) - y0};
+}
+
+int64_t Area(const TPixelRect& r) { return int64_t{r.W} * r.H; }
+
+void Fill(TBitmap& dst, const TPixelRect& r, uint32_t value) {
+  if (r.Empty()) return;
+  FillRect(dst, r.X, r.Y, r.W, r.H, value);
+  gWork.Written += Area(r);
+}
+
+// Draws, inside `Clip`, one rectangle of an image into the back buffer.
 struct TBlit {
   TBitmap& Dst;
+  TPixelRect Clip;
 
   void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
                   int64_t h) const {
-    if (!Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h)) return;
-    DrawRect(Dst, static_cast<int>(dx), static_cast<int>(dy), src, static_cast<int>(sx),
-             static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h));
+    const TPixelRect r = Cut(Reach(Dst, src, dx, dy, sx, sy, w, h), Clip);
+    if (r.Empty()) return;
+    DrawRect(Dst, r.X, r.Y, src, static_cast<int>(sx + (r.X - dx)),
+             static_cast<int>(sy + (r.Y - dy)), r.W, r.H);
+    gWork.Written += Area(r);
   }
 };
 
-// The rectangle a copy of w x h pixels from (sx, sy) of src to (dx, dy)
-// reaches: within w x h, the source and the buffer. False when it is empty.
-bool Reach(const TBitmap& dst, const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy,
-           int64_t w, int64_t h, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) {
-  if (!Fits(dx) || !Fits(dy) || !Fits(sx) || !Fits(sy) || !Fits(w) || !Fits(h)) return false;
-  x0 = std::max({dx, dx - sx, int64_t{0}});
-  y0 = std::max({dy, dy - sy, int64_t{0}});
-  x1 = std::min({dx + w, dx - sx + src.Width, int64_t{dst.Width}});
-  y1 = std::min({dy + h, dy - sy + src.Height, int64_t{dst.Height}});
-  return x0 < x1 && y0 < y1;
-}
-
-// Instead of drawing, clears to black where a blended rectangle would lie
-// outside the background (width x height at the origin): what it is
-// blended over there is then what this frame draws, never the last frame.
+// Instead of drawing, clears to black, inside `Clip`, where a blended
+// rectangle would lie outside the background (width x height at the
+// origin): what it is blended over there is then what this frame draws,
+// never the last frame.
 struct TClearBeneathBlend {
   TBitmap& Dst;
-  int64_t BackgroundWidth, BackgroundHeight;
+  TPixelRect Clip;
+  int32_t BackgroundWidth, BackgroundHeight;
 
   void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
                   int64_t h) const {
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!src.Alpha || !Reach(Dst, src, dx, dy, sx, sy, w, h, x0, y0, x1, y1)) return;
+    if (!src.Alpha) return;
+    const TPixelRect r = Cut(Reach(Dst, src, dx, dy, sx, sy, w, h), Clip);
+    if (r.Empty()) return;
     // Right of the background, then below it.
-    const int64_t right = std::max(x0, BackgroundWidth);
-    FillRect(Dst, right, y0, x1 - right, y1 - y0, 0);
-    const int64_t below = std::max(y0, BackgroundHeight);
-    FillRect(Dst, x0, below, std::min(x1, BackgroundWidth) - x0, y1 - below, 0);
+    const int32_t right = std::max(r.X, BackgroundWidth);
+    Fill(Dst, {right, r.Y, r.X + r.W - right, r.H}, 0);
+    const int32_t below = std::max(r.Y, BackgroundHeight);
+    Fill(Dst, {r.X, below, std::min(r.X + r.W, BackgroundWidth) - r.X, r.Y + r.H - below}, 0);
   }
 };
 
@@ -76,27 +112,17 @@ struct TExtent {
 
   void operator()(const TBitmap& src, int64_t dx, int64_t dy, int64_t sx, int64_t sy, int64_t w,
                   int64_t h) const {
-    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!Reach(Dst, src, dx, dy, sx, sy, w, h, x0, y0, x1, y1)) return;
-    if (!Out.Empty()) {
-      x0 = std::min<int64_t>(x0, Out.X);
-      y0 = std::min<int64_t>(y0, Out.Y);
-      x1 = std::max<int64_t>(x1, int64_t{Out.X} + Out.W);
-      y1 = std::max<int64_t>(y1, int64_t{Out.Y} + Out.H);
+    const TPixelRect r = Reach(Dst, src, dx, dy, sx, sy, w, h);
+    if (r.Empty()) return;
+    if (Out.Empty()) {
+      Out = r;
+      return;
     }
-    Out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-           static_cast<int32_t>(y1 - y0)};
+    const int32_t x0 = std::min(Out.X, r.X), y0 = std::min(Out.Y, r.Y);
+    Out = {x0, y0, std::max(Out.X + Out.W, r.X + r.W) - x0,
+           std::max(Out.Y + Out.H, r.Y + r.H) - y0};
   }
 };
-
-template <typename TDraw>
-void DrawScrollbar(const TDraw& blit, const TMenuWidget& w, const TBitmap& strip) {
-  // Only tiles that can reach the back buffer are copied.
-  ForEachScrollbarPart(w.X, w.Width, w.Tag, strip.Width, blit.Dst.Width,
-                       [&](int64_t dx, int64_t sx, int64_t width) {
-                         blit(strip, dx, w.Y, sx, 0, width, w.Height);
-                       });
-}
 
 // A widget's animation, before it is drawn: a FrameDelay of 0 is stored as 1;
 // on a tick that advances, the frame moves on whenever FrameCount is a
@@ -113,37 +139,250 @@ const TBitmap* Animate(TMenuWidget& w, bool advance) {
   return strip;
 }
 
+// What the widget's drawing depends on, given the strip in use: a button or
+// checkbox draws a frame of it, a picture a frame of its Normal strip while
+// its tag is 0, a scrollbar its parts from it; other kinds draw nothing.
+TWidgetLook LookOf(const TMenuWidget& w, const TBitmap* strip) {
+  TWidgetLook look;
+  look.Kind = w.Kind;
+  if (!strip) return look;
+  switch (w.Kind) {
+    case TWidgetKind::Button:
+    case TWidgetKind::Checkbox:
+      look.Source = strip;
+      look.Frame = RoundHalfEven(w.Frame);
+      look.Checked = w.Kind == TWidgetKind::Checkbox && w.Checked;
+      break;
+    case TWidgetKind::Picture:
+      if (w.Tag != 0 || !w.Normal) return look;
+      look.Source = w.Normal.get();
+      look.Frame = RoundHalfEven(w.Frame);
+      break;
+    case TWidgetKind::Scrollbar:
+      look.Source = strip;
+      look.Value = w.Tag;
+      break;
+    case TWidgetKind::Unknown:
+      return look;
+  }
+  look.X = w.X;
+  look.Y = w.Y;
+  look.Width = w.Width;
+  look.Height = w.Height;
+  return look;
+}
+
+// The widget's image: a frame of its strip, or a scrollbar's parts (only
+// tiles that can reach the back buffer are copied).
 template <typename TDraw>
-void DrawWidget(const TDraw& blit, const TMenus& menu, const TMenuWidget& w, const TBitmap* strip) {
-  if (!strip) return;
-  const int64_t sourceX = int64_t{RoundHalfEven(w.Frame)} * w.Width;
-  if (w.Kind == TWidgetKind::Button || w.Kind == TWidgetKind::Checkbox) {
-    blit(*strip, w.X, w.Y, sourceX, 0, w.Width, w.Height);
-  } else if (w.Kind == TWidgetKind::Picture) {
-    if (w.Tag == 0 && w.Normal) blit(*w.Normal, w.X, w.Y, sourceX, 0, w.Width, w.Height);
-  } else if (w.Kind == TWidgetKind::Scrollbar) {
-    DrawScrollbar(blit, w, *strip);
+void DrawImage(const TDraw& draw, const TWidgetLook& look) {
+  if (!look.Source) return;
+  const TBitmap& source = *look.Source;
+  if (look.Kind == TWidgetKind::Scrollbar) {
+    ForEachScrollbarPart(look.X, look.Width, look.Value, source.Width, draw.Dst.Width,
+                         [&](int64_t dx, int64_t sx, int64_t width) {
+                           draw(source, dx, look.Y, sx, 0, width, look.Height);
+                         });
+  } else {
+    draw(source, look.X, look.Y, int64_t{look.Frame} * look.Width, 0, look.Width, look.Height);
   }
-  if (w.Kind == TWidgetKind::Checkbox) {
-    const TBitmap* mark = (w.Checked ? menu.CheckOn : menu.CheckOff).get();
-    if (mark) blit(*mark, int64_t{w.X} + w.Width + 1, w.Y, 0, 0, mark->Width, mark->Height);
-  }
+}
+
+// A checkbox's mark, one free pixel right of the box.
+template <typename TDraw>
+void DrawMark(const TDraw& draw, const TMenus& menu, const TWidgetLook& look) {
+  if (look.Kind != TWidgetKind::Checkbox || !look.Source) return;
+  const TBitmap* mark = (look.Checked ? menu.CheckOn : menu.CheckOff).get();
+  if (mark) draw(*mark, int64_t{look.X} + look.Width + 1, look.Y, 0, 0, mark->Width, mark->Height);
+}
+
+template <typename TDraw>
+void DrawWidget(const TDraw& draw, const TMenus& menu, const TWidgetLook& look) {
+  DrawImage(draw, look);
+  DrawMark(draw, menu, look);
 }
 
 bool HasAlpha(const TBitmap* b) { return b && b->Alpha; }
 
-// Whether drawing the widget may blend: the strip in use, a picture's own
-// image, or a checkbox mark has alpha.
-bool MayBlend(const TMenus& menu, const TMenuWidget& w) {
-  return HasAlpha(w.Drawn.Strip) || HasAlpha(w.Normal.get()) ||
-         ((HasAlpha(menu.CheckOn.get()) || HasAlpha(menu.CheckOff.get())) &&
-          w.Kind == TWidgetKind::Checkbox);
+// Whether drawing the widget may blend: its image or a checkbox mark has
+// alpha.
+bool MayBlend(const TMenus& menu, const TWidgetLook& look) {
+  return HasAlpha(look.Source) ||
+         (look.Kind == TWidgetKind::Checkbox && look.Source &&
+          (HasAlpha(menu.CheckOn.get()) || HasAlpha(menu.CheckOff.get())));
 }
 
-void DrawBackground(TBitmap& dst, const TBitmap& background) {
-  // A background with alpha is blended over black, as nothing lies beneath it.
-  if (background.Alpha) FillRect(dst, 0, 0, background.Width, background.Height, 0);
-  DrawRect(dst, 0, 0, background, 0, 0, background.Width, background.Height);
+// The parts of the buffer a widget's opaque images will cover whole, so
+// that nothing need be drawn beneath them: the frame a button, checkbox or
+// picture copies from a strip without alpha, and a checkbox's mark without
+// alpha. A scrollbar's parts may leave gaps, so it covers nothing.
+template <typename TUse>
+void ForEachCover(const TMenus& menu, const TDrawnWidget& d, const TUse& use) {
+  const TWidgetLook& look = d.Look;
+  if (!look.Source || look.Kind == TWidgetKind::Scrollbar) return;
+  if (!look.Source->Alpha) use(d.Extent);
+  const TBitmap* mark = (look.Checked ? menu.CheckOn : menu.CheckOff).get();
+  if (look.Kind == TWidgetKind::Checkbox && mark && !mark->Alpha) use(d.MarkExtent);
+}
+
+// Covers met by the background's drawing, kept here so that a frame
+// allocates nothing. Past this many, the background is drawn beneath the
+// rest too.
+constexpr size_t kMaxCovers = 256;
+std::array<TPixelRect, kMaxCovers> gCovers;
+std::array<TPixelRect, kMaxCovers> gActive;
+
+// Draws the background inside `clip` (one with alpha blended over black),
+// except beneath the widgets' covers. It goes down in bands over which the
+// covers in effect stay the same, and fills the gaps between them.
+void DrawBackground(TBitmap& dst, const TMenus& menu, const TBitmap& background,
+                    const TPixelRect& clip) {
+  const TPixelRect r =
+      Cut(Reach(dst, background, 0, 0, 0, 0, background.Width, background.Height), clip);
+  if (r.Empty()) return;
+  size_t count = 0;
+  for (const TMenuWidget& w : menu.Widgets) {
+    ForEachCover(menu, w.Drawn, [&](const TPixelRect& cover) {
+      const TPixelRect c = Cut(cover, r);
+      if (!c.Empty() && count < kMaxCovers) gCovers[count++] = c;
+    });
+  }
+  std::sort(gCovers.begin(), gCovers.begin() + static_cast<std::ptrdiff_t>(count),
+            [](const TPixelRect& a, const TPixelRect& b) { return a.Y < b.Y; });
+  const auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (x0 >= x1) return;
+    const TPixelRect part{x0, y0, x1 - x0, y1 - y0};
+    if (background.Alpha) Fill(dst, part, 0);
+    TBlit{dst, part}(background, 0, 0, 0, 0, background.Width, background.Height);
+  };
+  // The covers in effect, in order of their left edges.
+  size_t active = 0, next = 0;
+  for (int32_t top = r.Y; top < r.Y + r.H;) {
+    size_t kept = 0;
+    for (size_t i = 0; i < active; ++i) {
+      if (gActive[i].Y + gActive[i].H > top) gActive[kept++] = gActive[i];
+    }
+    active = kept;
+    for (; next < count && gCovers[next].Y <= top; ++next) {
+      size_t at = active++;
+      for (; at > 0 && gActive[at - 1].X > gCovers[next].X; --at) gActive[at] = gActive[at - 1];
+      gActive[at] = gCovers[next];
+    }
+    int32_t bottom = next < count ? gCovers[next].Y : r.Y + r.H;
+    for (size_t i = 0; i < active; ++i) bottom = std::min(bottom, gActive[i].Y + gActive[i].H);
+    int32_t x = r.X;
+    for (size_t i = 0; i < active; ++i) {
+      paint(x, top, gActive[i].X, bottom);
+      x = std::max(x, gActive[i].X + gActive[i].W);
+    }
+    paint(x, top, r.X + r.W, bottom);
+    top = bottom;
+  }
+}
+
+// Composes, inside `clip`, what a full composition of the menu draws there:
+// the background, the clearing beneath blended images, then every widget in
+// index order.
+void Redraw(TBitmap& dst, const TMenus& menu, const TPixelRect& clip) {
+  const TBitmap* background = menu.Background.get();
+  if (background) DrawBackground(dst, menu, *background, clip);
+  const auto reaches = [&](const TDrawnWidget& d) {
+    return Meet(d.Extent, clip) || Meet(d.MarkExtent, clip);
+  };
+  const TClearBeneathBlend clear{dst, clip, background ? background->Width : 0,
+                                 background ? background->Height : 0};
+  for (const TMenuWidget& w : menu.Widgets) {
+    if (reaches(w.Drawn) && MayBlend(menu, w.Drawn.Look)) DrawWidget(clear, menu, w.Drawn.Look);
+  }
+  const TBlit draw{dst, clip};
+  for (const TMenuWidget& w : menu.Widgets) {
+    if (reaches(w.Drawn)) DrawWidget(draw, menu, w.Drawn.Look);
+  }
+}
+
+TPixelRect ImageExtent(const TBitmap& dst, const TWidgetLook& look) {
+  TPixelRect out;
+  DrawImage(TExtent{dst, out}, look);
+  return out;
+}
+
+TPixelRect MarkExtent(const TBitmap& dst, const TMenus& menu, const TWidgetLook& look) {
+  TPixelRect out;
+  DrawMark(TExtent{dst, out}, menu, look);
+  return out;
+}
+
+TPixelRect ThumbExtent(const TBitmap& dst, const TWidgetLook& look) {
+  return Reach(dst, *look.Source, ScrollbarThumbX(look.X, look.Width, look.Value), look.Y,
+               kScrollbarThumbSource, 0, kScrollbarThumbWidth, look.Height);
+}
+
+// The smallest rectangle inside `r`, the part of the buffer both frames
+// cover, that holds every pixel where frame `was` of its strip differs from
+// frame `is` of its own; empty when none does.
+TPixelRect FrameDifferences(const TWidgetLook& was, const TWidgetLook& is, const TPixelRect& r) {
+  const int64_t wasX = int64_t{was.Frame} * was.Width + (r.X - was.X);
+  const int64_t isX = int64_t{is.Frame} * is.Width + (r.X - is.X);
+  int32_t left = r.W, right = 0, top = -1, bottom = -1;
+  for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
+    const uint32_t* a = was.Source->Row(y - was.Y) + wasX;
+    const uint32_t* b = is.Source->Row(y - is.Y) + isX;
+    if (std::memcmp(a, b, static_cast<size_t>(r.W) * sizeof(uint32_t)) == 0) continue;
+    int32_t first = 0;
+    while (a[first] == b[first]) ++first;
+    int32_t last = r.W - 1;
+    while (a[last] == b[last]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last + 1);
+    if (top < 0) top = y;
+    bottom = y + 1;
+  }
+  gWork.Compared += Area(r);
+  if (top < 0) return {};
+  return {r.X + left, top, right - left, bottom - top};
+}
+
+// Whether the pixels of the frame a widget was drawn with can be set beside
+// those of its new frame: both lie on the same part of the buffer, with the
+// same kind of drawing, and the old strip is still one of the widget's own
+// (so alive and unchanged).
+bool FramesComparable(const TMenuWidget& w, const TDrawnWidget& was, const TDrawnWidget& is) {
+  return is.Look.Kind != TWidgetKind::Scrollbar && was.Extent == is.Extent &&
+         (was.Look.Source == w.Normal.get() || was.Look.Source == w.Hover.get()) &&
+         was.Look.Source->Alpha == is.Look.Source->Alpha;
+}
+
+// Adds to `parts` where the widget's drawing changed from `was` to its
+// present look, as far as its look can tell, and within an image shown in
+// another frame or strip, as far as the two frames' pixels tell.
+void AddChanges(const TBitmap& dst, const TMenuWidget& w, const TDrawnWidget& was, TDamage& parts) {
+  const TDrawnWidget& is = w.Drawn;
+  const TWidgetLook& a = was.Look;
+  const TWidgetLook& b = is.Look;
+  const auto add = [&](const TPixelRect& r) { parts.Add(r, dst.Width, dst.Height); };
+  const bool samePlace = a.Kind == b.Kind && a.Source && b.Source && a.X == b.X && a.Y == b.Y &&
+                         a.Width == b.Width && a.Height == b.Height;
+  if (!samePlace) {
+    add(was.Extent);
+    add(was.MarkExtent);
+    add(is.Extent);
+    add(is.MarkExtent);
+    return;
+  }
+  if (a.Checked != b.Checked) {
+    add(was.MarkExtent);
+    add(is.MarkExtent);
+  }
+  if (a.Source == b.Source && a.Frame == b.Frame && a.Value == b.Value) return;
+  if (b.Kind == TWidgetKind::Scrollbar && a.Source == b.Source) {
+    add(ThumbExtent(dst, a));
+    add(ThumbExtent(dst, b));
+  } else if (FramesComparable(w, was, is)) {
+    add(FrameDifferences(a, b, is.Extent));
+  } else {
+    add(was.Extent);
+    add(is.Extent);
+  }
 }
 
 // What the back buffer holds since the previous composition; the widgets'
@@ -162,62 +401,10 @@ struct TDrawnFrame {
 
 TDrawnFrame gDrawn;
 
-// Records the widget's drawing state; returns whether it differs from what
-// its previous drawing recorded.
-bool Remember(TMenuWidget& w, const TBitmap* strip) {
-  // The extent follows from the rest; it is worked out once the rest differs.
-  const TDrawnWidget now{strip, w.Normal.get(), w.Frame, w.X, w.Y, w.Width, w.Height,
-                         w.Tag, w.Checked, w.Kind, w.Drawn.Extent};
-  if (w.Drawn == now) return false;
-  w.Drawn = now;
-  return true;
-}
-
-TDamage gSpots;  // kept here, so that a frame allocates nothing
-
-// The smallest rectangle inside `r` that holds every pixel differing
-// between the two images; empty when none does.
-TPixelRect Differences(const TBitmap& now, const TBitmap& before, const TPixelRect& r) {
-  int32_t left = r.X + r.W, right = r.X, top = -1, bottom = -1;
-  for (int32_t y = r.Y; y < r.Y + r.H; ++y) {
-    const uint32_t* a = now.Row(y) + r.X;
-    const uint32_t* b = before.Row(y) + r.X;
-    int32_t first = 0;
-    while (first < r.W && a[first] == b[first]) ++first;
-    if (first == r.W) continue;
-    int32_t last = r.W - 1;
-    while (a[last] == b[last]) --last;
-    left = std::min(left, r.X + first);
-    right = std::max(right, r.X + last + 1);
-    if (top < 0) top = y;
-    bottom = y + 1;
-  }
-  if (top < 0) return {};
-  return {left, top, right - left, bottom - top};
-}
-
-// Fills BackBuffer.Damage: all of it for a whole new picture, else, within
-// each spot, what really differs from the picture before (a widget's next
-// frame often equals the last, or differs in a small part), and brings the
-// copy of the picture before up to date.
-void FindDamage(bool whole, const TDamage& spots) {
-  TBitmap& now = *BackBuffer.Bitmap;
-  TBitmap& before = *BackBuffer.Before;
-  TDamage& damage = BackBuffer.Damage;
-  if (whole) {
-    damage.All(now.Width, now.Height);
-    before.Pixels = now.Pixels;  // same size: copied in place
-    return;
-  }
-  for (const TPixelRect& r : spots) {
-    damage.Add(Differences(now, before, r), now.Width, now.Height);
-    CopyRect(before, r.X, r.Y, now, r.X, r.Y, r.W, r.H);
-  }
-}
-
 bool Compose(int32_t menuIndex, bool advance) {
   BackBuffer.Damage.Clear();
-  if (RunState == kRunExit || !BackBuffer.Bitmap || !BackBuffer.Before) return false;
+  gWork = {};
+  if (RunState == kRunExit || !BackBuffer.Bitmap) return false;
   TMenus* shown = MenuAt(menuIndex);
   if (!shown) return false;
   TBitmap& dst = *BackBuffer.Bitmap;
@@ -230,25 +417,18 @@ bool Compose(int32_t menuIndex, bool advance) {
                      gDrawn.menu != menuIndex || gDrawn.background != menu.Background.get() ||
                      gDrawn.checkOn != menu.CheckOn.get() ||
                      gDrawn.checkOff != menu.CheckOff.get() || gDrawn.widgets != menu.Widgets.size();
-  bool changed = whole;
-  // Where widgets drawn differently were and are: a widget changes the
-  // picture there and nowhere else, as every other widget draws the same
-  // pixels over the same ones as before.
-  TDamage& spots = gSpots;
-  spots.Clear();
+  // The parts to draw again are the parts that changed, for the window to
+  // send on.
+  TDamage& parts = BackBuffer.Damage;
   // The animation of every widget moves on first; drawing one widget never
   // changes another's state, so this order draws what the interleaved one
   // would.
   for (TMenuWidget& w : menu.Widgets) {
-    const TPixelRect before = w.Drawn.Extent;
-    const bool moved = Remember(w, Animate(w, advance));
-    if (!moved && !whole) continue;
-    w.Drawn.Extent = {};
-    DrawWidget(TExtent{dst, w.Drawn.Extent}, menu, w, w.Drawn.Strip);
-    if (!moved) continue;
-    changed = true;
-    spots.Add(before, dst.Width, dst.Height);
-    spots.Add(w.Drawn.Extent, dst.Width, dst.Height);
+    const TWidgetLook look = LookOf(w, Animate(w, advance));
+    if (!whole && look == w.Drawn.Look) continue;
+    const TDrawnWidget was = w.Drawn;
+    w.Drawn = {look, ImageExtent(dst, look), MarkExtent(dst, menu, look)};
+    if (!whole) AddChanges(dst, w, was, parts);
   }
   gDrawn.valid = true;
   gDrawn.widgets = menu.Widgets.size();
@@ -258,28 +438,22 @@ bool Compose(int32_t menuIndex, bool advance) {
   gDrawn.background = menu.Background.get();
   gDrawn.checkOn = menu.CheckOn.get();
   gDrawn.checkOff = menu.CheckOff.get();
-  if (!changed) return false;
 
-  if (menu.Background) DrawBackground(dst, *menu.Background);
-  const bool blends = std::any_of(menu.Widgets.begin(), menu.Widgets.end(),
-                                  [&](const TMenuWidget& w) { return MayBlend(menu, w); });
-  if (blends) {
-    const TClearBeneathBlend clear{dst, menu.Background ? menu.Background->Width : 0,
-                                   menu.Background ? menu.Background->Height : 0};
-    for (const TMenuWidget& w : menu.Widgets) DrawWidget(clear, menu, w, w.Drawn.Strip);
-  }
-  const TBlit draw{dst};
-  for (const TMenuWidget& w : menu.Widgets) DrawWidget(draw, menu, w, w.Drawn.Strip);
-  FindDamage(whole, spots);
-  return true;
+  if (whole) parts.All(dst.Width, dst.Height);
+  // The parts never overlap, so no pixel is drawn twice.
+  for (const TPixelRect& r : parts) Redraw(dst, menu, r);
+  return !parts.Empty();
 }
 
 }  // namespace
 
 void ForgetRenderedFrame() { gDrawn.valid = false; }
 
+const TRenderWork& LastRenderWork() { return gWork; }
+
 void ResetRendererState() {
   gDrawn = TDrawnFrame{};
+  gWork = TRenderWork{};
   FrameCount = 0;
 }
 
@@ -293,7 +467,9 @@ std::string DescribeRendererState() {
          "menu.Drawn.Widgets=" + std::to_string(gDrawn.widgets) + "\n" +
          "menu.Drawn.Background=" + set(gDrawn.background) + "\n" +
          "menu.Drawn.CheckOn=" + set(gDrawn.checkOn) + "\n" +
-         "menu.Drawn.CheckOff=" + set(gDrawn.checkOff) + "\n";
+         "menu.Drawn.CheckOff=" + set(gDrawn.checkOff) + "\n" +
+         "menu.RenderWork.Written=" + std::to_string(gWork.Written) + "\n" +
+         "menu.RenderWork.Compared=" + std::to_string(gWork.Compared) + "\n";
 }
 
 bool RenderMenu() { return Compose(CurrentMenu, true); }

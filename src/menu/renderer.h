@@ -16,15 +16,21 @@
 #include <cstdint>
 #include <string>
 
-// Returns whether the back buffer may now hold another picture than after
-// the previous call. Drawing the same menu in the same state again gives the
-// same pixels (copies overwrite, blends lie over pixels this frame drew), so
-// that composition is skipped; the animation still moves on.
-// BackBuffer.Damage then holds where the picture differs from the one the
-// previous call left: the whole buffer after a menu switch, a new
-// background or marks, another set of widgets or a new buffer; else, where
-// each widget drawn differently was and is now, the pixels that really
-// changed there; nothing when unchanged.
+// Draws only what changed since the previous call. Each widget's look (the
+// strip or sheet in use, the frame, the place, a picture's tag, a
+// scrollbar's value, a checkbox's state) is compared with the look it was
+// last drawn with; the parts of the buffer a changed look touches are
+// redrawn from the background up (the background only where no opaque image
+// will lie), every widget that reaches into them drawn again there in index
+// order, so the picture is exactly the one a full composition would leave. Those parts are: a checkbox's mark when only its
+// state changed, a scrollbar's thumb where it was and is when only its value
+// changed, within an image widget shown in another frame or strip where the
+// two frames' own pixels differ (the only pixels ever compared), and
+// otherwise where the widget was and is. A new menu, background, marks or
+// set of widgets, a reload, a new back buffer or the first call compose the
+// whole picture. A call in which no look changed touches no pixel.
+// BackBuffer.Damage then holds the parts drawn; the return value tells
+// whether there are any.
 bool RenderMenu();
 
 // The frame counter that paces the animation: a widget moves on to its next
@@ -41,8 +47,18 @@ bool AdvanceFrame();
 bool DrawMenu(int32_t menuIndex);
 
 // Makes the next RenderMenu compose in full, for callers that change
-// pixels of loaded bitmaps or of the back buffer themselves.
+// pixels of loaded bitmaps or of the back buffer themselves, or give a
+// widget other bitmaps.
 void ForgetRenderedFrame();
+
+// The pixel work of the last composition: pixels written into the back
+// buffer, and pixels of animation frames compared to find where a widget's
+// new frame differs from its last.
+struct TRenderWork {
+  int64_t Written = 0;
+  int64_t Compared = 0;
+};
+const TRenderWork& LastRenderWork();
 
 // ResetMenuState's part for this file: nothing composed yet, the frame
 // counter at 0. A global added here belongs in this reset and in

@@ -17,6 +17,12 @@ constexpr int32_t kMinScrollbarSheet = kScrollbarTrackSource + 1;
 // How far right of the left cap the thumb lies at a value of 0 to 255.
 int64_t ScrollbarThumbOffset(int64_t width, uint8_t value);
 
+// Where the thumb of a scrollbar at x, width wide, holding value, is drawn:
+// the only part that moves with the value.
+inline int64_t ScrollbarThumbX(int64_t x, int64_t width, uint8_t value) {
+  return x + kScrollbarCapWidth + ScrollbarThumbOffset(width, value);
+}
+
 // The value after a click at clickX, in window pixels, on a scrollbar at x,
 // width wide, shown `scale` times enlarged. The stretch the thumb's middle
 // travels maps onto 0 to 255; a click on either margin beside it steps the
@@ -53,6 +59,6 @@ void ForEachScrollbarPart(int64_t x, int64_t width, uint8_t value, int64_t sheet
   }
   copy(x, int64_t{0}, int64_t{kScrollbarCapWidth});
   copy(x + width - kScrollbarCapWidth, int64_t{kScrollbarCapWidth}, int64_t{kScrollbarCapWidth});
-  copy(x + kScrollbarCapWidth + ScrollbarThumbOffset(width, value), int64_t{kScrollbarThumbSource},
+  copy(ScrollbarThumbX(x, width, value), int64_t{kScrollbarThumbSource},
        int64_t{kScrollbarThumbWidth});
 }

@@ -165,11 +165,14 @@ TEST_F(FormTest, TickRendersPresentsAndCountsFrames) {
     EXPECT_EQ(p.topLeft, 0xFF0000u);
   }
   EXPECT_EQ(FrameCount, 0);
-  // A tick of a menu without motion presents the same picture, unchanged.
+  // A tick of a menu without motion presents the same picture, unchanged,
+  // and touches no pixel of it.
   form.OnTick();
   ASSERT_EQ(host_.presents.size(), 3u);
   EXPECT_EQ(host_.presents[2].topLeft, 0xFF0000u);
   EXPECT_FALSE(host_.presents[2].changed);
+  EXPECT_EQ(LastRenderWork().Written, 0);
+  EXPECT_EQ(LastRenderWork().Compared, 0);
   EXPECT_EQ(FrameCount, 1);
 
   FrameCount = 31999;

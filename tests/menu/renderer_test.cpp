@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <new>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -770,60 +772,6 @@ TEST_F(RenderMenuTest, TellsWhetherThePictureMayHaveChanged) {
   }
 }
 
-// Skipping a composition never leaves another picture than composing every
-// tick would: the same run of ticks and changes, once with and once without
-// skipping, gives the same back buffer after every tick.
-// With images that have alpha too: blended images outside the background
-// lie over black every time, never over their own last picture.
-TEST_F(RenderMenuTest, SkippedCompositionsLeaveTheSamePicture) {
-  const auto run = [](bool skip, bool alpha) {
-    const auto maybe = [alpha](TBitmapPtr b) { return alpha ? WithAlpha(b) : b; };
-    FreeMenus();
-    UseBackBuffer(64, 32);
-    FrameCount = 0;
-    CurrentMenu = 0;
-    Menu().Background = Sheet(1, 40, 20);  // smaller: earlier frames show around it
-    Menu(1).Background = Sheet(2, 64, 32);
-    Menu().CheckOn = maybe(Sheet(3, 2, 2));
-    Menu().CheckOff = Sheet(4, 3, 3);
-    Add(Widget("button", 50, 1, 4, 4, Strip(5, 2, 4, 4), maybe(Strip(6, 3, 4, 4))));
-    Add(Widget("checkbox", 1, 22, 4, 4, Strip(7, 1, 4, 4)));
-    Add(Widget("picture", 45, 20, 6, 6, maybe(Strip(8, 2, 6, 6))));
-    Add(Widget("scrollbar", 0, 26, 60, 5, maybe(Sheet(9, 60, 5))));
-    Add(Widget("button", 30, 1, 8, 8, maybe(Strip(10, 1, 8, 8))), 1);
-    Menu().Widgets[0].FrameDelay = 2;
-    Menu().Widgets[2].FrameDelay = 5;
-    std::vector<std::vector<uint32_t>> pictures;
-    for (int tick = 0; tick < 40; ++tick) {
-      auto& w = Menu().Widgets;
-      // Changes fall on ticks on which no animation steps, so that each is
-      // the only reason to compose.
-      if (tick == 3) w[0].Hovered = true;
-      if (tick == 9) w[0].Hovered = false;
-      if (tick == 11) w[1].Checked = true;
-      if (tick == 13) w[2].Tag = 1;
-      if (tick == 18) CurrentMenu = 1;
-      if (tick == 22) CurrentMenu = 0;
-      if (tick == 27) w[3].Tag = 200;
-      if (tick == 31) w[2].Tag = 0;
-      if (!skip) ForgetRenderedFrame();
-      RenderMenu();
-      pictures.push_back(Buffer().Pixels);
-      FrameCount = (FrameCount + 1) % 32000;
-    }
-    return pictures;
-  };
-  for (const bool alpha : {false, true}) {
-    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
-    const auto composedEveryTick = run(false, alpha);
-    const auto skipping = run(true, alpha);
-    ASSERT_EQ(composedEveryTick.size(), skipping.size());
-    for (size_t tick = 0; tick < skipping.size(); ++tick) {
-      EXPECT_TRUE(skipping[tick] == composedEveryTick[tick]) << "tick " << tick;
-    }
-  }
-}
-
 std::vector<TPixelRect> Damaged() {
   return {BackBuffer.Damage.begin(), BackBuffer.Damage.end()};
 }
@@ -867,7 +815,7 @@ TEST_F(RenderMenuTest, TellsWhereThePictureChanged) {
        {{1, 1, 4, 4}, {40, 1, 4, 4}}},
       {"a hover at the edge: only what lies inside", [&] { w[4].Hovered = true; }, {{62, 30, 2, 2}}},
       {"a scrollbar's thumb: where it was and is, not the rest of the bar",
-       [&] { w[5].Tag = 255; }, {{25, 20, 20, 5}}},
+       [&] { w[5].Tag = 255; }, {{25, 20, 10, 5}, {35, 20, 10, 5}}},
       {"an animation step to a frame like the last: nothing", [&] { FrameCount = 4; }, {}},
       {"two widgets at once", [&] {
          w[0].Hovered = false;
@@ -888,55 +836,233 @@ TEST_F(RenderMenuTest, TellsWhereThePictureChanged) {
   }
 }
 
-// Whatever happens, no pixel changes outside the damage: the same run of
-// ticks and changes as above, with blended images too, compared frame to
-// frame.
-TEST_F(RenderMenuTest, NoPixelChangesOutsideTheDamage) {
-  for (const bool alpha : {false, true}) {
-    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
-    const auto maybe = [alpha](TBitmapPtr b) { return alpha ? WithAlpha(b) : b; };
-    FreeMenus();
-    UseBackBuffer(64, 32);
-    FrameCount = 0;
-    CurrentMenu = 0;
-    Menu().Background = Sheet(1, 40, 20);
-    Menu(1).Background = Sheet(2, 64, 32);
-    Menu().CheckOn = maybe(Sheet(3, 2, 2));
-    Menu().CheckOff = Sheet(4, 3, 3);
-    Add(Widget("button", 36, 1, 8, 8, Strip(5, 2, 8, 8), maybe(Strip(6, 3, 8, 8))));
-    Add(Widget("checkbox", 1, 22, 4, 4, Strip(7, 1, 4, 4)));
-    Add(Widget("picture", 38, 4, 6, 6, maybe(Strip(8, 2, 6, 6))));  // over the button
-    Add(Widget("scrollbar", 0, 26, 60, 5, maybe(Sheet(9, 60, 5))));
-    Add(Widget("button", 30, 1, 8, 8, maybe(Strip(10, 1, 8, 8))), 1);
-    Menu().Widgets[0].FrameDelay = 2;
-    Menu().Widgets[2].FrameDelay = 5;
-    std::vector<uint32_t> before = Buffer().Pixels;
-    for (int tick = 0; tick < 40; ++tick) {
-      SCOPED_TRACE("tick " + std::to_string(tick));
-      auto& w = Menu().Widgets;
-      if (tick == 3) w[0].Hovered = true;
-      if (tick == 9) w[0].Hovered = false;
-      if (tick == 11) w[1].Checked = true;
-      if (tick == 13) w[2].Tag = 1;
-      if (tick == 16) w[0].X = 44;
-      if (tick == 18) CurrentMenu = 1;
-      if (tick == 22) CurrentMenu = 0;
-      if (tick == 27) w[3].Tag = 200;
-      if (tick == 31) w[2].Tag = 0;
-      RenderMenu();
-      const auto damaged = [](int x, int y) {
-        for (const TPixelRect& r : BackBuffer.Damage)
-          if (x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H) return true;
-        return false;
-      };
-      int outside = 0;
-      for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x)
-          if (Buffer().At(x, y) != before[static_cast<size_t>(y) * 64 + x] && !damaged(x, y)) ++outside;
-      EXPECT_EQ(outside, 0);
-      before = Buffer().Pixels;
-      FrameCount = (FrameCount + 1) % 32000;
+// The widgets of the layered menu, by index.
+enum : size_t { kButton, kCheckbox, kUnder, kCaption, kGlass, kBar, kEdge, kGhost };
+
+// Two menus on a 64 x 32 buffer. The main menu's background (40 x 20)
+// leaves the rest of the buffer to what earlier frames drew, and its
+// widgets lie on each other in every way: a button across the background's
+// edge, whose hover strip is shorter (and has alpha); an animated picture
+// under a caption with a transparent backdrop (a copy of the background
+// where it lies, with ink on it), both under a glass picture that always
+// has alpha, whose hover strip has more frames than it; a checkbox with
+// marks of two sizes; a scrollbar across the background, whose hover sheet has
+// no track tile (so its parts leave gaps); an animated picture cut by the
+// buffer's edge; a button whose hover strip is its normal one with alpha,
+// so that the two hold equal values where the hover strip is wholly
+// transparent. With `alpha`, the strips that may have alpha have it.
+void BuildLayeredMenus(bool alpha) {
+  const auto maybe = [alpha](TBitmapPtr b) { return alpha ? WithAlpha(b) : b; };
+  Menus.resize(2);
+  TMenus& main = Menus[0];
+  TMenus& other = Menus[1];
+  main.Widgets.reserve(8);
+  main.Background = Sheet(1, 40, 20);
+  other.Background = Sheet(2, 64, 32);
+  main.CheckOn = maybe(Sheet(3, 2, 2));
+  main.CheckOff = Sheet(4, 3, 3);
+  const auto add = [&](TMenuWidget w, uint8_t delay) {
+    w.FrameDelay = delay;
+    main.Widgets.push_back(std::move(w));
+  };
+  add(Widget("button", 36, 1, 8, 8, Strip(5, 2, 8, 8), maybe(Strip(6, 3, 8, 7))), 2);
+  add(Widget("checkbox", 1, 12, 4, 4, Strip(7, 1, 4, 4)), 1);
+  add(Widget("picture", 10, 4, 12, 10, maybe(Strip(8, 3, 12, 10))), 1);
+  auto caption = std::make_shared<TBitmap>(10, 4);
+  CopyRect(*caption, 0, 0, *main.Background, 14, 6, 10, 4);
+  for (int x = 1; x < 9; x += 2) caption->Row(2)[x] = Pat(14, x, 2);
+  add(Widget("button", 14, 6, 10, 4, caption, caption), 1);
+  add(Widget("picture", 18, 2, 8, 14, WithAlpha(Strip(9, 2, 8, 14)), Strip(15, 5, 8, 14)), 3);
+  add(Widget("scrollbar", 0, 15, 50, 5, maybe(Sheet(10, 60, 5)), Sheet(11, 40, 5)), 1);
+  add(Widget("picture", 60, 28, 8, 8, Strip(12, 2, 8, 8)), 5);
+  const TBitmapPtr ghost = Strip(5, 1, 8, 4);
+  add(Widget("button", 2, 2, 8, 4, ghost, WithAlpha(ghost)), 1);
+  other.Widgets.push_back(Widget("button", 30, 1, 8, 8, maybe(Strip(13, 1, 8, 8))));
+}
+
+// A change made before a tick: the tick's number and a generator with the
+// same seed in every run.
+using TTickChange = std::function<void(int, std::mt19937&)>;
+
+// A value no pattern pixel has (its column would be 3757).
+constexpr uint32_t kPoison = 0xDEAD01;
+
+// The back buffer after each of `ticks` ticks of the layered menus, composed
+// whole every tick or only where something changed. A whole composition
+// must write every pixel of the background's area: it is poisoned first.
+// A composition of what changed must put every pixel it changed in the
+// damage.
+std::vector<std::vector<uint32_t>> RunTicks(bool whole, bool alpha, const TTickChange& change,
+                                            int ticks) {
+  FreeMenus();
+  CreateBackBuffer(64, 32);
+  for (uint32_t& p : BackBuffer.Bitmap->Pixels) p = kPaper;
+  FrameCount = 0;
+  CurrentMenu = 0;
+  BuildLayeredMenus(alpha);
+  std::mt19937 random(20261215);
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int tick = 0; tick < ticks; ++tick) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    change(tick, random);
+    const TBitmap* background = Menus[static_cast<size_t>(CurrentMenu)].Background.get();
+    if (whole) {
+      ForgetRenderedFrame();
+      FillRect(*BackBuffer.Bitmap, 0, 0, background->Width, background->Height, kPoison);
     }
+    const std::vector<uint32_t> before = BackBuffer.Bitmap->Pixels;
+    AdvanceFrame();
+    const TBitmap& now = *BackBuffer.Bitmap;
+    if (whole) {
+      int poisoned = 0;
+      for (int y = 0; y < std::min(background->Height, now.Height); ++y)
+        for (int x = 0; x < std::min(background->Width, now.Width); ++x)
+          poisoned += now.At(x, y) == kPoison ? 1 : 0;
+      EXPECT_EQ(poisoned, 0) << "pixels of the background's area left unwritten";
+    } else {
+      int outside = 0;
+      for (int y = 0; y < now.Height; ++y)
+        for (int x = 0; x < now.Width; ++x) {
+          if (now.At(x, y) == before[static_cast<size_t>(y) * now.Width + x]) continue;
+          bool damaged = false;
+          for (const TPixelRect& r : BackBuffer.Damage)
+            damaged = damaged || (x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H);
+          if (!damaged) ++outside;
+        }
+      EXPECT_EQ(outside, 0) << "pixels changed outside the damage";
+    }
+    pictures.push_back(now.Pixels);
+  }
+  return pictures;
+}
+
+// Composing only where something changed leaves, after every tick, exactly
+// the picture a whole composition leaves, over the same run of ticks and
+// changes; and each tick's damage holds every pixel it changed.
+TEST_F(RenderMenuTest, ComposingWhatChangedLeavesTheWholeCompositionsPicture) {
+  struct Case {
+    const char* Name;
+    int Ticks;
+    TTickChange Change;
+  };
+  const Case cases[] = {
+      {"each change alone", 48,
+       [](int tick, std::mt19937&) {
+         std::vector<TMenuWidget>& w = Menus[0].Widgets;
+         switch (tick) {
+           case 3: w[kButton].Hovered = true; break;
+           case 4: w[kGhost].Hovered = true; break;
+           case 6: w[kButton].Hovered = false; break;
+           case 8: w[kCheckbox].Checked = true; break;
+           case 10: w[kUnder].Tag = 1; break;  // hidden under the caption and the glass
+           case 13: w[kButton].X = 44; break;  // between its steps, outside the background
+           case 14: CurrentMenu = 1; break;
+           case 16: CurrentMenu = 0; break;
+           case 18: w[kGlass].Tag = 1; break;
+           case 20: w[kBar].Tag = 200; break;
+           case 22: w[kBar].Hovered = true; break;
+           case 24: w[kUnder].Tag = 0; break;
+           case 26: w[kGlass].Tag = 0; break;
+           // A picture counts its frames in the strip in use but draws from
+           // Normal: past Normal's frames it draws nothing.
+           case 28: w[kGlass].Hovered = true; break;
+           case 30: {  // a reload: new menus, alike
+             TMenuSet same;
+             same.Menus = Menus;
+             UseMenuSet(std::move(same));
+             break;
+           }
+           case 33: ForgetRenderedFrame(); break;
+           case 36:  // several at once
+             w[kBar].Tag = 0;
+             w[kCheckbox].Checked = false;
+             w[kButton].Hovered = true;
+             w[kEdge].Hovered = true;  // without a hover strip: nothing to draw
+             break;
+           case 40: CreateBackBuffer(64, 32); break;  // a new buffer, black
+           default: break;
+         }
+       }},
+      {"random changes", 300,
+       [](int, std::mt19937& random) {
+         std::vector<TMenuWidget>& w = Menus[0].Widgets;
+         const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+         switch (pick(8)) {
+           case 0: w[pick(w.size())].Hovered ^= true; break;
+           case 1: w[kCheckbox].Checked ^= true; break;
+           case 2: w[kUnder].Tag = static_cast<uint8_t>(pick(2)); break;
+           case 3: w[kGlass].Tag = static_cast<uint8_t>(pick(2)); break;
+           case 4: w[kBar].Tag = static_cast<uint8_t>(pick(256)); break;
+           case 5:
+             if (pick(5) == 0) CurrentMenu = 1 - CurrentMenu;
+             break;
+           default: break;  // only the animation moves on
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool alpha : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (alpha ? ", with alpha" : ", opaque"));
+      const auto whole = RunTicks(true, alpha, c.Change, c.Ticks);
+      const auto changed = RunTicks(false, alpha, c.Change, c.Ticks);
+      ASSERT_EQ(whole.size(), changed.size());
+      for (size_t tick = 0; tick < changed.size(); ++tick) {
+        ASSERT_TRUE(changed[tick] == whole[tick]) << "tick " << tick;
+      }
+    }
+  }
+}
+
+// A tick's pixel work follows what changed: none while the menu stands
+// still; where something changed, each pixel written once, and the
+// background only where no opaque image lies (so twice beneath the
+// scrollbar, whose parts leave gaps); the two frames' own pixels compared,
+// only over the widget, where it shows another frame or strip, and nothing
+// drawn when they are alike.
+TEST_F(RenderMenuTest, PixelWorkFollowsWhatChanged) {
+  struct Case {
+    const char* Name;
+    int Tick;
+    std::function<void()> Change;
+    int64_t Written, Compared;
+  };
+  Menu().Background = Sheet(1, 64, 32);
+  Menu().CheckOn = Sheet(3, 2, 2);
+  Menu().CheckOff = Sheet(4, 2, 2);
+  TMenuWidget& button = Add(Widget("button", 1, 1, 4, 4, Strip(5, 1, 4, 4), Strip(6, 1, 4, 4)));
+  TMenuWidget& box = Add(Widget("checkbox", 1, 8, 4, 4, Strip(7, 1, 4, 4)));
+  Add(Widget("picture", 30, 1, 4, 4, Strip(8, 3, 4, 4))).FrameDelay = 3;
+  TMenuWidget& alike = Add(Widget("picture", 50, 1, 4, 4, Sheet(9, 8, 4)));
+  alike.FrameDelay = 2;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) alike.Normal->Row(y)[x + 4] = alike.Normal->Row(y)[x];
+  TMenuWidget& bar = Add(Widget("scrollbar", 10, 20, 50, 5, Sheet(10, 60, 5)));
+  const Case cases[] = {
+      // The scrollbar: track tiles over 39 columns (the buffer's edge cuts
+      // the last), two caps and the thumb.
+      {"the first frame: every pixel", 0, [] {}, 64 * 32 + (39 + 15 + 15 + 10) * 5, 0},
+      {"standing still", 1, [] {}, 0, 0},
+      {"standing still, hovered and checked", 1,
+       [&] {
+         button.Hovered = true;
+         box.Checked = true;
+         RenderMenu();
+       },
+       0, 0},
+      {"an animation step", 3, [] {}, 16, 16},
+      {"an animation step to a frame like the last", 2, [] {}, 0, 16},
+      {"a hover", 1, [&] { button.Hovered = false; }, 16, 16},
+      {"a checkbox toggled: its mark", 1, [&] { box.Checked = false; }, 4, 0},
+      // Background and track where the thumb was; and where it is, the thumb over them.
+      {"a scrollbar's value", 1, [&] { bar.Tag = 255; }, 50 + 50 + 50 + 50 + 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FrameCount = c.Tick;
+    c.Change();
+    RenderMenu();
+    EXPECT_EQ(LastRenderWork().Written, c.Written);
+    EXPECT_EQ(LastRenderWork().Compared, c.Compared);
   }
 }
 

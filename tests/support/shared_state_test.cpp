@@ -132,7 +132,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   ApplicationTitle() = "Dirty";
 
   // back_buffer and menu: a menu with every bitmap the renderer remembers,
-  // composed once
+  // composed, and composed again where its picture moved on
   CreateBackBuffer(8, 6);
   FreeMenus();  // the menus' generation moves on
   AddMenu("First");
@@ -140,7 +140,11 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   Menus[1].Background = std::make_shared<TBitmap>(8, 6, 0x102030u);
   Menus[1].CheckOn = std::make_shared<TBitmap>(2, 2, 0xFFFFFFu);
   Menus[1].CheckOff = std::make_shared<TBitmap>(2, 2, 0x000000u);
-  AddWidget(menu, "picture", 0, 0, 2, 2);
+  // Two frames that differ in one pixel: the second composition compares
+  // them and draws that pixel.
+  TMenuWidget& picture = AddWidget(menu, "picture", 0, 0, 2, 2);
+  picture.Normal = std::make_shared<TBitmap>(4, 2, 0x405060u);
+  picture.Normal->Row(0)[2] = 0xFFFFFFu;
   CurrentMenu = menu;
   MainMenuIndex = menu;
   LastMenu = menu;
@@ -148,6 +152,7 @@ void DirtyEveryGlobal(const TTempDir& dir) {
   MouseX = 5;
   MouseY = 6;
   MouseDown = true;
+  EXPECT_TRUE(RenderMenu());
   EXPECT_TRUE(RenderMenu());
   // a place spoken of (by the default seam, which says nothing)
   Menus[1].Widgets[0].Caption = "Hi";
