@@ -1,7 +1,8 @@
 // Composition and loading speed. A tick's step with no pointer over the
-// menu, composed in full, is set beside one memcpy of the back buffer, the
-// floor for touching every pixel once; a load of UTF-8 data files beside the
-// same text in Windows-1252.
+// menu, composed in full, or a tick of a menu that stands still but for one
+// widget, is set beside one memcpy of the back buffer, the floor for touching
+// every pixel once; a load of UTF-8 data files beside the same text in
+// Windows-1252.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
@@ -120,6 +121,34 @@ void BM_RenderMenu_1920x1080_300Widgets(benchmark::State& state) {
   RunRender(state);
 }
 BENCHMARK(BM_RenderMenu_1920x1080_300Widgets);
+
+// Ticks of the 300 widgets standing still, or with one of them animated:
+// every tick it shows the next of its frames, each of another colour.
+void BM_RenderMenu_1920x1080_300Widgets_Ticks(benchmark::State& state) {
+  BuildLargeMenu();
+  for (TMenuWidget& w : Menus[0].Widgets) {
+    w.Normal = w.Hover = Strip(w.Width, w.Height, 1, 0x204060);
+  }
+  if (state.range(0) > 0) {
+    TMenuWidget& w = Menus[0].Widgets[150];
+    constexpr int kFrames = 8;
+    w.Normal = w.Hover = Strip(w.Width, w.Height, kFrames, 0);
+    for (int y = 0; y < w.Height; ++y)
+      for (int x = 0; x < w.Width * kFrames; ++x)
+        w.Normal->Row(y)[x] = 0x102030u * static_cast<uint32_t>(1 + x / w.Width);
+    w.FrameDelay = 1;
+  }
+  AdvanceFrame();  // the whole picture, once
+  int64_t written = 0;
+  for (auto _ : state) {
+    AdvanceFrame();
+    written += LastRenderWork().Written;
+    benchmark::DoNotOptimize(BackBuffer.Bits);
+  }
+  state.counters["pixels_written"] =
+      benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RenderMenu_1920x1080_300Widgets_Ticks)->ArgName("animated")->Arg(0)->Arg(1);
 
 void BM_MemcpyBackBuffer(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1)) * 4;
