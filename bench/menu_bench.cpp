@@ -80,12 +80,16 @@ void BuildLargeMenu() {
 }
 
 void RunRender(benchmark::State& state) {
+  int64_t written = 0;
   for (auto _ : state) {
     ForgetRenderedFrame();  // a full composition every time
     StepMenu(kPointerAway, kPointerAway);
+    written += LastRenderWork().Written;
     benchmark::DoNotOptimize(BackBuffer.Bits);
   }
   state.SetBytesProcessed(state.iterations() * BackBuffer.Width * BackBuffer.Height * 4);
+  state.counters["pixels_written"] =
+      benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);
 }
 
 void BM_RenderMenu_Demo640x480(benchmark::State& state) {

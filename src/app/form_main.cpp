@@ -157,6 +157,7 @@ void TfrmMain::TimerTimer() {
     return;
   }
   Present();
+  RestAudio();
   // As a service manager would ask once enough frames were seen.
   if (++ticksPresented_ == Options.ExitAfterFrames) OnQuitRequest();
   if (RunState == kRunMenu) MouseDown = false;

@@ -39,4 +39,6 @@ void ResumeMusic() {
   if (!Platform().Audio->ChannelPlay(Stream, false)) ShowMessage("Error playing stream!");
 }
 
+void RestAudio() { Platform().Audio->Rest(); }
+
 bool MusicPlaying() { return Platform().Audio->ChannelActive(Stream); }

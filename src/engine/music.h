@@ -15,3 +15,5 @@ void StopMusic();
 void ResumeMusic();
 // Whether the current stream is playing now.
 bool MusicPlaying();
+// Once a tick: lets the sound device go while no music is loaded.
+void RestAudio();

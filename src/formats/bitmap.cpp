@@ -59,10 +59,20 @@ void CopyRect(TBitmap& dst, int dx, int dy, const TBitmap& src, int sx, int sy, 
   const TClip c = Clip(dst, dx, dy, src, sx, sy, w, h);
   if (c.Empty()) return;
   const size_t bytes = static_cast<size_t>(c.X1 - c.X0) * sizeof(uint32_t);
+  const bool ahead = static_cast<size_t>(src.Width) * sizeof(uint32_t) >= 4 * bytes;
+  constexpr int64_t kRowsAhead = 4;
+  const auto fetch = [&](int64_t y) {
+    const char* row = reinterpret_cast<const char*>(src.Row(static_cast<int>(sy + y)) + (sx + c.X0));
+    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(row + b);
+  };
+  if (ahead) {
+    for (int64_t y = c.Y0 + 1; y < std::min(c.Y0 + kRowsAhead, c.Y1); ++y) fetch(y);
+  }
   // memmove handles overlap within a row.
   ForEachRow(c, &dst == &src, dy, sy, [&](int64_t y) {
     const uint32_t* from = src.Row(static_cast<int>(sy + y)) + (sx + c.X0);
     uint32_t* to = dst.Row(static_cast<int>(dy + y)) + (dx + c.X0);
+    if (ahead && y + kRowsAhead < c.Y1) fetch(y + kRowsAhead);
     std::memmove(to, from, bytes);
   });
 }

@@ -1,6 +1,8 @@
 // SDL_mixer plays one music at a time, which is all the system asks for.
 // Handles count up and are never reused, so the handle of a freed stream
-// names no live stream and every call on it fails without effect.
+// names no live stream and every call on it fails without effect. While no
+// stream is loaded the device rests closed (its thread would otherwise wake
+// every buffer to play silence), and the next stream opens it again.
 #include "sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -14,7 +16,8 @@ struct TSdlAudio::Impl {
     bool loop = false;
     bool started = false;
   };
-  bool open = false;
+  bool open = false;     // the mixer and its device
+  bool resting = false;  // initialised, the device let go until a stream needs it
   uint32_t nextHandle = 1;
   uint32_t playing = 0;  // the stream loaded into the mixer's music player
   std::map<uint32_t, Music> streams;
@@ -45,7 +48,7 @@ void CloseMixer() {
 }
 
 bool TSdlAudio::Init() {
-  if (impl_->open) return true;
+  if (impl_->open || impl_->resting) return true;
   if (!OpenMixer()) return false;
   impl_->open = true;
   return true;
@@ -59,9 +62,22 @@ void TSdlAudio::Free() {
     CloseMixer();
     impl_->open = false;
   }
+  impl_->resting = false;
+}
+
+void TSdlAudio::Rest() {
+  if (!impl_->open || !impl_->streams.empty()) return;
+  CloseMixer();
+  impl_->open = false;
+  impl_->resting = true;
 }
 
 uint32_t TSdlAudio::StreamCreateFile(const std::string& path, bool loop) {
+  if (impl_->resting) {
+    if (!OpenMixer()) return 0;
+    impl_->open = true;
+    impl_->resting = false;
+  }
   if (!impl_->open) return 0;
   Mix_Music* music = Mix_LoadMUS(path.c_str());
   if (!music) return 0;

@@ -16,6 +16,7 @@ public:
   bool ChannelPlay(uint32_t stream, bool restart) override;
   bool ChannelStop(uint32_t stream) override;
   bool ChannelActive(uint32_t stream) override;
+  void Rest() override;
 
 private:
   struct Impl;

@@ -75,6 +75,10 @@ public:
   virtual bool ChannelStop(uint32_t stream) = 0;
   // Whether the stream is playing now (not stopped, not at its end).
   virtual bool ChannelActive(uint32_t stream) = 0;
+  // Called every tick: while no stream is loaded, the device may be let go
+  // until the next StreamCreateFile, so that a menu without music keeps no
+  // sound card busy and wakes no thread to feed it silence.
+  virtual void Rest() {}
 };
 
 class TDisplay {
