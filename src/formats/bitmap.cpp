@@ -59,6 +59,8 @@ void CopyRect(TBitmap& dst, int dx, int dy, const TBitmap& src, int sx, int sy, 
   const TClip c = Clip(dst, dx, dy, src, sx, sy, w, h);
   if (c.Empty()) return;
   const size_t bytes = static_cast<size_t>(c.X1 - c.X0) * sizeof(uint32_t);
+  // A narrow part of a wide image (a frame of a strip) is read a few rows
+  // ahead: the processor does not guess rows that lie far apart by itself.
   const bool ahead = static_cast<size_t>(src.Width) * sizeof(uint32_t) >= 4 * bytes;
   constexpr int64_t kRowsAhead = 4;
   const auto fetch = [&](int64_t y) {
