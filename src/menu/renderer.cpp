@@ -7,14 +7,14 @@
 // blended, over black where the frame has drawn nothing beneath them (see
 // renderer.h). Data the arithmetic cannot handle (a Width of 0, a scrollbar
 // sheet without track tile, a checkbox without marks) skips that drawing.
-// No allocation once the covers' lists have grown to the menu.
+// No allocation.
 #include "menu/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "back_buffer/back_buffer.h"
 #include "engine/engine.h"
@@ -225,10 +225,12 @@ void ForEachCover(const TMenus& menu, const TDrawnWidget& d, const TUse& use) {
   if (look.Kind == TWidgetKind::Checkbox && mark && !mark->Alpha) use(d.MarkExtent);
 }
 
-// Covers met by the background's drawing, kept from frame to frame so that
-// a frame allocates nothing once they have grown to the menu's widgets.
-std::vector<TPixelRect> gCovers;
-std::vector<TPixelRect> gActive;
+// Covers met by the background's drawing, kept here so that a frame
+// allocates nothing. Past this many (more widgets than a screen holds side
+// by side), the background is drawn beneath the rest too.
+constexpr size_t kMaxCovers = 1024;
+std::array<TPixelRect, kMaxCovers> gCovers;
+std::array<TPixelRect, kMaxCovers> gActive;
 
 // Draws the background inside `clip` (one with alpha blended over black),
 // except beneath the widgets' covers. It goes down in bands over which the
@@ -238,16 +240,14 @@ void DrawBackground(TBitmap& dst, const TMenus& menu, const TBitmap& background,
   const TPixelRect r =
       Cut(Reach(dst, background, 0, 0, 0, 0, background.Width, background.Height), clip);
   if (r.Empty()) return;
-  gCovers.clear();
+  size_t count = 0;
   for (const TMenuWidget& w : menu.Widgets) {
     ForEachCover(menu, w.Drawn, [&](const TPixelRect& cover) {
       const TPixelRect c = Cut(cover, r);
-      if (!c.Empty()) gCovers.push_back(c);
+      if (!c.Empty() && count < kMaxCovers) gCovers[count++] = c;
     });
   }
-  const size_t count = gCovers.size();
-  if (gActive.size() < count) gActive.resize(count);
-  std::sort(gCovers.begin(), gCovers.end(),
+  std::sort(gCovers.begin(), gCovers.begin() + static_cast<std::ptrdiff_t>(count),
             [](const TPixelRect& a, const TPixelRect& b) { return a.Y < b.Y; });
   const auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     if (x0 >= x1) return;

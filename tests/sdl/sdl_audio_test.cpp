@@ -45,6 +45,7 @@ TEST(SdlAudioTest, TheDeviceRestsWhileNoStreamIsLoaded) {
   TTempDir dir;
   const std::string tune = dir.Path() + "/tune.wav";
   WriteWav(tune);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed
   TSdlAudio audio;
   ASSERT_TRUE(audio.Init()) << SDL_GetError();
   EXPECT_TRUE(DeviceOpen());
