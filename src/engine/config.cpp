@@ -76,7 +76,7 @@ void SaveConfig(const std::string& fileName) {
   if (path == gUnreadablePath) return;
   // The name may lead elsewhere now too: --watch entered a folder swapped
   // in under the set's name, whose config.cfg is not the one read.
-  if (fileName == gReadName && (path != gReadStamp.Path || StampFile(path) != gReadStamp)) {
+  if (fileName == gReadName && (path != gReadStamp.Path || ChangedSince(gReadStamp))) {
     WriteStderrLine(path + " was changed on disk while the menu ran: it is left as it is, not written back");
     return;
   }

@@ -102,6 +102,7 @@ void TLineReader::BeginRead() {
   if (strictEnd_ && Eof()) throw EEndOfFile();
   lastLine_ = line_;
   lastPastEnd_ = Eof();
+  lastBegin_ = lastEnd_ = pos_;
 }
 
 void TLineReader::SkipRestOfLine() {
@@ -114,6 +115,7 @@ std::string TLineReader::ReadWholeLine() {
   const size_t start = pos_;
   while (!AtLineEnd()) ++pos_;
   const std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
+  lastEnd_ = pos_;
   SkipLineEnd();
   return Decoded(line);
 }
@@ -123,6 +125,7 @@ std::string TLineReader::ReadTextLine() {
   const size_t start = pos_;
   while (!AtLineEnd()) ++pos_;
   std::string_view line = std::string_view(bytes_).substr(start, pos_ - start);
+  lastEnd_ = pos_;
   SkipLineEnd();
   const std::string kept = utf8_ ? CutToCharacters(line, kShortStringMax)
                                  : std::string(line.substr(0, kShortStringMax));
@@ -147,6 +150,7 @@ int32_t TLineReader::ReadNumberLine(const char* field) {
   while (!Eof() && static_cast<unsigned char>(bytes_[pos_]) > 32 && pos_ - start < kNumberTokenMax)
     ++pos_;
   const std::string token = bytes_.substr(start, pos_ - start);
+  lastEnd_ = pos_;
   const size_t restStart = pos_;
   while (!AtLineEnd()) ++pos_;
   lastRest_ = bytes_.substr(restStart, pos_ - restStart);

@@ -77,6 +77,11 @@ public:
   int32_t LastLine() const { return lastLine_; }
   // The number of the line the next text read takes.
   int32_t NextLine() const { return line_; }
+  // Where the value of the last read lies in Bytes(): a number line's token,
+  // the whole of a text line (also past the 255 bytes kept); empty at the
+  // end of the file. An editor rewrites exactly these bytes.
+  size_t LastBegin() const { return lastBegin_; }
+  size_t LastEnd() const { return lastEnd_; }
   // Whether the last text line was longer than the 255 bytes kept.
   bool LastCut() const { return lastCut_; }
   // Whether the last read began past the end of the file.
@@ -97,6 +102,7 @@ private:
   size_t pos_ = 0;
   int32_t line_ = 1;
   int32_t lastLine_ = 0;
+  size_t lastBegin_ = 0, lastEnd_ = 0;
   bool lastPastEnd_ = false;
   bool lastCut_ = false;
   std::string lastRest_;

@@ -128,6 +128,24 @@ std::string ReadDataFile(const std::string& hostPath, const std::string& nameAsW
   ThrowReadError(file, hostPath);
 }
 
+TStampedFile ReadDataFileForEdit(const std::string& hostPath, const std::string& nameAsWritten) {
+  // Taken before the read: a change that comes between the two only makes
+  // the write refuse.
+  TFileStamp stamp = StampFile(hostPath);
+  return {ReadDataFile(hostPath, nameAsWritten), std::move(stamp)};
+}
+
+TFileStamp ReplaceDataFile(const TFileStamp& asRead, const std::string& bytes) {
+  const std::string& path = asRead.Path;
+  if (ChangedSince(asRead)) {
+    throw EError(path + " was changed on disk since it was read: it is left as it is");
+  }
+  if (const int error = OsReplaceFile(path, bytes); error != 0) {
+    throw EError("Unable to write to " + path + " (" + OsErrorText(error) + ")");
+  }
+  return StampFile(path);
+}
+
 std::optional<std::string> ReadOptionalDataFile(const std::string& hostPath,
                                                 const std::string& nameAsWritten) {
   TRegularFile file(hostPath);

@@ -14,6 +14,7 @@
 
 #include "formats/bitmap.h"
 #include "formats/image_reader.h"
+#include "os/file_stamps.h"
 
 // Throws "File not found", "Invalid filename" (the folder is missing),
 // "File access denied" (also for anything that is not a regular file) or
@@ -25,6 +26,23 @@ std::string ReadDataFile(const std::string& hostPath, const std::string& nameAsW
 // nothing or something that is not a regular file.
 std::optional<std::string> ReadOptionalDataFile(const std::string& hostPath,
                                                 const std::string& nameAsWritten);
+
+// A data file read to be written back: its bytes, and the file as it was
+// just before the read, so that the write can tell it was changed since.
+struct TStampedFile {
+  std::string Bytes;
+  TFileStamp Stamp;
+};
+// Reads as ReadDataFile does, with the same messages.
+TStampedFile ReadDataFileForEdit(const std::string& hostPath, const std::string& nameAsWritten = "");
+
+// Replaces the file a stamp was taken of with bytes, atomically, keeping its
+// mode, owner and the links that lead to it (OsReplaceFile). A file that
+// changed on disk since the stamp is left as it is: throws "<path> was
+// changed on disk since it was read: it is left as it is"; a failed write
+// throws "Unable to write to <path>" with the system's reason. Returns the
+// stamp of the file written, for the next write.
+TFileStamp ReplaceDataFile(const TFileStamp& asRead, const std::string& bytes);
 
 // Decoded images of one load. Images never change once loaded, so widgets
 // that name the same file share one: the file is known by device and inode,

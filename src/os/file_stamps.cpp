@@ -15,6 +15,8 @@ std::vector<TFileStamp> gRecorded;
 
 TFileStamp StampFile(const std::string& path) { return StampFromInfo(path, OsFileInfo(path)); }
 
+bool ChangedSince(const TFileStamp& stamp) { return StampFile(stamp.Path) != stamp; }
+
 TFileStamp StampFromInfo(const std::string& path, const TFileInfo& info) {
   TFileStamp stamp;
   stamp.Path = path;
@@ -58,7 +60,7 @@ void TFileWatch::Add(const std::vector<TFileStamp>& stamps) {
 
 bool TFileWatch::Changed() const {
   for (const TFileStamp& s : stamps_) {
-    if (StampFile(s.Path) != s) return true;
+    if (ChangedSince(s)) return true;
   }
   return false;
 }

@@ -22,6 +22,9 @@ struct TFileInfo;
 TFileStamp StampFile(const std::string& path);
 // The file as a look at it (or at its open handle) saw it.
 TFileStamp StampFromInfo(const std::string& path, const TFileInfo& info);
+// Whether the file at the stamp's path is no longer what the stamp saw:
+// written, replaced, created or removed since.
+bool ChangedSince(const TFileStamp& stamp);
 
 // Every data file opened, or looked for and not found, is recorded with what
 // the open saw. Safe from any thread.

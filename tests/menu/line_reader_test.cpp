@@ -201,6 +201,37 @@ TEST(LineReaderTest, CountsTheLineOfEachValue) {
   }
 }
 
+// Where each value lies in the file's bytes: what an editor rewrites, and
+// nothing around it (blanks, text after a number, the line end).
+TEST(LineReaderTest, PlacesEachValueInTheBytes) {
+  struct TRead {
+    char How;  // 't' text line, 'w' whole line, 'n' number line
+    std::string Value;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<TRead> Reads;
+  } cases[] = {
+      {"text after a number", "\r\n  7 px\r\nb", {{'n', "7"}, {'t', "b"}}},
+      {"a text line longer than 255, whole", std::string(300, 'x') + "\nb", {{'t', std::string(300, 'x')}, {'w', "b"}}},
+      {"a byte-order mark is no part of the first value", "\xEF\xBB\xBF" "12\r\nz", {{'n', "12"}, {'t', "z"}}},
+      {"an empty line", "\r\nb", {{'t', ""}, {'t', "b"}}},
+      {"past the end", "a", {{'t', "a"}, {'t', ""}, {'n', ""}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLineReader reader(c.Bytes);
+    for (const TRead& read : c.Reads) {
+      if (read.How == 't') reader.ReadTextLine();
+      if (read.How == 'w') reader.ReadWholeLine();
+      if (read.How == 'n') TryNumber(reader);
+      ASSERT_LE(reader.LastBegin(), reader.LastEnd());
+      EXPECT_EQ(reader.Bytes().substr(reader.LastBegin(), reader.LastEnd() - reader.LastBegin()), read.Value);
+    }
+  }
+}
+
 // A strict reader tells a read past the end from an empty line: that is how
 // a record cut short by the end of its file is found.
 TEST(LineReaderTest, StrictEndThrowsOnlyPastTheEnd) {
