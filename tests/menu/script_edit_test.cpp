@@ -460,16 +460,23 @@ protected:
 
 TEST_F(MenuFileWriteTest, WritesTheChangeKeepingModeAndLinks) {
   WriteFile("real/menus.dat", JoinLines(ScriptFixture()));
+#ifndef _WIN32
   ASSERT_EQ(chmod("real/menus.dat", 0640), 0);
   fs::create_symlink("real/menus.dat", "menus.dat");
-  TMenuFileOnDisk file = ReadMenuFile(K::Script, "menus.dat");
+  const std::string opened = "menus.dat";
+#else
+  const std::string opened = "real/menus.dat";  // links and modes are POSIX's
+#endif
+  TMenuFileOnDisk file = ReadMenuFile(K::Script, opened);
   file.Edit.SetNumber(F::X, 0, 0, 77);
   WriteMenuFile(file);
-  EXPECT_TRUE(fs::is_symlink("menus.dat"));
   EXPECT_EQ(ReadAll("real/menus.dat"), JoinLines(TLinesEdit{ScriptFixture()}.Set(8, "77").Lines));
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink("menus.dat"));
   struct stat st{};
   ASSERT_EQ(stat("real/menus.dat", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
   // A second write after the first is no change made by someone else.
   file.Edit.SetNumber(F::Y, 0, 0, 78);
   WriteMenuFile(file);
