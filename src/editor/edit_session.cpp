@@ -1,0 +1,412 @@
+// The session keeps the model and the files in step: every change is made
+// to both, and a state of undo is both (the files' bytes and the menus'
+// widgets), so that undo and redo restore exactly what was, whatever the
+// change. Widgets of a menu are its script records first, then its
+// text-widget file's, as the loaders append them.
+#include "editor/edit_session.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "base/errors.h"
+#include "engine/config.h"
+#include "menu/loaders.h"
+#include "menu/renderer.h"
+#include "os/os.h"
+#include "os/paths.h"
+#include "seams/seams.h"
+
+namespace {
+
+TEditedFile OpenFile(TMenuFileKind kind, const std::string& hostPath) {
+  TMenuFileOnDisk disk = ReadMenuFile(kind, hostPath);
+  std::string bytes = disk.Edit.Bytes();
+  return TEditedFile{hostPath, ShownPath(hostPath), std::move(disk), std::move(bytes)};
+}
+
+}  // namespace
+
+TEditorSession::TEditorSession(std::vector<TMenus>& menus, int32_t startMenu, int32_t menuWidth,
+                               int32_t menuHeight)
+    : menus_(menus), menuWidth_(menuWidth), menuHeight_(menuHeight) {
+  files_.push_back(OpenFile(TMenuFileKind::Script, MapDataPath(Config.MenuFileName)));
+  if (static_cast<size_t>(files_[0].Disk.Edit.MenuCount()) != menus_.size())
+    throw EError("the menu script " + files_[0].Shown + " no longer holds the menus that were loaded");
+  for (size_t m = 0; m < menus_.size(); ++m) {
+    int32_t text = -1;
+    const std::string host = MapDataPath(TextWidgetFileName(Config.MenuFileName, menus_[m].Name));
+    if (OsIsRegularFile(host)) {
+      const auto same = std::find_if(files_.begin(), files_.end(),
+                                     [&](const TEditedFile& f) { return f.HostPath == host; });
+      text = static_cast<int32_t>(same - files_.begin());
+      if (same == files_.end()) files_.push_back(OpenFile(TMenuFileKind::TextWidgets, host));
+    }
+    textFileOf_.push_back(text);
+    const int32_t count = files_[0].Disk.Edit.WidgetCount(static_cast<int32_t>(m)) +
+                          (text >= 0 ? files_[static_cast<size_t>(text)].Disk.Edit.WidgetCount(0) : 0);
+    if (static_cast<size_t>(count) != menus_[m].Widgets.size())
+      throw EError("the menu '" + menus_[m].Name + "' was loaded with " + std::to_string(menus_[m].Widgets.size()) +
+                   " widgets, but its files now hold " + std::to_string(count));
+  }
+  GoToMenu(startMenu);
+}
+
+TEditorSession::~TEditorSession() = default;
+
+// ---- where things are
+
+int32_t TEditorSession::ScriptWidgetCount(int32_t menu) const {
+  return files_[0].Disk.Edit.WidgetCount(menu);
+}
+
+TRecordPlace TEditorSession::RecordOf(int32_t widget) const {
+  const int32_t inScript = ScriptWidgetCount(menu_);
+  if (widget < inScript) return {0, menu_, widget};
+  return {static_cast<size_t>(textFileOf_[static_cast<size_t>(menu_)]), 0, widget - inScript};
+}
+
+TMenuFileEdit& TEditorSession::EditOf(const TRecordPlace& place) { return files_[place.File].Disk.Edit; }
+
+TFieldPlace TEditorSession::Place(int32_t widget, TMenuField field) const {
+  const TRecordPlace place = RecordOf(widget);
+  return files_[place.File].Disk.Edit.Place(field, place.Menu, place.Widget);
+}
+
+TEditRect TEditorSession::RectOf(int32_t widget) const {
+  const TMenuWidget& w = menus_[static_cast<size_t>(menu_)].Widgets[static_cast<size_t>(widget)];
+  return {w.X, w.Y, w.Width, w.Height};
+}
+
+TMenuWidget* TEditorSession::SelectedWidget() {
+  if (selected_ < 0) return nullptr;
+  return &menus_[static_cast<size_t>(menu_)].Widgets[static_cast<size_t>(selected_)];
+}
+
+int32_t TEditorSession::WidgetAt(int32_t x, int32_t y, bool beneath) const {
+  // Topmost first: the last drawn is the one a click meets.
+  std::vector<int32_t> under;
+  const auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
+  for (size_t i = widgets.size(); i-- > 0;)
+    if (RectOf(static_cast<int32_t>(i)).Contains(x, y)) under.push_back(static_cast<int32_t>(i));
+  if (under.empty()) return -1;
+  if (beneath) {
+    const auto at = std::find(under.begin(), under.end(), selected_);
+    if (at != under.end()) return *(at + 1 == under.end() ? under.begin() : at + 1);
+  }
+  return under.front();
+}
+
+// ---- navigation
+
+void TEditorSession::GoToMenu(int32_t menu) {
+  if (menus_.empty()) return;
+  const auto count = static_cast<int32_t>(menus_.size());
+  menu_ = ((menu % count) + count) % count;
+  selected_ = -1;
+  drag_.reset();
+  guides_ = {};
+}
+
+void TEditorSession::Select(int32_t widget) {
+  const auto count = static_cast<int32_t>(menus_[static_cast<size_t>(menu_)].Widgets.size());
+  selected_ = widget >= 0 && widget < count ? widget : -1;
+}
+
+// ---- input
+
+void TEditorSession::PointerDown(int32_t x, int32_t y, TEditModifiers mods) {
+  if (closeAsked_) return;
+  uint8_t edges = kNoEdge;
+  std::optional<uint8_t> handle;
+  if (selected_ >= 0 && !mods.Alt) handle = HandleAt(RectOf(selected_), x, y);
+  if (handle) {
+    edges = *handle;
+  } else {
+    selected_ = WidgetAt(x, y, mods.Alt);
+    if (selected_ < 0) return;
+  }
+  std::vector<TEditRect> others;
+  for (size_t i = 0; i < menus_[static_cast<size_t>(menu_)].Widgets.size(); ++i)
+    if (static_cast<int32_t>(i) != selected_) others.push_back(RectOf(static_cast<int32_t>(i)));
+  drag_ = TDrag{edges, x, y, RectOf(selected_), Capture(), SnapLinesOf(others, menuWidth_, menuHeight_)};
+}
+
+void TEditorSession::PointerMove(int32_t x, int32_t y, TEditModifiers mods) {
+  if (!drag_) return;
+  TEditRect r = Dragged(drag_->Start, drag_->Edges, x - drag_->StartX, y - drag_->StartY);
+  if (mods.Alt)
+    guides_ = {};
+  else
+    r = Snapped(r, drag_->Edges, drag_->Lines, guides_);
+  TMenuWidget& w = *SelectedWidget();
+  w.X = r.X;
+  w.Y = r.Y;
+  w.Width = r.Width;
+  w.Height = r.Height;
+}
+
+void TEditorSession::PointerUp(int32_t x, int32_t y, TEditModifiers mods) {
+  if (!drag_) return;
+  PointerMove(x, y, mods);
+  TDrag drag = std::move(*drag_);
+  drag_.reset();
+  guides_ = {};
+  if (RectOf(selected_) != drag.Start) Apply(std::move(drag.Before), [&] { WriteRect(selected_, drag.Start); });
+}
+
+void TEditorSession::Key(TEditKey key, TEditModifiers mods) {
+  if (closeAsked_ || drag_) return;
+  const auto count = static_cast<int32_t>(menus_[static_cast<size_t>(menu_)].Widgets.size());
+  switch (key) {
+    case TEditKey::Tab:
+      if (count == 0) return;
+      if (selected_ < 0)
+        selected_ = mods.Shift ? count - 1 : 0;
+      else
+        selected_ = (selected_ + (mods.Shift ? count - 1 : 1)) % count;
+      return;
+    case TEditKey::Up:
+    case TEditKey::Down:
+      if (mods.Alt) {
+        (void)ReorderSelected(key == TEditKey::Up ? 1 : -1);
+        return;
+      }
+      Nudge(key, mods);
+      return;
+    case TEditKey::Left:
+    case TEditKey::Right: Nudge(key, mods); return;
+    case TEditKey::PageUp: GoToMenu(menu_ - 1); return;
+    case TEditKey::PageDown: GoToMenu(menu_ + 1); return;
+    case TEditKey::Escape: selected_ = -1; return;
+    case TEditKey::Delete: (void)DeleteSelected(); return;
+    case TEditKey::Z:
+      if (mods.Ctrl) (void)(mods.Shift ? Redo() : Undo());
+      return;
+    case TEditKey::Y:
+      if (mods.Ctrl) (void)Redo();
+      return;
+    case TEditKey::S:
+      if (mods.Ctrl) (void)Save();
+      return;
+    case TEditKey::D:
+      if (mods.Ctrl) (void)DuplicateSelected();
+      return;
+  }
+}
+
+void TEditorSession::Nudge(TEditKey key, TEditModifiers mods) {
+  if (selected_ < 0) return;
+  const int32_t step = mods.Shift ? 10 : 1;
+  const int32_t dx = key == TEditKey::Left ? -step : key == TEditKey::Right ? step : 0;
+  const int32_t dy = key == TEditKey::Up ? -step : key == TEditKey::Down ? step : 0;
+  TEditRect r = RectOf(selected_);
+  if (mods.Ctrl) {
+    r.Width = std::max(1, r.Width + dx);
+    r.Height = std::max(1, r.Height + dy);
+  } else {
+    r.X += dx;
+    r.Y += dy;
+  }
+  (void)SetRect(r);
+}
+
+// ---- changes
+
+TEditorSession::TState TEditorSession::Capture() const {
+  TState state;
+  for (const TEditedFile& f : files_) state.Bytes.push_back(f.Disk.Edit.Bytes());
+  for (const TMenus& m : menus_) state.Widgets.push_back(m.Widgets);
+  state.Menu = menu_;
+  state.Selected = selected_;
+  return state;
+}
+
+void TEditorSession::Restore(const TState& state) {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    TMenuFileEdit& edit = files_[i].Disk.Edit;
+    if (edit.Bytes() != state.Bytes[i]) edit = TMenuFileEdit(edit.Kind(), state.Bytes[i], files_[i].HostPath);
+  }
+  for (size_t m = 0; m < menus_.size(); ++m) menus_[m].Widgets = state.Widgets[m];
+  menu_ = state.Menu;
+  Select(state.Selected);
+  // The widgets' record of what was drawn came back with them.
+  ForgetRenderedFrame();
+}
+
+template <typename Change>
+bool TEditorSession::Apply(TState before, Change change) {
+  try {
+    change();
+  } catch (const std::exception& e) {
+    Restore(before);
+    Tell(e.what());
+    return false;
+  }
+  undo_.push_back(std::move(before));
+  redo_.clear();
+  return true;
+}
+
+void TEditorSession::WriteRect(int32_t widget, const TEditRect& was) {
+  const TRecordPlace place = RecordOf(widget);
+  TMenuFileEdit& edit = EditOf(place);
+  const TEditRect now = RectOf(widget);
+  const auto set = [&](TMenuField field, int32_t value, int32_t old) {
+    if (value != old) edit.SetNumber(field, place.Menu, place.Widget, value);
+  };
+  set(TMenuField::X, now.X, was.X);
+  set(TMenuField::Y, now.Y, was.Y);
+  set(TMenuField::Width, now.Width, was.Width);
+  set(TMenuField::Height, now.Height, was.Height);
+}
+
+bool TEditorSession::SetRect(const TEditRect& rect) {
+  TMenuWidget* w = SelectedWidget();
+  if (!w || RectOf(selected_) == rect) return false;
+  TState before = Capture();
+  const TEditRect was = RectOf(selected_);
+  w->X = rect.X;
+  w->Y = rect.Y;
+  w->Width = rect.Width;
+  w->Height = rect.Height;
+  return Apply(std::move(before), [&] { WriteRect(selected_, was); });
+}
+
+bool TEditorSession::SetNumber(TMenuField field, int32_t value) {
+  TMenuWidget* w = SelectedWidget();
+  if (!w) return false;
+  switch (field) {
+    case TMenuField::X: return SetRect({value, w->Y, w->Width, w->Height});
+    case TMenuField::Y: return SetRect({w->X, value, w->Width, w->Height});
+    case TMenuField::Width: return SetRect({w->X, w->Y, value, w->Height});
+    case TMenuField::Height: return SetRect({w->X, w->Y, w->Width, value});
+    default: break;
+  }
+  const TRecordPlace place = RecordOf(selected_);
+  return Apply(Capture(), [&] {
+    EditOf(place).SetNumber(field, place.Menu, place.Widget, value);
+    if (field == TMenuField::Tag) w->Tag = static_cast<uint8_t>(value);
+    if (field == TMenuField::HotKey) w->HotKey = static_cast<uint8_t>(value);
+    if (field == TMenuField::FrameDelay) w->FrameDelay = static_cast<uint8_t>(value);
+  });
+}
+
+bool TEditorSession::SetText(TMenuField field, const std::string& text) {
+  TMenuWidget* w = SelectedWidget();
+  if (!w) return false;
+  const TRecordPlace place = RecordOf(selected_);
+  if (EditOf(place).Place(field, place.Menu, place.Widget).Text == text) return false;
+  return Apply(Capture(), [&] {
+    EditOf(place).SetText(field, place.Menu, place.Widget, text);
+    if (field == TMenuField::Command) w->Command = text;
+  });
+}
+
+bool TEditorSession::DeleteSelected() {
+  if (selected_ < 0) return false;
+  const TRecordPlace place = RecordOf(selected_);
+  const int32_t widget = selected_;
+  const bool done = Apply(Capture(), [&] {
+    EditOf(place).DeleteWidget(place.Menu, place.Widget);
+    auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
+    widgets.erase(widgets.begin() + widget);
+    Select(std::min<int32_t>(widget, static_cast<int32_t>(widgets.size()) - 1));
+  });
+  ForgetRenderedFrame();
+  return done;
+}
+
+bool TEditorSession::DuplicateSelected() {
+  if (selected_ < 0) return false;
+  const TRecordPlace place = RecordOf(selected_);
+  const int32_t widget = selected_;
+  const bool done = Apply(Capture(), [&] {
+    EditOf(place).DuplicateWidget(place.Menu, place.Widget);
+    auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
+    const TMenuWidget copy = widgets[static_cast<size_t>(widget)];
+    widgets.insert(widgets.begin() + widget + 1, copy);
+    selected_ = widget + 1;
+  });
+  ForgetRenderedFrame();
+  return done;
+}
+
+bool TEditorSession::ReorderSelected(int32_t step) {
+  if (selected_ < 0) return false;
+  const TRecordPlace place = RecordOf(selected_);
+  const int32_t inFile = EditOf(place).WidgetCount(place.Menu);
+  const int32_t to = place.Widget + step;
+  if (to < 0 || to >= inFile) return false;
+  const int32_t widget = selected_;
+  const bool done = Apply(Capture(), [&] {
+    EditOf(place).MoveWidget(place.Menu, place.Widget, to);
+    auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
+    std::swap(widgets[static_cast<size_t>(widget)], widgets[static_cast<size_t>(widget + step)]);
+    selected_ = widget + step;
+  });
+  ForgetRenderedFrame();
+  return done;
+}
+
+bool TEditorSession::Undo() {
+  if (undo_.empty()) return false;
+  redo_.push_back(Capture());
+  Restore(undo_.back());
+  undo_.pop_back();
+  return true;
+}
+
+bool TEditorSession::Redo() {
+  if (redo_.empty()) return false;
+  undo_.push_back(Capture());
+  Restore(redo_.back());
+  redo_.pop_back();
+  return true;
+}
+
+// ---- saving and closing
+
+bool TEditorSession::Unsaved() const {
+  return std::any_of(files_.begin(), files_.end(),
+                     [](const TEditedFile& f) { return f.Disk.Edit.Bytes() != f.SavedBytes; });
+}
+
+bool TEditorSession::Save() {
+  int written = 0;
+  for (TEditedFile& f : files_) {
+    std::string bytes = f.Disk.Edit.Bytes();
+    if (bytes == f.SavedBytes) continue;
+    try {
+      WriteMenuFile(f.Disk);
+    } catch (const std::exception& e) {
+      Tell(e.what());
+      return false;
+    }
+    f.SavedBytes = std::move(bytes);
+    ++written;
+  }
+  Tell(written == 0 ? "Nothing to save" : "Saved " + std::to_string(written) + (written == 1 ? " file" : " files"));
+  return true;
+}
+
+bool TEditorSession::RequestClose() {
+  if (!Unsaved()) {
+    closing_ = true;
+    return true;
+  }
+  closeAsked_ = true;
+  Tell("There are unsaved changes: save them, discard them or go back to editing");
+  return false;
+}
+
+void TEditorSession::AnswerClose(TCloseAnswer answer) {
+  closeAsked_ = false;
+  if (answer == TCloseAnswer::Discard) closing_ = true;
+  if (answer == TCloseAnswer::Save) closing_ = Save();
+}
+
+void TEditorSession::Tell(const std::string& message) {
+  status_ = message;
+  WriteStderrLine(message);
+}

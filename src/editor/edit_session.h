@@ -1,0 +1,158 @@
+// An editing session over a loaded menu set: the model as the renderer draws
+// it, and the menu script and text-widget files it was read from, kept as
+// edits of their own bytes. Input arrives as plain events (pointer and keys
+// in menu pixels, with modifiers); the session selects, drags, snaps,
+// applies each change to the model and to the file that holds the field,
+// and keeps every state since the set was opened for undo and redo. Nothing
+// here runs a command, and no file is written but by Save.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/edit_geometry.h"
+#include "menu/model.h"
+#include "menu/script_edit.h"
+
+struct TEditModifiers {
+  bool Shift = false;
+  bool Ctrl = false;
+  bool Alt = false;
+};
+
+// The keys the picture takes (the panel takes the rest).
+enum class TEditKey : uint8_t {
+  Tab, Left, Right, Up, Down, PageUp, PageDown, Escape, Delete, Z, Y, S, D,
+};
+
+enum class TCloseAnswer : uint8_t { Save, Discard, Cancel };
+
+// A file of the set open for editing.
+struct TEditedFile {
+  std::string HostPath;
+  std::string Shown;  // as messages name it
+  TMenuFileOnDisk Disk;
+  std::string SavedBytes;  // what the file on disk holds, as far as the session knows
+};
+
+// Where a widget's record lies: a file of the session, and the menu and
+// widget within that file.
+struct TRecordPlace {
+  size_t File = 0;
+  int32_t Menu = 0;
+  int32_t Widget = 0;
+};
+
+class TEditorSession {
+public:
+  // Opens the script named by Config.MenuFileName and each menu's
+  // text-widget file beside the model they were loaded into (`menus`, which
+  // must outlive the session). Throws an EError when a file cannot be read
+  // or does not hold the widgets the model has.
+  TEditorSession(std::vector<TMenus>& menus, int32_t startMenu, int32_t menuWidth, int32_t menuHeight);
+  ~TEditorSession();
+  TEditorSession(const TEditorSession&) = delete;
+  TEditorSession& operator=(const TEditorSession&) = delete;
+
+  // Pointer events, in menu pixels.
+  void PointerDown(int32_t x, int32_t y, TEditModifiers mods);
+  void PointerMove(int32_t x, int32_t y, TEditModifiers mods);
+  void PointerUp(int32_t x, int32_t y, TEditModifiers mods);
+  void Key(TEditKey key, TEditModifiers mods);
+
+  int32_t Menu() const { return menu_; }
+  void GoToMenu(int32_t menu);
+  // The selected widget of the shown menu, or -1.
+  int32_t Selected() const { return selected_; }
+  void Select(int32_t widget);
+  bool Dragging() const { return drag_.has_value(); }
+  const TSnapGuides& Guides() const { return guides_; }
+  TEditRect RectOf(int32_t widget) const;
+  int32_t MenuWidth() const { return menuWidth_; }
+  int32_t MenuHeight() const { return menuHeight_; }
+
+  // Changes of the selected widget, each one step of undo. A change the
+  // files refuse is reported (Status) and undone. Returns whether it took.
+  bool SetRect(const TEditRect& rect);
+  bool SetNumber(TMenuField field, int32_t value);
+  bool SetText(TMenuField field, const std::string& text);
+  bool DeleteSelected();
+  bool DuplicateSelected();
+  // Moves the selected widget one place later (+1) or earlier (-1) in its
+  // file, which is also the drawing order.
+  bool ReorderSelected(int32_t step);
+
+  // The record of a widget of the shown menu, and a field's place in it.
+  TRecordPlace RecordOf(int32_t widget) const;
+  const TEditedFile& File(size_t index) const { return files_[index]; }
+  size_t FileCount() const { return files_.size(); }
+  TFieldPlace Place(int32_t widget, TMenuField field) const;
+
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+
+  // Whether a file differs from what is on disk.
+  bool Unsaved() const;
+  // Writes every changed file; a file that changed on disk since it was
+  // read is left alone and reported. Returns whether all were written.
+  bool Save();
+
+  // A close asked for: true when nothing would be lost; otherwise the
+  // question is pending until answered.
+  bool RequestClose();
+  bool CloseQuestionPending() const { return closeAsked_; }
+  void AnswerClose(TCloseAnswer answer);
+  bool Closing() const { return closing_; }
+
+  // The last thing the session said (also written to stderr).
+  const std::string& Status() const { return status_; }
+
+private:
+  struct TState {
+    std::vector<std::string> Bytes;                 // per file
+    std::vector<std::vector<TMenuWidget>> Widgets;  // per menu
+    int32_t Menu = 0;
+    int32_t Selected = -1;
+  };
+  struct TDrag {
+    uint8_t Edges = kNoEdge;
+    int32_t StartX = 0, StartY = 0;
+    TEditRect Start;
+    TState Before;
+    TSnapLines Lines;
+  };
+
+  std::vector<TMenus>& menus_;
+  int32_t menuWidth_ = 0, menuHeight_ = 0;
+  std::vector<TEditedFile> files_;
+  std::vector<int32_t> textFileOf_;  // per menu: a file index, or -1
+  int32_t menu_ = 0;
+  int32_t selected_ = -1;
+  std::optional<TDrag> drag_;
+  TSnapGuides guides_;
+  std::vector<TState> undo_, redo_;
+  bool closeAsked_ = false;
+  bool closing_ = false;
+  std::string status_;
+
+  TMenuWidget* SelectedWidget();
+  TMenuFileEdit& EditOf(const TRecordPlace& place);
+  int32_t ScriptWidgetCount(int32_t menu) const;
+  TState Capture() const;
+  void Restore(const TState& state);
+  // Runs a change of files and model; a failure restores `before` and says
+  // why. On success `before` becomes a step of undo.
+  template <typename Change>
+  bool Apply(TState before, Change change);
+  // Writes the model's rectangle of a widget into its record, field by
+  // field where it differs from `was`.
+  void WriteRect(int32_t widget, const TEditRect& was);
+  int32_t WidgetAt(int32_t x, int32_t y, bool beneath) const;
+  void Nudge(TEditKey key, TEditModifiers mods);
+  void Tell(const std::string& message);
+};

@@ -1,0 +1,362 @@
+// The editor's window: SDL draws the back buffer the renderer composed, the
+// selection and the snap guides over it, and Dear ImGui the panel and the
+// question asked before unsaved work is lost. This file only translates
+// events into the session's calls and shows what the session holds.
+#include "editor/editor_window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "back_buffer/back_buffer.h"
+#include "base/errors.h"
+#include "editor/edit_session.h"
+#include "engine/config.h"
+#include "menu/loaders.h"
+#include "menu/renderer.h"
+#include "menu/start.h"
+#include "seams/seams.h"
+
+namespace {
+
+constexpr int kPanelWidth = 380;
+constexpr int kMinHeight = 600;
+constexpr uint32_t kTickMs = 30;
+
+// The start of a run, without the window's colour, which the editor does
+// not show, and without entering the menu: no entry command runs.
+class TEditStart final : public TStart {
+public:
+  using TStart::TStart;
+
+private:
+  bool TakesColour() const override { return false; }
+  void UseSize(int32_t width, int32_t height) override { CreateBackBuffer(width, height); }
+  void Load() override { LoadMenus(); }
+};
+
+TEditModifiers ModifiersOf(uint16_t mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+}
+
+std::optional<TEditKey> EditKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return TEditKey::Tab;
+    case SDLK_LEFT: return TEditKey::Left;
+    case SDLK_RIGHT: return TEditKey::Right;
+    case SDLK_UP: return TEditKey::Up;
+    case SDLK_DOWN: return TEditKey::Down;
+    case SDLK_PAGEUP: return TEditKey::PageUp;
+    case SDLK_PAGEDOWN: return TEditKey::PageDown;
+    case SDLK_ESCAPE: return TEditKey::Escape;
+    case SDLK_DELETE: return TEditKey::Delete;
+    case SDLK_z: return TEditKey::Z;
+    case SDLK_y: return TEditKey::Y;
+    case SDLK_s: return TEditKey::S;
+    case SDLK_d: return TEditKey::D;
+    default: return std::nullopt;
+  }
+}
+
+// SDL's objects, released in order.
+struct TSdlWindow {
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Picture = nullptr;
+  ~TSdlWindow() {
+    if (Picture) SDL_DestroyTexture(Picture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+class TEditorWindow {
+public:
+  TEditorWindow(TEditorSession& session, TSdlWindow& sdl) : session_(session), sdl_(sdl) {}
+
+  // Handles one event; pointer and keys reach the session unless the panel
+  // takes them.
+  void Handle(const SDL_Event& e) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool onPicture = [&] {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      return x < session_.MenuWidth() && y < session_.MenuHeight();
+    }();
+    switch (e.type) {
+      case SDL_QUIT: (void)session_.RequestClose(); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && onPicture && !io.WantCaptureMouse)
+          session_.PointerDown(e.button.x, e.button.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        break;
+      case SDL_MOUSEMOTION:
+        session_.PointerMove(e.motion.x, e.motion.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          session_.PointerUp(e.button.x, e.button.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_SPACE && !io.WantCaptureKeyboard) {
+          paused_ = !paused_;
+        } else if (const auto key = EditKeyOf(e.key.keysym.sym); key && !io.WantCaptureKeyboard) {
+          session_.Key(*key, ModifiersOf(e.key.keysym.mod));
+        }
+        break;
+      default: break;
+    }
+  }
+
+  void Frame() {
+    Compose();
+    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
+    SDL_RenderClear(sdl_.Renderer);
+    const SDL_Rect picture{0, 0, BackBuffer.Width, BackBuffer.Height};
+    SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, nullptr, &picture);
+    DrawSelection();
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    Panel();
+    CloseQuestion();
+    ImGui::Render();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    SDL_RenderPresent(sdl_.Renderer);
+    UpdateTitle();
+  }
+
+private:
+  TEditorSession& session_;
+  TSdlWindow& sdl_;
+  bool paused_ = false;
+  uint32_t lastTick_ = 0;
+  std::string title_;
+  // The text field being typed in, and what it holds until Enter.
+  std::optional<TMenuField> typing_;
+  std::array<std::string, kMenuFieldCount> typed_;
+
+  void Compose() {
+    CurrentMenu = session_.Menu();
+    const uint32_t now = SDL_GetTicks();
+    if (!paused_ && now - lastTick_ >= kTickMs) {
+      lastTick_ = now;
+      (void)AdvanceFrame();
+    } else {
+      (void)RenderMenu();
+    }
+    SDL_UpdateTexture(sdl_.Picture, nullptr, BackBuffer.Bits, BackBuffer.Width * 4);
+  }
+
+  void DrawSelection() {
+    SDL_Renderer* r = sdl_.Renderer;
+    const TSnapGuides& guides = session_.Guides();
+    SDL_SetRenderDrawColor(r, 255, 0, 200, 255);
+    if (guides.X) SDL_RenderDrawLine(r, *guides.X, 0, *guides.X, session_.MenuHeight() - 1);
+    if (guides.Y) SDL_RenderDrawLine(r, 0, *guides.Y, session_.MenuWidth() - 1, *guides.Y);
+    if (session_.Selected() < 0) return;
+    const TEditRect s = session_.RectOf(session_.Selected());
+    const SDL_Rect outline{s.X, s.Y, s.Width, s.Height};
+    SDL_SetRenderDrawColor(r, 0, 200, 255, 255);
+    SDL_RenderDrawRect(r, &outline);
+    for (const THandle& h : HandlesOf(s)) {
+      const SDL_Rect box{h.X - kHandleHalf, h.Y - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
+      SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+      SDL_RenderFillRect(r, &box);
+      SDL_SetRenderDrawColor(r, 0, 120, 200, 255);
+      SDL_RenderDrawRect(r, &box);
+    }
+  }
+
+  void UpdateTitle() {
+    const std::string title = (session_.Unsaved() ? "*" : "") + session_.File(0).Shown + " - " +
+                              Menus[static_cast<size_t>(session_.Menu())].Name + " - menushell editor";
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(sdl_.Window, title.c_str());
+  }
+
+  void NumberField(const char* label, TMenuField field, int32_t widget) {
+    const TFieldPlace place = session_.Place(widget, field);
+    if (place.Line == 0) return;
+    int value = 0;
+    if (!ParseNumber(place.Text, value)) {
+      ImGui::Text("%s: %s", label, place.Text.c_str());
+      return;
+    }
+    if (ImGui::InputInt(label, &value, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue))
+      (void)session_.SetNumber(field, value);
+  }
+
+  void TextField(const char* label, TMenuField field, int32_t widget) {
+    const TFieldPlace place = session_.Place(widget, field);
+    if (place.Line == 0) return;
+    std::string& typed = typed_[static_cast<size_t>(field)];
+    if (typing_ != field) typed = place.Text;
+    if (ImGui::InputText(label, &typed, ImGuiInputTextFlags_EnterReturnsTrue))
+      (void)session_.SetText(field, typed);
+    if (ImGui::IsItemActive())
+      typing_ = field;
+    else if (typing_ == field)
+      typing_.reset();
+  }
+
+  static bool ParseNumber(const std::string& text, int& value) {
+    try {
+      size_t used = 0;
+      value = std::stoi(text, &used);
+      return used == text.size();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  void Panel() {
+    const auto width = static_cast<float>(kPanelWidth);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(session_.MenuWidth()), 0));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_.Window, &w, &h);
+    ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(h)));
+    ImGui::Begin("Layout", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+    const int32_t menu = session_.Menu();
+    ImGui::Text("Menu %d of %zu: %s", menu + 1, Menus.size(), Menus[static_cast<size_t>(menu)].Name.c_str());
+    if (ImGui::Button("< Previous menu")) session_.GoToMenu(menu - 1);
+    ImGui::SameLine();
+    if (ImGui::Button("Next menu >")) session_.GoToMenu(menu + 1);
+    ImGui::Separator();
+    const int32_t widget = session_.Selected();
+    if (widget < 0) {
+      ImGui::TextWrapped("Click a widget, or press Tab, to select it.");
+    } else {
+      WidgetFields(widget);
+    }
+    ImGui::Separator();
+    if (ImGui::Button("Undo")) (void)session_.Undo();
+    ImGui::SameLine();
+    if (ImGui::Button("Redo")) (void)session_.Redo();
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) (void)session_.Save();
+    ImGui::TextWrapped("%s", session_.Status().c_str());
+    ImGui::Separator();
+    ImGui::TextWrapped(
+        "Drag to move, handles to resize (Alt: no snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. "
+        "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Ctrl+D duplicate, "
+        "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Space pauses the animation.");
+    ImGui::End();
+  }
+
+  void WidgetFields(int32_t widget) {
+    const TRecordPlace record = session_.RecordOf(widget);
+    const TEditedFile& file = session_.File(record.File);
+    const TMenuFileKind kind = file.Disk.Edit.Kind();
+    ImGui::Text("Widget %d: %s", widget, session_.Place(widget, TMenuField::Kind).Text.c_str());
+    ImGui::TextWrapped("%s, line %d", file.Shown.c_str(), session_.Place(widget, TMenuField::Kind).Line);
+    NumberField("X", TMenuField::X, widget);
+    NumberField("Y", TMenuField::Y, widget);
+    NumberField("Width", TMenuField::Width, widget);
+    NumberField("Height", TMenuField::Height, widget);
+    const auto field = [&](const char* label, TMenuField f) {
+      if (IsNumberField(kind, f))
+        NumberField(label, f, widget);
+      else
+        TextField(label, f, widget);
+    };
+    if (kind == TMenuFileKind::Script) {
+      field("Normal", TMenuField::Normal);
+      field("Hover", TMenuField::Hover);
+      field("Frame delay", TMenuField::FrameDelay);
+      field("Tag", TMenuField::Tag);
+    } else {
+      field("Caption", TMenuField::Caption);
+      field("Font", TMenuField::Font);
+      field("Size", TMenuField::FontSize);
+      field("Colour", TMenuField::FontColour);
+      field("Backdrop", TMenuField::Backdrop);
+    }
+    field("Command", TMenuField::Command);
+    field("Hotkey", TMenuField::HotKey);
+    ImGui::TextDisabled("Images, captions and fonts show as saved once the set is opened again.");
+    if (ImGui::Button("Duplicate")) (void)session_.DuplicateSelected();
+    ImGui::SameLine();
+    if (ImGui::Button("Delete")) (void)session_.DeleteSelected();
+    ImGui::SameLine();
+    if (ImGui::Button("Earlier")) (void)session_.ReorderSelected(-1);
+    ImGui::SameLine();
+    if (ImGui::Button("Later")) (void)session_.ReorderSelected(1);
+  }
+
+  void CloseQuestion() {
+    constexpr const char* kQuestion = "Unsaved changes";
+    if (session_.CloseQuestionPending() && !ImGui::IsPopupOpen(kQuestion)) ImGui::OpenPopup(kQuestion);
+    if (!ImGui::BeginPopupModal(kQuestion, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::Text("Save the changes before closing?");
+    std::optional<TCloseAnswer> answer;
+    if (ImGui::Button("Save")) answer = TCloseAnswer::Save;
+    ImGui::SameLine();
+    if (ImGui::Button("Discard")) answer = TCloseAnswer::Discard;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) answer = TCloseAnswer::Cancel;
+    if (answer) {
+      session_.AnswerClose(*answer);
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+};
+
+}  // namespace
+
+int RunEditor(const std::string& menuName, long exitAfterFrames) {
+  const int32_t start = TEditStart(menuName).Run();
+  TEditorSession session(Menus, start, BackBuffer.Width, BackBuffer.Height);
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+  TSdlWindow sdl;
+  const int width = BackBuffer.Width + kPanelWidth;
+  const int height = BackBuffer.Height > kMinHeight ? BackBuffer.Height : kMinHeight;
+  sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_SHOWN);
+  if (sdl.Window) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (sdl.Window && !sdl.Renderer) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
+  if (sdl.Renderer)
+    sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    BackBuffer.Width, BackBuffer.Height);
+  if (!sdl.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the menu set
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForSDLRenderer(sdl.Window);
+  ImGui_ImplSDLRenderer_Init(sdl.Renderer);
+
+  TEditorWindow window(session, sdl);
+  long frames = 0;
+  while (!session.Closing()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 15)) {
+      window.Handle(e);
+      while (SDL_PollEvent(&e)) window.Handle(e);
+    }
+    window.Frame();
+    if (exitAfterFrames > 0 && ++frames >= exitAfterFrames && !session.CloseQuestionPending())
+      (void)session.RequestClose();
+  }
+
+  ImGui_ImplSDLRenderer_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  return 0;
+}
