@@ -1,0 +1,316 @@
+// The editing session driven as the window drives it, by pointer and key
+// events, against a small menu set on disk: what a change writes (only its
+// own lines), snapping while dragging, undo back to the bytes that were
+// opened, that a click never runs a command, and that unsaved work is never
+// lost without a question.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "editor/edit_session.h"
+#include "engine/engine.h"
+#include "menu/loaders.h"
+#include "menu/model.h"
+#include "support/fixtures.h"
+#include "support/menu_records.h"
+#include "support/recorders.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// MainMenu: a button at 10,20 30x4 (lines 7-17, X on line 8) that would
+// exit, a picture at 100,60 40x10 whose X line has text after its number
+// (lines 18-27); Options (lines 28-33) whose one caption lies in its
+// text-widget file (X on line 1).
+TLines Script() {
+  return ScriptLines({
+      {"MainMenu", "bg.bmp", "", "", "", {
+           {"button", "10", "20", "30", "4", "n.bmp", "h.bmp", "1", "Exit", "0", "49"},
+           {"picture", "100 left edge", "60", "40", "10", "n.bmp", "n.bmp", "2", "Exec:prog", "0"},
+       }},
+      {"Options", "bg.bmp", "", "", ""},
+  });
+}
+
+TLines Captions() {
+  return CaptionLines({"button", "20", "30", "50", "12", "Transparent", "Arial", "10", "clWhite", "Back",
+                       "MainMenu", "0"});
+}
+
+TLines With(TLines lines, size_t at, const std::string& text) {
+  lines.at(at) = text;
+  return lines;
+}
+
+constexpr TEditModifiers kNone{};
+constexpr TEditModifiers kShift{true, false, false};
+constexpr TEditModifiers kCtrl{false, true, false};
+constexpr TEditModifiers kAlt{false, false, true};
+
+class EditSessionTest : public TSeamsTest {
+protected:
+  void SetUp() override {
+    TSeamsTest::SetUp();
+    WriteBmp24("bg.bmp", 320, 200, 0x101010);
+    WriteBmp24("n.bmp", 60, 4, 0x00FF00);
+    WriteBmp24("h.bmp", 60, 4, 0x0000FF);
+    WriteFile("menus.dat", JoinLines(Script()));
+    WriteFile("data/Options.mn", JoinLines(Captions(), "\n"));
+    LoadMenus();
+    session_ = std::make_unique<TEditorSession>(Menus, 0, 640, 480);
+  }
+  void TearDown() override {
+    session_.reset();
+    TSeamsTest::TearDown();
+  }
+
+  void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, TEditModifiers mods = kNone) {
+    session_->PointerDown(fromX, fromY, mods);
+    session_->PointerMove((fromX + toX) / 2, (fromY + toY) / 2, mods);
+    session_->PointerMove(toX, toY, mods);
+    session_->PointerUp(toX, toY, mods);
+  }
+
+  TTempDir dir_;
+  std::unique_ptr<TEditorSession> session_;
+};
+
+TEST_F(EditSessionTest, ADragBy30PixelsSavedChangesOnlyTheXAndYLines) {
+  Drag(15, 21, 45, 51);
+  EXPECT_TRUE(session_->Unsaved());
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(Script())) << "nothing is written before a save";
+  session_->Key(TEditKey::S, kCtrl);
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(With(With(Script(), 8, "40"), 9, "50")));
+  EXPECT_EQ(ReadAll("data/Options.mn"), JoinLines(Captions(), "\n")) << "an unchanged file is not rewritten";
+  EXPECT_FALSE(session_->Unsaved());
+  EXPECT_EQ(Menus[0].Widgets[0].X, 40);
+  EXPECT_EQ(Menus[0].Widgets[0].Y, 50);
+  // What was saved is what a start loads.
+  LoadMenus();
+  EXPECT_EQ(Menus[0].Widgets[0].X, 40);
+  EXPECT_EQ(Menus[0].Widgets[1].X, 100);
+}
+
+TEST_F(EditSessionTest, KeysMoveAndResizeTheSelectionKeepingTextAfterNumbers) {
+  session_->Key(TEditKey::Tab, kNone);
+  session_->Key(TEditKey::Tab, kNone);
+  ASSERT_EQ(session_->Selected(), 1);
+  session_->Key(TEditKey::Right, kShift);   // X 100 -> 110
+  session_->Key(TEditKey::Up, kNone);       // Y 60 -> 59
+  session_->Key(TEditKey::Right, kCtrl);    // Width 40 -> 41
+  session_->Key(TEditKey::Down, TEditModifiers{true, true, false});  // Height 10 -> 20
+  ASSERT_TRUE(session_->Save());
+  TLines expected = Script();
+  expected[19] = "110 left edge";
+  expected[20] = "59";
+  expected[21] = "41";
+  expected[22] = "20";
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(expected));
+}
+
+TEST_F(EditSessionTest, ACaptionIsMovedInItsMenusTextWidgetFile) {
+  session_->Key(TEditKey::PageDown, kNone);
+  ASSERT_EQ(session_->Menu(), 1);
+  session_->Key(TEditKey::Tab, kNone);
+  EXPECT_EQ(session_->Place(0, TMenuField::X).Line, 2);
+  session_->Key(TEditKey::Left, kNone);
+  ASSERT_TRUE(session_->Save());
+  EXPECT_EQ(ReadAll("data/Options.mn"), JoinLines(With(Captions(), 1, "19"), "\n"));
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(Script()));
+}
+
+// The button (10,20 30x4) dragged towards the picture (x 100..140, y 60..70).
+TEST_F(EditSessionTest, ADraggedEdgeSnapsWithin4PixelsUnlessAltIsHeld) {
+  struct TCase {
+    const char* Name;
+    int32_t FromX, FromY, ToX, ToY;
+    TEditModifiers Mods;
+    TEditRect Expected;
+    bool Guide;  // a guide line is drawn while the drag holds
+  };
+  const TCase cases[] = {
+      {"left edge 4 px from the picture's right", 15, 21, 149, 21, kNone, {140, 20, 30, 4}, true},
+      {"5 px: no snap", 15, 21, 150, 21, kNone, {145, 20, 30, 4}, false},
+      {"Alt: no snap", 15, 21, 149, 21, kAlt, {144, 20, 30, 4}, false},
+      {"top 2 px below the picture's bottom", 15, 21, 15, 72, kNone, {10, 70, 30, 4}, true},
+      {"the right handle to 3 px short of the picture", 40, 22, 97, 22, kNone, {10, 20, 90, 4}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    session_->Select(0);
+    session_->PointerDown(c.FromX, c.FromY, c.Mods);
+    session_->PointerMove(c.ToX, c.ToY, c.Mods);
+    EXPECT_EQ(session_->Guides().X.has_value() || session_->Guides().Y.has_value(), c.Guide);
+    session_->PointerUp(c.ToX, c.ToY, c.Mods);
+    EXPECT_EQ(session_->RectOf(0), c.Expected);
+    EXPECT_FALSE(session_->Guides().X || session_->Guides().Y) << "guides go with the drag";
+    ASSERT_TRUE(session_->Undo());
+    EXPECT_EQ(session_->RectOf(0), (TEditRect{10, 20, 30, 4}));
+  }
+}
+
+TEST_F(EditSessionTest, UndoGoesBackToTheOpenedBytesAndRedoForward) {
+  const std::string opened = JoinLines(Script());
+  Drag(15, 21, 45, 51);                         // move
+  session_->Key(TEditKey::Right, kCtrl);        // resize
+  ASSERT_TRUE(session_->SetText(TMenuField::Command, "Options"));
+  session_->Key(TEditKey::D, kCtrl);            // duplicate
+  session_->Key(TEditKey::Up, kAlt);            // later in the script
+  session_->Key(TEditKey::Delete, kNone);
+  session_->Key(TEditKey::PageDown, kNone);
+  session_->Key(TEditKey::Tab, kNone);
+  session_->Key(TEditKey::Down, kShift);        // the caption file too
+  const std::string scriptAfter = session_->File(0).Disk.Edit.Bytes();
+  const std::string captionsAfter = session_->File(1).Disk.Edit.Bytes();
+  ASSERT_NE(scriptAfter, opened);
+  ASSERT_EQ(Menus[0].Widgets.size(), 2u);
+
+  int steps = 0;
+  while (session_->CanUndo()) {
+    session_->Key(TEditKey::Z, kCtrl);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 7);
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), opened);
+  EXPECT_EQ(session_->File(1).Disk.Edit.Bytes(), JoinLines(Captions(), "\n"));
+  EXPECT_FALSE(session_->Unsaved());
+  ASSERT_EQ(Menus[0].Widgets.size(), 2u);
+  EXPECT_EQ(Menus[0].Widgets[0].X, 10);
+  EXPECT_EQ(Menus[0].Widgets[0].Width, 30);
+  EXPECT_EQ(Menus[0].Widgets[0].Command, "Exit");
+  EXPECT_EQ(Menus[1].Widgets[0].Y, 30);
+  EXPECT_FALSE(session_->Undo()) << "nothing before the opened state";
+
+  session_->Key(TEditKey::Y, kCtrl);
+  session_->Key(TEditKey::Z, TEditModifiers{true, true, false});  // Ctrl+Shift+Z redoes too
+  while (session_->Redo()) {
+  }
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), scriptAfter);
+  EXPECT_EQ(session_->File(1).Disk.Edit.Bytes(), captionsAfter);
+  EXPECT_EQ(Menus[1].Widgets[0].Y, 40);
+}
+
+TEST_F(EditSessionTest, AChangeAfterUndoDropsTheRedo) {
+  session_->Select(0);
+  session_->Key(TEditKey::Right, kNone);
+  ASSERT_TRUE(session_->Undo());
+  session_->Key(TEditKey::Left, kNone);
+  EXPECT_FALSE(session_->CanRedo());
+  EXPECT_EQ(session_->RectOf(0).X, 9);
+}
+
+TEST_F(EditSessionTest, AClickSelectsAndRunsNoCommand) {
+  RunState = kRunMenu;
+  CurrentMenu = 0;
+  for (const auto& [x, y] : {std::pair{15, 21}, std::pair{110, 65}}) {
+    session_->PointerDown(x, y, kNone);
+    session_->PointerUp(x, y, kNone);
+    session_->Key(TEditKey::Tab, kNone);  // nor does a hotkey-like key
+  }
+  EXPECT_EQ(RunState, kRunMenu);
+  EXPECT_EQ(CurrentMenu, 0);
+  EXPECT_TRUE(shell_.launched.empty());
+  EXPECT_TRUE(shell_.opened.empty());
+  EXPECT_FALSE(session_->Unsaved());
+  EXPECT_FALSE(session_->CanUndo()) << "a click that moves nothing is no change";
+}
+
+TEST_F(EditSessionTest, AClickTakesTheTopmostWidgetAndAltTheOneBeneath) {
+  session_->Select(1);
+  session_->Key(TEditKey::D, kCtrl);  // a copy of the picture on top of it
+  ASSERT_EQ(session_->Selected(), 2);
+  struct TCase {
+    int32_t X, Y;
+    TEditModifiers Mods;
+    int32_t Selected;
+  };
+  const TCase cases[] = {
+      {110, 65, kNone, 2}, {110, 65, kAlt, 1}, {110, 65, kAlt, 2}, {15, 21, kNone, 0}, {300, 300, kNone, -1},
+  };
+  for (const TCase& c : cases) {
+    session_->PointerDown(c.X, c.Y, c.Mods);
+    session_->PointerUp(c.X, c.Y, c.Mods);
+    EXPECT_EQ(session_->Selected(), c.Selected);
+  }
+}
+
+TEST_F(EditSessionTest, ACloseWithUnsavedChangesAsksBeforeAnythingIsLost) {
+  EXPECT_TRUE(session_->RequestClose()) << "nothing to lose, nothing to ask";
+  session_ = std::make_unique<TEditorSession>(Menus, 0, 640, 480);
+  Drag(15, 21, 45, 51);
+  EXPECT_FALSE(session_->RequestClose());
+  EXPECT_TRUE(session_->CloseQuestionPending());
+  EXPECT_FALSE(session_->Closing());
+  EXPECT_THAT(session_->Status(), HasSubstr("unsaved"));
+  // Input waits for the answer.
+  session_->Key(TEditKey::Z, kCtrl);
+  EXPECT_TRUE(session_->Unsaved());
+
+  session_->AnswerClose(TCloseAnswer::Cancel);
+  EXPECT_FALSE(session_->Closing());
+  EXPECT_FALSE(session_->CloseQuestionPending());
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(Script()));
+
+  EXPECT_FALSE(session_->RequestClose());
+  session_->AnswerClose(TCloseAnswer::Save);
+  EXPECT_TRUE(session_->Closing());
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(With(With(Script(), 8, "40"), 9, "50")));
+}
+
+TEST_F(EditSessionTest, DiscardClosesAndWritesNothing) {
+  Drag(15, 21, 45, 51);
+  EXPECT_FALSE(session_->RequestClose());
+  session_->AnswerClose(TCloseAnswer::Discard);
+  EXPECT_TRUE(session_->Closing());
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(Script()));
+}
+
+TEST_F(EditSessionTest, AFileChangedOnDiskIsNotOverwritten) {
+  Drag(15, 21, 45, 51);
+  const std::string theirs = JoinLines(With(Script(), 14, "3"));
+  WriteFile("menus.dat", theirs);
+  EXPECT_FALSE(session_->Save());
+  EXPECT_EQ(ReadAll("menus.dat"), theirs);
+  EXPECT_FALSE(session_->Status().empty());
+  EXPECT_TRUE(session_->Unsaved());
+  // A close then still asks; Save leaves the window open.
+  EXPECT_FALSE(session_->RequestClose());
+  session_->AnswerClose(TCloseAnswer::Save);
+  EXPECT_FALSE(session_->Closing());
+  EXPECT_EQ(ReadAll("menus.dat"), theirs);
+}
+
+TEST_F(EditSessionTest, AChangeTheFileRefusesIsUndoneAndSaid) {
+  session_->Select(0);
+  EXPECT_FALSE(session_->SetText(TMenuField::Command, "two\nlines"));
+  EXPECT_FALSE(session_->Status().empty());
+  EXPECT_EQ(Menus[0].Widgets[0].Command, "Exit");
+  EXPECT_FALSE(session_->Unsaved());
+  EXPECT_FALSE(session_->CanUndo());
+}
+
+TEST(EditSessionOpen, AModelThatNoLongerMatchesItsFilesIsRefused) {
+  TTempDir dir;
+  WriteBmp24("bg.bmp", 32, 20, 0x101010);
+  WriteBmp24("n.bmp", 60, 4, 0x00FF00);
+  WriteBmp24("h.bmp", 60, 4, 0x0000FF);
+  WriteFile("menus.dat", JoinLines(Script()));
+  LoadMenus();
+  WriteFile("menus.dat", JoinLines(ScriptLines({{"MainMenu", "bg.bmp", "", "", ""}})));
+  EXPECT_THROW(TEditorSession(Menus, 0, 640, 480), EError);
+  FreeMenus();
+}
+
+}  // namespace
