@@ -88,15 +88,16 @@ public:
   void Handle(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
     const ImGuiIO& io = ImGui::GetIO();
-    const bool onPicture = [&] {
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      return x < session_.MenuWidth() && y < session_.MenuHeight();
-    }();
+    // The panel lies beside the picture, never over it, so a press is the
+    // picture's by where it is; ImGui's own answer dates from the last frame,
+    // before the pointer came over the picture.
+    const auto onPicture = [&](int32_t x, int32_t y) {
+      return x >= 0 && y >= 0 && x < session_.MenuWidth() && y < session_.MenuHeight();
+    };
     switch (e.type) {
       case SDL_QUIT: (void)session_.RequestClose(); break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && onPicture && !io.WantCaptureMouse)
+        if (e.button.button == SDL_BUTTON_LEFT && onPicture(e.button.x, e.button.y))
           session_.PointerDown(e.button.x, e.button.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
         break;
       case SDL_MOUSEMOTION:

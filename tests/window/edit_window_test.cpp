@@ -1,0 +1,112 @@
+// --edit in a real X session (Xvfb, no window manager), driven with XTest as
+// a user's hand drives it: a button dragged by 30 pixels and saved with
+// Ctrl+S rewrites only its X and Y lines and is drawn where it went; its
+// command never runs; a close with unsaved work waits for an answer and
+// writes nothing.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/fixtures.h"
+#include "support/menu_records.h"
+#include "window/menu_set.h"
+#include "window/x_session.h"
+
+namespace {
+
+using namespace window_test;
+
+constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+// A 320 x 240 menu with one green 100 x 50 button at 40,40 that would end
+// the run if its command ran.
+TMenuSet EditSet() {
+  TMenuSet set;
+  set.width = 320;
+  set.height = 240;
+  set.menus.push_back({"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kGreen, "Exit", 0}}});
+  return set;
+}
+
+// Polls until the file holds the bytes.
+bool WaitForFile(const std::string& path, const std::string& bytes) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while (std::chrono::steady_clock::now() < until) {
+    if (ReadWhole(path) == bytes) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class EditWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder_);
+    WriteMenuSet(folder_, EditSet());
+    opened_ = ReadWhole(folder_ + "/menus.dat");
+    app_ = server_.Start(folder_, temp_.Path(), {"--edit"});
+    ASSERT_TRUE(app_->WaitForWindow(server_));
+    const auto windows = server_.Windows();
+    ASSERT_FALSE(windows.empty());
+    left_ = windows.front().rect.x;
+    top_ = windows.front().rect.y;
+    // The menu as it runs, at 1:1 in the window's top-left corner.
+    ASSERT_TRUE(server_.WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left_, top_, 1, 0),
+                                     {left_, top_, 320, 240}));
+  }
+  void TearDown() override { app_.reset(); }
+
+  // A patch of one colour at picture coordinates.
+  ::testing::AssertionResult ShowsPatch(int x, int y, int w, int h, TRgb colour) {
+    return server_.WaitForScene([colour](int, int) { return colour; }, {left_ + x, top_ + y, w, h});
+  }
+
+  TTempDir temp_;
+  const std::string folder_ = temp_.Path() + "/set";
+  TXServer server_{1024, 768};
+  std::unique_ptr<TApp> app_;
+  std::string opened_;
+  int left_ = 0, top_ = 0;
+};
+
+TEST_F(EditWindowTest, ADragBy30PixelsSavedRewritesOnlyXAndY) {
+  // The hand comes from the panel, as an author's does between edits.
+  server_.MoveTo(left_ + 500, top_ + 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server_.Drag(left_ + 90, top_ + 65, left_ + 120, top_ + 95);
+  // Drawn where it went (inside the selection's outline), gone from where it was.
+  EXPECT_TRUE(ShowsPatch(80, 80, 80, 30, kGreen));
+  EXPECT_TRUE(ShowsPatch(42, 42, 25, 25, kBlue));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadWhole(folder_ + "/menus.dat"), opened_) << "nothing is written before a save";
+
+  server_.PressKey(XK_s, true);
+  TLines expected = CrLfLines(opened_);
+  expected.at(8) = "70";
+  expected.at(9) = "70";
+  EXPECT_TRUE(WaitForFile(folder_ + "/menus.dat", JoinLines(expected)))
+      << ReadWhole(folder_ + "/menus.dat");
+  EXPECT_FALSE(app_->Ended()) << "the button's Exit never ran: " << app_->ErrorOutput();
+
+  // Saved: a close asks nothing.
+  server_.AskToClose(server_.FindWindow(app_->Pid()));
+  int status = -1;
+  ASSERT_TRUE(app_->WaitForExit(status));
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EditWindowTest, ACloseWithUnsavedWorkWaitsAndWritesNothing) {
+  server_.Drag(left_ + 90, top_ + 65, left_ + 120, top_ + 95);
+  EXPECT_TRUE(ShowsPatch(80, 80, 80, 30, kGreen));
+  server_.AskToClose(server_.FindWindow(app_->Pid()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(app_->Ended()) << app_->ErrorOutput();
+  EXPECT_EQ(ReadWhole(folder_ + "/menus.dat"), opened_);
+  EXPECT_NE(app_->ErrorOutput().find("unsaved changes"), std::string::npos) << app_->ErrorOutput();
+}
+
+}  // namespace
