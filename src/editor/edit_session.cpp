@@ -216,7 +216,11 @@ void TEditorSession::Nudge(TEditKey key, TEditModifiers mods) {
 TEditorSession::TState TEditorSession::Capture() const {
   TState state;
   for (const TEditedFile& f : files_) state.Bytes.push_back(f.Disk.Edit.Bytes());
-  for (const TMenus& m : menus_) state.Widgets.push_back(m.Widgets);
+  for (const TMenus& m : menus_) {
+    state.Widgets.push_back(m.Widgets);
+    state.Names.push_back(m.Name);
+    state.EnterCommands.push_back(m.EnterCommand);
+  }
   state.Menu = menu_;
   state.Selected = selected_;
   return state;
@@ -227,7 +231,11 @@ void TEditorSession::Restore(const TState& state) {
     TMenuFileEdit& edit = files_[i].Disk.Edit;
     if (edit.Bytes() != state.Bytes[i]) edit = TMenuFileEdit(edit.Kind(), state.Bytes[i], files_[i].HostPath);
   }
-  for (size_t m = 0; m < menus_.size(); ++m) menus_[m].Widgets = state.Widgets[m];
+  for (size_t m = 0; m < menus_.size(); ++m) {
+    menus_[m].Widgets = state.Widgets[m];
+    menus_[m].Name = state.Names[m];
+    menus_[m].EnterCommand = state.EnterCommands[m];
+  }
   menu_ = state.Menu;
   Select(state.Selected);
   // The widgets' record of what was drawn came back with them.
@@ -300,6 +308,37 @@ bool TEditorSession::SetText(TMenuField field, const std::string& text) {
   return Apply(Capture(), [&] {
     EditOf(place).SetText(field, place.Menu, place.Widget, text);
     if (field == TMenuField::Command) w->Command = text;
+  });
+}
+
+TFieldPlace TEditorSession::MenuPlace(TMenuField field) const {
+  return files_[0].Disk.Edit.Place(field, menu_);
+}
+
+bool TEditorSession::SetMenuText(TMenuField field, const std::string& text) {
+  TMenuFileEdit& script = files_[0].Disk.Edit;
+  if (script.Place(field, menu_).Text == text) return false;
+  TMenus& menu = menus_[static_cast<size_t>(menu_)];
+  if (field == TMenuField::Name) {
+    if (textFileOf_[static_cast<size_t>(menu_)] >= 0) {
+      Tell("The menu '" + menu.Name + "' keeps its name: its captions are found by it in " +
+           files_[static_cast<size_t>(textFileOf_[static_cast<size_t>(menu_)])].Shown);
+      return false;
+    }
+    const std::string taken = MapDataPath(TextWidgetFileName(Config.MenuFileName, text));
+    if (OsExists(taken)) {
+      Tell("No menu is named '" + text + "' here: " + ShownPath(taken) + " would become its captions");
+      return false;
+    }
+  }
+  return Apply(Capture(), [&] {
+    if (field == TMenuField::Name) {
+      script.RenameMenu(menu_, text);
+      menu.Name = text;
+    } else {
+      script.SetText(field, menu_, -1, text);
+      if (field == TMenuField::EnterCommand) menu.EnterCommand = text;
+    }
   });
 }
 

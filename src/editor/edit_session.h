@@ -79,6 +79,12 @@ public:
   bool SetRect(const TEditRect& rect);
   bool SetNumber(TMenuField field, int32_t value);
   bool SetText(TMenuField field, const std::string& text);
+  // A field of the shown menu's own record: Name, Background, CheckOn,
+  // CheckOff or EnterCommand. A menu whose widgets lie partly in its
+  // text-widget file keeps its name, since the file is found by it, and no
+  // menu takes the name whose text-widget file is already there.
+  bool SetMenuText(TMenuField field, const std::string& text);
+  TFieldPlace MenuPlace(TMenuField field) const;
   bool DeleteSelected();
   bool DuplicateSelected();
   // Moves the selected widget one place later (+1) or earlier (-1) in its
@@ -116,6 +122,7 @@ private:
   struct TState {
     std::vector<std::string> Bytes;                 // per file
     std::vector<std::vector<TMenuWidget>> Widgets;  // per menu
+    std::vector<std::string> Names, EnterCommands;  // per menu
     int32_t Menu = 0;
     int32_t Selected = -1;
   };

@@ -143,8 +143,8 @@ private:
   uint32_t lastTick_ = 0;
   std::string title_;
   // The text field being typed in, and what it holds until Enter.
-  std::optional<TMenuField> typing_;
-  std::array<std::string, kMenuFieldCount> typed_;
+  std::optional<size_t> typing_;
+  std::array<std::string, 2 * kMenuFieldCount> typed_;  // a widget's fields, then the menu's
 
   void Compose() {
     CurrentMenu = session_.Menu();
@@ -199,15 +199,26 @@ private:
   }
 
   void TextField(const char* label, TMenuField field, int32_t widget) {
-    const TFieldPlace place = session_.Place(widget, field);
+    TypedText(label, static_cast<size_t>(field), session_.Place(widget, field),
+              [&](const std::string& text) { (void)session_.SetText(field, text); });
+  }
+
+  void MenuTextField(const char* label, TMenuField field) {
+    TypedText(label, kMenuFieldCount + static_cast<size_t>(field), session_.MenuPlace(field),
+              [&](const std::string& text) { (void)session_.SetMenuText(field, text); });
+  }
+
+  // A text typed into a field takes effect with Enter; until then the field
+  // shows what is typed, else what the file holds.
+  template <typename Set>
+  void TypedText(const char* label, size_t key, const TFieldPlace& place, Set set) {
     if (place.Line == 0) return;
-    std::string& typed = typed_[static_cast<size_t>(field)];
-    if (typing_ != field) typed = place.Text;
-    if (ImGui::InputText(label, &typed, ImGuiInputTextFlags_EnterReturnsTrue))
-      (void)session_.SetText(field, typed);
+    std::string& typed = typed_[key];
+    if (typing_ != key) typed = place.Text;
+    if (ImGui::InputText(label, &typed, ImGuiInputTextFlags_EnterReturnsTrue)) set(typed);
     if (ImGui::IsItemActive())
-      typing_ = field;
-    else if (typing_ == field)
+      typing_ = key;
+    else if (typing_ == key)
       typing_.reset();
   }
 
@@ -231,10 +242,26 @@ private:
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoTitleBar);
     const int32_t menu = session_.Menu();
-    ImGui::Text("Menu %d of %zu: %s", menu + 1, Menus.size(), Menus[static_cast<size_t>(menu)].Name.c_str());
+    if (ImGui::BeginCombo("Menu", Menus[static_cast<size_t>(menu)].Name.c_str())) {
+      for (size_t i = 0; i < Menus.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(Menus[i].Name.c_str(), static_cast<int32_t>(i) == menu))
+          session_.GoToMenu(static_cast<int32_t>(i));
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    }
     if (ImGui::Button("< Previous menu")) session_.GoToMenu(menu - 1);
     ImGui::SameLine();
     if (ImGui::Button("Next menu >")) session_.GoToMenu(menu + 1);
+    if (ImGui::CollapsingHeader("This menu")) {
+      ImGui::TextDisabled("%s, line %d", session_.File(0).Shown.c_str(), session_.MenuPlace(TMenuField::Name).Line);
+      MenuTextField("Name", TMenuField::Name);
+      MenuTextField("Background", TMenuField::Background);
+      MenuTextField("Check on", TMenuField::CheckOn);
+      MenuTextField("Check off", TMenuField::CheckOff);
+      MenuTextField("Entry command", TMenuField::EnterCommand);
+    }
     ImGui::Separator();
     const int32_t widget = session_.Selected();
     if (widget < 0) {

@@ -301,6 +301,49 @@ TEST_F(EditSessionTest, AChangeTheFileRefusesIsUndoneAndSaid) {
   EXPECT_FALSE(session_->CanUndo());
 }
 
+// MainMenu's own lines: name 1, background 2, check marks 3 and 4, entry
+// command 5.
+TEST_F(EditSessionTest, TheMenusOwnFieldsAreEditedAndUndone) {
+  struct TCase {
+    const char* Name;
+    int32_t Menu;
+    TMenuField Field;
+    std::string Text;
+    size_t Line;  // from 0; 0: refused
+  };
+  const TCase cases[] = {
+      {"rename", 0, TMenuField::Name, "Start", 1},
+      {"background", 0, TMenuField::Background, "other.bmp", 2},
+      {"check mark", 0, TMenuField::CheckOn, "on.bmp", 3},
+      {"entry command", 0, TMenuField::EnterCommand, "MusicPlay", 5},
+      {"a menu whose captions are found by its name keeps it", 1, TMenuField::Name, "Settings", 0},
+      {"no name whose caption file is there already", 0, TMenuField::Name, "Options", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    session_->GoToMenu(c.Menu);
+    const std::string before = Menus[static_cast<size_t>(c.Menu)].Name;
+    EXPECT_EQ(session_->SetMenuText(c.Field, c.Text), c.Line != 0);
+    const std::string bytes = session_->File(0).Disk.Edit.Bytes();
+    if (c.Line == 0) {
+      EXPECT_EQ(bytes, JoinLines(Script()));
+      EXPECT_FALSE(session_->Status().empty());
+      continue;
+    }
+    EXPECT_EQ(bytes, JoinLines(With(Script(), c.Line, c.Text)));
+    if (c.Field == TMenuField::Name) {
+      EXPECT_EQ(Menus[0].Name, c.Text);
+    }
+    if (c.Field == TMenuField::EnterCommand) {
+      EXPECT_EQ(Menus[0].EnterCommand, c.Text);
+    }
+    ASSERT_TRUE(session_->Undo());
+    EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(Script()));
+    EXPECT_EQ(Menus[0].Name, before);
+    EXPECT_EQ(Menus[0].EnterCommand, "");
+  }
+}
+
 TEST(EditSessionOpen, AModelThatNoLongerMatchesItsFilesIsRefused) {
   TTempDir dir;
   WriteBmp24("bg.bmp", 32, 20, 0x101010);
