@@ -10,6 +10,7 @@
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -92,25 +93,31 @@ public:
     // picture's by where it is; ImGui's own answer dates from the last frame,
     // before the pointer came over the picture.
     const auto onPicture = [&](int32_t x, int32_t y) {
-      return x >= 0 && y >= 0 && x < session_.MenuWidth() && y < session_.MenuHeight();
+      return x >= 0 && y >= 0 && x < session_.MenuWidth() * scale_ && y < session_.MenuHeight() * scale_;
     };
     switch (e.type) {
       case SDL_QUIT: (void)session_.RequestClose(); break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && onPicture(e.button.x, e.button.y))
-          session_.PointerDown(e.button.x, e.button.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+          session_.PointerDown(InMenu(e.button.x), InMenu(e.button.y),
+                               ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
         break;
       case SDL_MOUSEMOTION:
-        session_.PointerMove(e.motion.x, e.motion.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        session_.PointerMove(InMenu(e.motion.x), InMenu(e.motion.y),
+                             ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT)
-          session_.PointerUp(e.button.x, e.button.y, ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+          session_.PointerUp(InMenu(e.button.x), InMenu(e.button.y),
+                             ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_SPACE && !io.WantCaptureKeyboard) {
+        if (io.WantCaptureKeyboard) break;
+        if (e.key.keysym.sym == SDLK_SPACE) {
           paused_ = !paused_;
-        } else if (const auto key = EditKeyOf(e.key.keysym.sym); key && !io.WantCaptureKeyboard) {
+        } else if ((e.key.keysym.mod & KMOD_CTRL) && ZoomStep(e.key.keysym.sym) != 0) {
+          Zoom(scale_ + ZoomStep(e.key.keysym.sym));
+        } else if (const auto key = EditKeyOf(e.key.keysym.sym)) {
           session_.Key(*key, ModifiersOf(e.key.keysym.mod));
         }
         break;
@@ -122,7 +129,7 @@ public:
     Compose();
     SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
     SDL_RenderClear(sdl_.Renderer);
-    const SDL_Rect picture{0, 0, BackBuffer.Width, BackBuffer.Height};
+    const SDL_Rect picture{0, 0, BackBuffer.Width * scale_, BackBuffer.Height * scale_};
     SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, nullptr, &picture);
     DrawSelection();
     ImGui_ImplSDLRenderer_NewFrame();
@@ -140,11 +147,29 @@ private:
   TEditorSession& session_;
   TSdlWindow& sdl_;
   bool paused_ = false;
+  int32_t scale_ = 1;  // the picture enlarged 1x, 2x or 3x
   uint32_t lastTick_ = 0;
   std::string title_;
   // The text field being typed in, and what it holds until Enter.
   std::optional<size_t> typing_;
   std::array<std::string, 2 * kMenuFieldCount> typed_;  // a widget's fields, then the menu's
+
+  // A window pixel in menu pixels, rounded down also left of the picture.
+  int32_t InMenu(int32_t windowPixel) const {
+    return windowPixel >= 0 ? windowPixel / scale_ : -((-windowPixel + scale_ - 1) / scale_);
+  }
+
+  static int ZoomStep(SDL_Keycode key) {
+    if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) return 1;
+    if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return -1;
+    return 0;
+  }
+
+  void Zoom(int32_t scale) {
+    scale_ = std::clamp(scale, 1, 3);
+    SDL_SetWindowSize(sdl_.Window, session_.MenuWidth() * scale_ + kPanelWidth,
+                      std::max(session_.MenuHeight() * scale_, kMinHeight));
+  }
 
   void Compose() {
     CurrentMenu = session_.Menu();
@@ -162,15 +187,16 @@ private:
     SDL_Renderer* r = sdl_.Renderer;
     const TSnapGuides& guides = session_.Guides();
     SDL_SetRenderDrawColor(r, 255, 0, 200, 255);
-    if (guides.X) SDL_RenderDrawLine(r, *guides.X, 0, *guides.X, session_.MenuHeight() - 1);
-    if (guides.Y) SDL_RenderDrawLine(r, 0, *guides.Y, session_.MenuWidth() - 1, *guides.Y);
+    const int32_t k = scale_;
+    if (guides.X) SDL_RenderDrawLine(r, *guides.X * k, 0, *guides.X * k, session_.MenuHeight() * k - 1);
+    if (guides.Y) SDL_RenderDrawLine(r, 0, *guides.Y * k, session_.MenuWidth() * k - 1, *guides.Y * k);
     if (session_.Selected() < 0) return;
     const TEditRect s = session_.RectOf(session_.Selected());
-    const SDL_Rect outline{s.X, s.Y, s.Width, s.Height};
+    const SDL_Rect outline{s.X * k, s.Y * k, s.Width * k, s.Height * k};
     SDL_SetRenderDrawColor(r, 0, 200, 255, 255);
     SDL_RenderDrawRect(r, &outline);
     for (const THandle& h : HandlesOf(s)) {
-      const SDL_Rect box{h.X - kHandleHalf, h.Y - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
+      const SDL_Rect box{h.X * k - kHandleHalf, h.Y * k - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
       SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
       SDL_RenderFillRect(r, &box);
       SDL_SetRenderDrawColor(r, 0, 120, 200, 255);
@@ -234,7 +260,7 @@ private:
 
   void Panel() {
     const auto width = static_cast<float>(kPanelWidth);
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(session_.MenuWidth()), 0));
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(session_.MenuWidth() * scale_), 0));
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl_.Window, &w, &h);
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(h)));
@@ -280,7 +306,7 @@ private:
     ImGui::TextWrapped(
         "Drag to move, handles to resize (Alt: no snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. "
         "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Ctrl+D duplicate, "
-        "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Space pauses the animation.");
+        "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
     ImGui::End();
   }
 
@@ -314,7 +340,9 @@ private:
     }
     field("Command", TMenuField::Command);
     field("Hotkey", TMenuField::HotKey);
-    ImGui::TextDisabled("Images, captions and fonts show as saved once the set is opened again.");
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    ImGui::TextWrapped("Images, captions and fonts show as saved once the set is opened again.");
+    ImGui::PopStyleColor();
     if (ImGui::Button("Duplicate")) (void)session_.DuplicateSelected();
     ImGui::SameLine();
     if (ImGui::Button("Delete")) (void)session_.DeleteSelected();
@@ -362,6 +390,8 @@ int RunEditor(const std::string& menuName, long exitAfterFrames) {
     sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     BackBuffer.Width, BackBuffer.Height);
   if (!sdl.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+  // Enlarged, each menu pixel stays a sharp square.
+  SDL_SetTextureScaleMode(sdl.Picture, SDL_ScaleModeNearest);
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
