@@ -13,6 +13,7 @@
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/renderer.h"
+#include "os/data_file.h"
 #include "os/os.h"
 #include "os/paths.h"
 #include "seams/seams.h"
@@ -216,11 +217,7 @@ void TEditorSession::Nudge(TEditKey key, TEditModifiers mods) {
 TEditorSession::TState TEditorSession::Capture() const {
   TState state;
   for (const TEditedFile& f : files_) state.Bytes.push_back(f.Disk.Edit.Bytes());
-  for (const TMenus& m : menus_) {
-    state.Widgets.push_back(m.Widgets);
-    state.Names.push_back(m.Name);
-    state.EnterCommands.push_back(m.EnterCommand);
-  }
+  state.Menus = menus_;
   state.Menu = menu_;
   state.Selected = selected_;
   return state;
@@ -231,11 +228,7 @@ void TEditorSession::Restore(const TState& state) {
     TMenuFileEdit& edit = files_[i].Disk.Edit;
     if (edit.Bytes() != state.Bytes[i]) edit = TMenuFileEdit(edit.Kind(), state.Bytes[i], files_[i].HostPath);
   }
-  for (size_t m = 0; m < menus_.size(); ++m) {
-    menus_[m].Widgets = state.Widgets[m];
-    menus_[m].Name = state.Names[m];
-    menus_[m].EnterCommand = state.EnterCommands[m];
-  }
+  menus_ = state.Menus;
   menu_ = state.Menu;
   Select(state.Selected);
   // The widgets' record of what was drawn came back with them.
@@ -253,6 +246,7 @@ bool TEditorSession::Apply(TState before, Change change) {
   }
   undo_.push_back(std::move(before));
   redo_.clear();
+  ForgetRenderedFrame();
   return true;
 }
 
@@ -305,9 +299,15 @@ bool TEditorSession::SetText(TMenuField field, const std::string& text) {
   if (!w) return false;
   const TRecordPlace place = RecordOf(selected_);
   if (EditOf(place).Place(field, place.Menu, place.Widget).Text == text) return false;
+  const bool image = EditOf(place).Kind() == TMenuFileKind::Script &&
+                     (field == TMenuField::Normal || field == TMenuField::Hover);
+  TBitmapPtr picture;
+  if (image && !(picture = LoadImage(text))) return false;
   return Apply(Capture(), [&] {
     EditOf(place).SetText(field, place.Menu, place.Widget, text);
     if (field == TMenuField::Command) w->Command = text;
+    if (field == TMenuField::Normal) w->Normal = picture;
+    if (field == TMenuField::Hover) w->Hover = picture;
   });
 }
 
@@ -331,13 +331,27 @@ bool TEditorSession::SetMenuText(TMenuField field, const std::string& text) {
       return false;
     }
   }
+  // A check mark may be left out; a background may not.
+  const bool mark = field == TMenuField::CheckOn || field == TMenuField::CheckOff;
+  TBitmapPtr picture;
+  if ((field == TMenuField::Background || (mark && !text.empty())) && !(picture = LoadImage(text)))
+    return false;
   return Apply(Capture(), [&] {
     if (field == TMenuField::Name) {
       script.RenameMenu(menu_, text);
       menu.Name = text;
-    } else {
-      script.SetText(field, menu_, -1, text);
-      if (field == TMenuField::EnterCommand) menu.EnterCommand = text;
+      return;
+    }
+    script.SetText(field, menu_, -1, text);
+    if (field == TMenuField::EnterCommand) menu.EnterCommand = text;
+    if (field == TMenuField::Background) menu.Background = picture;
+    if (field == TMenuField::CheckOn) {
+      menu.CheckOn = picture;
+      menu.CheckOnFile = text;
+    }
+    if (field == TMenuField::CheckOff) {
+      menu.CheckOff = picture;
+      menu.CheckOffFile = text;
     }
   });
 }
@@ -443,6 +457,15 @@ void TEditorSession::AnswerClose(TCloseAnswer answer) {
   closeAsked_ = false;
   if (answer == TCloseAnswer::Discard) closing_ = true;
   if (answer == TCloseAnswer::Save) closing_ = Save();
+}
+
+TBitmapPtr TEditorSession::LoadImage(const std::string& name) {
+  try {
+    return LoadBitmapFile(name);
+  } catch (const std::exception& e) {
+    Tell(e.what());
+    return nullptr;
+  }
 }
 
 void TEditorSession::Tell(const std::string& message) {

@@ -76,6 +76,8 @@ public:
 
   // Changes of the selected widget, each one step of undo. A change the
   // files refuse is reported (Status) and undone. Returns whether it took.
+  // An image named is loaded at once and shown; one that does not load,
+  // which would stop a start, is refused.
   bool SetRect(const TEditRect& rect);
   bool SetNumber(TMenuField field, int32_t value);
   bool SetText(TMenuField field, const std::string& text);
@@ -121,8 +123,7 @@ public:
 private:
   struct TState {
     std::vector<std::string> Bytes;                 // per file
-    std::vector<std::vector<TMenuWidget>> Widgets;  // per menu
-    std::vector<std::string> Names, EnterCommands;  // per menu
+    std::vector<TMenus> Menus;  // the model, pictures shared
     int32_t Menu = 0;
     int32_t Selected = -1;
   };
@@ -161,5 +162,7 @@ private:
   void WriteRect(int32_t widget, const TEditRect& was);
   int32_t WidgetAt(int32_t x, int32_t y, bool beneath) const;
   void Nudge(TEditKey key, TEditModifiers mods);
+  // The image a field now names; null, said, when it does not load.
+  TBitmapPtr LoadImage(const std::string& name);
   void Tell(const std::string& message);
 };

@@ -313,8 +313,8 @@ TEST_F(EditSessionTest, TheMenusOwnFieldsAreEditedAndUndone) {
   };
   const TCase cases[] = {
       {"rename", 0, TMenuField::Name, "Start", 1},
-      {"background", 0, TMenuField::Background, "other.bmp", 2},
-      {"check mark", 0, TMenuField::CheckOn, "on.bmp", 3},
+      {"background", 0, TMenuField::Background, "h.bmp", 2},
+      {"check mark", 0, TMenuField::CheckOn, "n.bmp", 3},
       {"entry command", 0, TMenuField::EnterCommand, "MusicPlay", 5},
       {"a menu whose captions are found by its name keeps it", 1, TMenuField::Name, "Settings", 0},
       {"no name whose caption file is there already", 0, TMenuField::Name, "Options", 0},
@@ -342,6 +342,35 @@ TEST_F(EditSessionTest, TheMenusOwnFieldsAreEditedAndUndone) {
     EXPECT_EQ(Menus[0].Name, before);
     EXPECT_EQ(Menus[0].EnterCommand, "");
   }
+}
+
+// n.bmp is 60 x 4, h.bmp 60 x 4 of another colour, wide.bmp 90 x 6.
+TEST_F(EditSessionTest, AnImageNamedIsShownAtOnceAndOneThatDoesNotLoadIsRefused) {
+  WriteBmp24("wide.bmp", 90, 6, 0x123456);
+  session_->Select(0);
+  ASSERT_TRUE(session_->SetText(TMenuField::Normal, "wide.bmp"));
+  ASSERT_TRUE(Menus[0].Widgets[0].Normal);
+  EXPECT_EQ(Menus[0].Widgets[0].Normal->Width, 90);
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(With(Script(), 12, "wide.bmp")));
+  ASSERT_TRUE(session_->SetMenuText(TMenuField::Background, "wide.bmp"));
+  EXPECT_EQ(Menus[0].Background->Width, 90);
+  ASSERT_TRUE(session_->SetMenuText(TMenuField::CheckOn, "h.bmp"));
+  EXPECT_EQ(Menus[0].CheckOnFile, "h.bmp");
+  EXPECT_TRUE(Menus[0].CheckOn);
+
+  const std::string before = session_->File(0).Disk.Edit.Bytes();
+  EXPECT_FALSE(session_->SetText(TMenuField::Hover, "missing.bmp"));
+  EXPECT_THAT(session_->Status(), HasSubstr("missing.bmp"));
+  EXPECT_FALSE(session_->SetMenuText(TMenuField::Background, ""));
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), before);
+  EXPECT_EQ(Menus[0].Widgets[0].Hover->Width, 60);
+
+  while (session_->Undo()) {
+  }
+  EXPECT_EQ(Menus[0].Widgets[0].Normal->Width, 60);
+  EXPECT_EQ(Menus[0].Background->Width, 320);
+  EXPECT_FALSE(Menus[0].CheckOn);
+  EXPECT_EQ(Menus[0].CheckOnFile, "");
 }
 
 TEST(EditSessionOpen, AModelThatNoLongerMatchesItsFilesIsRefused) {
