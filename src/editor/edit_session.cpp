@@ -181,6 +181,7 @@ void TEditorSession::Key(TEditKey key, TEditModifiers mods) {
     case TEditKey::PageDown: GoToMenu(menu_ + 1); return;
     case TEditKey::Escape: selected_ = -1; return;
     case TEditKey::Delete: (void)DeleteSelected(); return;
+    case TEditKey::Insert: (void)AddWidget(NewKind); return;
     case TEditKey::Z:
       if (mods.Ctrl) (void)(mods.Shift ? Redo() : Undo());
       return;
@@ -368,6 +369,44 @@ bool TEditorSession::DeleteSelected() {
   });
   ForgetRenderedFrame();
   return done;
+}
+
+bool TEditorSession::AddWidget(TWidgetKind kind) {
+  const char* word = KindName(kind);
+  if (!word) return false;
+  TScriptWidgetValues values;
+  values.Kind = word;
+  values.Width = 64;
+  values.Height = 32;
+  values.Normal = values.Hover = MenuPlace(TMenuField::Background).Text;
+  if (selected_ >= 0 && RecordOf(selected_).File == 0) {
+    values.Normal = Place(selected_, TMenuField::Normal).Text;
+    values.Hover = Place(selected_, TMenuField::Hover).Text;
+    values.Width = RectOf(selected_).Width;
+    values.Height = RectOf(selected_).Height;
+  }
+  values.X = (menuWidth_ - values.Width) / 2;
+  values.Y = (menuHeight_ - values.Height) / 2;
+  const TBitmapPtr normal = LoadImage(values.Normal);
+  const TBitmapPtr hover = normal ? LoadImage(values.Hover) : nullptr;
+  if (!hover) return false;
+  const int32_t at = ScriptWidgetCount(menu_);
+  return Apply(Capture(), [&] {
+    files_[0].Disk.Edit.AddScriptWidget(menu_, at, values);
+    TMenuWidget w;
+    w.Kind = kind;
+    w.KindText = word;
+    w.X = values.X;
+    w.Y = values.Y;
+    w.Width = values.Width;
+    w.Height = values.Height;
+    w.Normal = normal;
+    w.Hover = hover;
+    w.FrameDelay = static_cast<uint8_t>(values.FrameDelay);
+    auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
+    widgets.insert(widgets.begin() + at, std::move(w));
+    selected_ = at;
+  });
 }
 
 bool TEditorSession::DuplicateSelected() {

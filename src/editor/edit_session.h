@@ -25,7 +25,7 @@ struct TEditModifiers {
 
 // The keys the picture takes (the panel takes the rest).
 enum class TEditKey : uint8_t {
-  Tab, Left, Right, Up, Down, PageUp, PageDown, Escape, Delete, Z, Y, S, D,
+  Tab, Left, Right, Up, Down, PageUp, PageDown, Escape, Delete, Insert, Z, Y, S, D,
 };
 
 enum class TCloseAnswer : uint8_t { Save, Discard, Cancel };
@@ -88,6 +88,13 @@ public:
   bool SetMenuText(TMenuField field, const std::string& text);
   TFieldPlace MenuPlace(TMenuField field) const;
   bool DeleteSelected();
+  // Adds a widget of the kind to the shown menu's script entry, drawn last
+  // of its script widgets, in the middle of the menu, and selects it. It
+  // takes the selected widget's images and size (else the menu's
+  // background, 64 x 32) until others are chosen. Insert adds the kind
+  // last chosen (NewKind).
+  bool AddWidget(TWidgetKind kind);
+  TWidgetKind NewKind = TWidgetKind::Button;
   bool DuplicateSelected();
   // Moves the selected widget one place later (+1) or earlier (-1) in its
   // file, which is also the drawing order.

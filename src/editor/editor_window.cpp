@@ -59,6 +59,7 @@ std::optional<TEditKey> EditKeyOf(SDL_Keycode key) {
     case SDLK_PAGEDOWN: return TEditKey::PageDown;
     case SDLK_ESCAPE: return TEditKey::Escape;
     case SDLK_DELETE: return TEditKey::Delete;
+    case SDLK_INSERT: return TEditKey::Insert;
     case SDLK_z: return TEditKey::Z;
     case SDLK_y: return TEditKey::Y;
     case SDLK_s: return TEditKey::S;
@@ -296,6 +297,14 @@ private:
       WidgetFields(widget);
     }
     ImGui::Separator();
+    static constexpr TWidgetKind kKinds[] = {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture};
+    if (ImGui::BeginCombo("##kind", KindName(session_.NewKind))) {
+      for (const TWidgetKind kind : kKinds)
+        if (ImGui::Selectable(KindName(kind), kind == session_.NewKind)) session_.NewKind = kind;
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Add (Insert)")) (void)session_.AddWidget(session_.NewKind);
     if (ImGui::Button("Undo")) (void)session_.Undo();
     ImGui::SameLine();
     if (ImGui::Button("Redo")) (void)session_.Redo();
@@ -305,7 +314,7 @@ private:
     ImGui::Separator();
     ImGui::TextWrapped(
         "Drag to move, handles to resize (Alt: no snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. "
-        "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Ctrl+D duplicate, "
+        "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Insert adds, Ctrl+D duplicates, "
         "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
     ImGui::End();
   }
@@ -341,7 +350,7 @@ private:
     field("Command", TMenuField::Command);
     field("Hotkey", TMenuField::HotKey);
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-    ImGui::TextWrapped("Images, captions and fonts show as saved once the set is opened again.");
+    ImGui::TextWrapped("Captions and fonts show as saved once the set is opened again.");
     ImGui::PopStyleColor();
     if (ImGui::Button("Duplicate")) (void)session_.DuplicateSelected();
     ImGui::SameLine();

@@ -373,6 +373,46 @@ TEST_F(EditSessionTest, AnImageNamedIsShownAtOnceAndOneThatDoesNotLoadIsRefused)
   EXPECT_EQ(Menus[0].CheckOnFile, "");
 }
 
+TEST_F(EditSessionTest, InsertAddsAWidgetOfTheKindChosenAfterTheScriptWidgets) {
+  struct TCase {
+    const char* Name;
+    int32_t Menu;
+    int32_t Selected;
+    TWidgetKind Kind;
+    TLines Record;  // the lines added after the menu's script widgets
+  };
+  const TCase cases[] = {
+      {"a button like the selected widget", 0, 0, TWidgetKind::Button,
+       {"button", "305", "238", "30", "4", "n.bmp", "h.bmp", "1", "", "0", "0"}},
+      {"a picture of the background", 0, -1, TWidgetKind::Picture,
+       {"picture", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}},
+      {"before the captions of a menu that has them", 1, 0, TWidgetKind::Checkbox,
+       {"checkbox", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    session_->GoToMenu(c.Menu);
+    session_->Select(c.Selected);
+    session_->NewKind = c.Kind;
+    session_->Key(TEditKey::Insert, kNone);
+    TLines expected = Script();
+    const size_t after = c.Menu == 0 ? 28 : 34;
+    expected.at(c.Menu == 0 ? 6 : 33) = c.Menu == 0 ? "3" : "1";
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(after), c.Record.begin(), c.Record.end());
+    EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(expected));
+    const auto& widgets = Menus[static_cast<size_t>(c.Menu)].Widgets;
+    const int32_t added = c.Menu == 0 ? 2 : 0;
+    EXPECT_EQ(session_->Selected(), added);
+    EXPECT_EQ(widgets.at(static_cast<size_t>(added)).Kind, c.Kind);
+    EXPECT_EQ(session_->RecordOf(added).File, 0u);
+    if (c.Menu == 1) {
+      EXPECT_EQ(session_->RecordOf(1).File, 1u) << "the caption comes after it";
+    }
+    ASSERT_TRUE(session_->Undo());
+    EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(Script()));
+  }
+}
+
 TEST(EditSessionOpen, AModelThatNoLongerMatchesItsFilesIsRefused) {
   TTempDir dir;
   WriteBmp24("bg.bmp", 32, 20, 0x101010);
