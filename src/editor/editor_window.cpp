@@ -24,6 +24,8 @@
 #include "menu/loaders.h"
 #include "menu/renderer.h"
 #include "menu/start.h"
+#include "formats/codepage.h"
+#include "sdl/sdl_keys.h"
 #include "seams/seams.h"
 
 namespace {
@@ -96,6 +98,7 @@ public:
     const auto onPicture = [&](int32_t x, int32_t y) {
       return x >= 0 && y >= 0 && x < session_.MenuWidth() * scale_ && y < session_.MenuHeight() * scale_;
     };
+    if (capturingHotKey_ && TakeHotKey(e)) return;
     switch (e.type) {
       case SDL_QUIT: (void)session_.RequestClose(); break;
       case SDL_MOUSEBUTTONDOWN:
@@ -148,6 +151,7 @@ private:
   TEditorSession& session_;
   TSdlWindow& sdl_;
   bool paused_ = false;
+  bool capturingHotKey_ = false;  // the next key pressed becomes the hotkey
   int32_t scale_ = 1;  // the picture enlarged 1x, 2x or 3x
   uint32_t lastTick_ = 0;
   std::string title_;
@@ -170,6 +174,27 @@ private:
     scale_ = std::clamp(scale, 1, 3);
     SDL_SetWindowSize(sdl_.Window, session_.MenuWidth() * scale_ + kPanelWidth,
                       std::max(session_.MenuHeight() * scale_, kMinHeight));
+  }
+
+  // A key as the menu takes it for a hotkey: the control code a key gives
+  // (Enter, Escape, Ctrl with a letter), else the character it types.
+  // Returns whether the event was used.
+  bool TakeHotKey(const SDL_Event& e) {
+    uint8_t code = 0;
+    if (e.type == SDL_KEYDOWN) {
+      code = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod);
+      if (code == 0) return true;  // its text follows, if it types any
+    } else if (e.type == SDL_TEXTINPUT) {
+      const auto codePoints = Utf8ToCodePoints(e.text.text);
+      if (!codePoints || codePoints->empty()) return true;
+      code = UnicodeToWindows1252((*codePoints)[0]);
+      if (code == 0) return true;
+    } else {
+      return false;
+    }
+    capturingHotKey_ = false;
+    (void)session_.SetNumber(TMenuField::HotKey, code);
+    return true;
   }
 
   void Compose() {
@@ -349,6 +374,10 @@ private:
     }
     field("Command", TMenuField::Command);
     field("Hotkey", TMenuField::HotKey);
+    if (session_.Place(widget, TMenuField::HotKey).Line != 0) {
+      if (ImGui::Button(capturingHotKey_ ? "Press the hotkey..." : "Set the hotkey by pressing it"))
+        capturingHotKey_ = !capturingHotKey_;
+    }
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     ImGui::TextWrapped("Captions and fonts show as saved once the set is opened again.");
     ImGui::PopStyleColor();
