@@ -20,6 +20,7 @@
 #include "back_buffer/back_buffer.h"
 #include "base/errors.h"
 #include "editor/edit_session.h"
+#include "editor/new_set.h"
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/renderer.h"
@@ -35,7 +36,8 @@ constexpr int kMinHeight = 600;
 constexpr uint32_t kTickMs = 30;
 
 // The start of a run, without the window's colour, which the editor does
-// not show, and without entering the menu: no entry command runs.
+// not show, and without entering the menu: no entry command runs. A folder
+// without a menu script gets one to begin with.
 class TEditStart final : public TStart {
 public:
   using TStart::TStart;
@@ -43,7 +45,10 @@ public:
 private:
   bool TakesColour() const override { return false; }
   void UseSize(int32_t width, int32_t height) override { CreateBackBuffer(width, height); }
-  void Load() override { LoadMenus(); }
+  void Load() override {
+    (void)StartNewSetIfNone();
+    LoadMenus();
+  }
 };
 
 TEditModifiers ModifiersOf(uint16_t mod) {

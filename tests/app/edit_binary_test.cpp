@@ -49,4 +49,13 @@ TEST_F(EditBinaryTest, ASetThatDoesNotStartIsRefused) {
   EXPECT_EQ(Slurp(set_ / "menus.dat"), script_);
 }
 
+TEST_F(EditBinaryTest, AFolderWithPicturesButNoScriptBeginsOne) {
+  fs::remove(set_ / "menus.dat");
+  fs::remove(set_ / "n.bmp");
+  const TRunResult r = RunBinary({"--edit", "--exit-after-frames", "3", set_.string()}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "menushell: Began set/menus.dat: a MainMenu on bg.bmp\n");
+  EXPECT_EQ(Slurp(set_ / "menus.dat"), "1\r\nMainMenu\r\nbg.bmp\r\n\r\n\r\n\r\n0\r\n");
+}
+
 }  // namespace
