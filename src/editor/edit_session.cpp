@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/memory_budget.h"
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/renderer.h"
@@ -31,6 +32,13 @@ TEditedFile OpenFile(TMenuFileKind kind, const std::string& hostPath) {
 TEditorSession::TEditorSession(std::vector<TMenus>& menus, int32_t startMenu, int32_t menuWidth,
                                int32_t menuHeight)
     : menus_(menus), menuWidth_(menuWidth), menuHeight_(menuHeight) {
+  OpenFiles();
+  GoToMenu(startMenu);
+}
+
+void TEditorSession::OpenFiles() {
+  files_.clear();
+  textFileOf_.clear();
   files_.push_back(OpenFile(TMenuFileKind::Script, MapDataPath(Config.MenuFileName)));
   if (static_cast<size_t>(files_[0].Disk.Edit.MenuCount()) != menus_.size())
     throw EError("the menu script " + files_[0].Shown + " no longer holds the menus that were loaded");
@@ -50,7 +58,46 @@ TEditorSession::TEditorSession(std::vector<TMenus>& menus, int32_t startMenu, in
       throw EError("the menu '" + menus_[m].Name + "' was loaded with " + std::to_string(menus_[m].Widgets.size()) +
                    " widgets, but its files now hold " + std::to_string(count));
   }
-  GoToMenu(startMenu);
+}
+
+bool TEditorSession::Reload() {
+  // The set as it is on disk, loaded whole before anything is let go.
+  const uint64_t before = MemoryCharged();
+  TMenuSet set;
+  try {
+    LoadMenuSet(set);
+  } catch (const std::exception& e) {
+    ClearMemoryCharges();
+    ChargeMemory(before);
+    Tell(e.what());
+    return false;
+  }
+  const uint64_t loaded = MemoryCharged() - before;
+  const std::string shown = menus_[static_cast<size_t>(menu_)].Name;
+  std::vector<TMenus> was = std::move(menus_);
+  std::vector<TEditedFile> wasFiles = std::move(files_);
+  std::vector<int32_t> wasTextFiles = std::move(textFileOf_);
+  menus_ = std::move(set.Menus);
+  try {
+    OpenFiles();
+  } catch (const std::exception& e) {
+    menus_ = std::move(was);
+    files_ = std::move(wasFiles);
+    textFileOf_ = std::move(wasTextFiles);
+    ClearMemoryCharges();
+    ChargeMemory(before);
+    Tell(e.what());
+    return false;
+  }
+  ClearMemoryCharges();
+  ChargeMemory(loaded);
+  undo_.clear();
+  redo_.clear();
+  saveRefused_ = false;
+  GoToMenu(std::max(0, FindMenu(menus_, shown)));
+  ForgetRenderedFrame();
+  Tell("Reloaded the menu set from disk");
+  return true;
 }
 
 TEditorSession::~TEditorSession() = default;
@@ -465,6 +512,7 @@ bool TEditorSession::Unsaved() const {
 }
 
 bool TEditorSession::Save() {
+  saveRefused_ = false;
   int written = 0;
   for (TEditedFile& f : files_) {
     std::string bytes = f.Disk.Edit.Bytes();
@@ -472,6 +520,7 @@ bool TEditorSession::Save() {
     try {
       WriteMenuFile(f.Disk);
     } catch (const std::exception& e) {
+      saveRefused_ = true;
       Tell(e.what());
       return false;
     }

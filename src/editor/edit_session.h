@@ -117,6 +117,14 @@ public:
   // read is left alone and reported. Returns whether all were written.
   bool Save();
 
+  // Whether the last save left a file alone (it changed on disk, or could
+  // not be written).
+  bool SaveRefused() const { return saveRefused_; }
+  // Loads the set again as it is on disk, dropping every change and the
+  // undo history, and stays on the menu of the same name. A set that does
+  // not load is said and the session stays as it was.
+  bool Reload();
+
   // A close asked for: true when nothing would be lost; otherwise the
   // question is pending until answered.
   bool RequestClose();
@@ -153,8 +161,12 @@ private:
   std::vector<TState> undo_, redo_;
   bool closeAsked_ = false;
   bool closing_ = false;
+  bool saveRefused_ = false;
   std::string status_;
 
+  // Reads the files of the model's menus; throws when they no longer hold
+  // the widgets the model has.
+  void OpenFiles();
   TMenuWidget* SelectedWidget();
   TMenuFileEdit& EditOf(const TRecordPlace& place);
   int32_t ScriptWidgetCount(int32_t menu) const;

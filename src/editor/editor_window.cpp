@@ -341,6 +341,7 @@ private:
     ImGui::SameLine();
     if (ImGui::Button("Save")) (void)session_.Save();
     ImGui::TextWrapped("%s", session_.Status().c_str());
+    if (session_.SaveRefused() && ImGui::Button("Reload from disk (drops the changes)")) (void)session_.Reload();
     ImGui::Separator();
     ImGui::TextWrapped(
         "Drag to move, handles to resize (Alt: no snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. "

@@ -290,6 +290,31 @@ TEST_F(EditSessionTest, AFileChangedOnDiskIsNotOverwritten) {
   session_->AnswerClose(TCloseAnswer::Save);
   EXPECT_FALSE(session_->Closing());
   EXPECT_EQ(ReadAll("menus.dat"), theirs);
+  EXPECT_TRUE(session_->SaveRefused());
+
+  // Reloading takes what is on disk and forgets what was done here.
+  session_->GoToMenu(1);
+  ASSERT_TRUE(session_->Reload());
+  EXPECT_EQ(session_->Menu(), 1);
+  EXPECT_FALSE(session_->SaveRefused());
+  EXPECT_FALSE(session_->Unsaved());
+  EXPECT_FALSE(session_->CanUndo());
+  EXPECT_EQ(Menus[0].Widgets[0].X, 10);
+  EXPECT_EQ(Menus[0].Widgets[0].FrameDelay, 3);
+  session_->GoToMenu(0);
+  Drag(15, 21, 45, 51);
+  ASSERT_TRUE(session_->Save());
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines(With(With(With(Script(), 14, "3"), 8, "40"), 9, "50")));
+}
+
+TEST_F(EditSessionTest, ASetThatNoLongerLoadsIsNotReloaded) {
+  Drag(15, 21, 45, 51);
+  WriteFile("menus.dat", JoinLines(With(Script(), 12, "missing.bmp")));
+  EXPECT_FALSE(session_->Reload());
+  EXPECT_THAT(session_->Status(), HasSubstr("missing.bmp"));
+  EXPECT_EQ(Menus[0].Widgets[0].X, 40);
+  EXPECT_TRUE(session_->Unsaved());
+  EXPECT_TRUE(session_->CanUndo());
 }
 
 TEST_F(EditSessionTest, AChangeTheFileRefusesIsUndoneAndSaid) {
