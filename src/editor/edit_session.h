@@ -176,6 +176,9 @@ private:
   // why. On success `before` becomes a step of undo.
   template <typename Change>
   bool Apply(TState before, Change change);
+  // Draws the shown menu's captions again from their file as it now is,
+  // where they lie and with the background under them, as a start would.
+  void RedrawCaptions();
   // Writes the model's rectangle of a widget into its record, field by
   // field where it differs from `was`.
   void WriteRect(int32_t widget, const TEditRect& was);

@@ -202,6 +202,22 @@ TEST_F(EditSessionTest, UndoGoesBackToTheOpenedBytesAndRedoForward) {
   EXPECT_EQ(Menus[1].Widgets[0].Y, 40);
 }
 
+TEST_F(EditSessionTest, ACaptionIsDrawnAgainWhereItNowLiesAndAtItsNewSize) {
+  session_->GoToMenu(1);
+  session_->Select(0);
+  const TBitmapPtr before = Menus[1].Widgets[0].Normal;
+  ASSERT_EQ(before->Width, 50);
+  ASSERT_TRUE(session_->SetRect({25, 30, 60, 14}));
+  const TMenuWidget& w = Menus[1].Widgets.at(0);
+  EXPECT_EQ(w.X, 25);
+  EXPECT_EQ(w.Normal->Width, 60);
+  EXPECT_EQ(w.Normal->Height, 14);
+  EXPECT_EQ(w.Hover->Width, 60);
+  EXPECT_EQ(w.Command, "MainMenu");
+  ASSERT_TRUE(session_->Undo());
+  EXPECT_EQ(Menus[1].Widgets.at(0).Normal, before);
+}
+
 TEST_F(EditSessionTest, AChangeAfterUndoDropsTheRedo) {
   session_->Select(0);
   session_->Key(TEditKey::Right, kNone);
