@@ -12,7 +12,6 @@
 #include "base/errors.h"
 #include "base/memory_budget.h"
 #include "engine/config.h"
-#include "menu/line_reader.h"
 #include "menu/loaders.h"
 #include "menu/renderer.h"
 #include "os/data_file.h"
@@ -302,16 +301,14 @@ bool TEditorSession::Apply(TState before, Change change) {
 
 void TEditorSession::RedrawCaptions() {
   const int32_t file = textFileOf_[static_cast<size_t>(menu_)];
-  // The loader draws into the model the renderer shows, and only there.
-  if (file < 0 || &menus_ != &Menus) return;
-  auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
-  const auto inScript = static_cast<size_t>(ScriptWidgetCount(menu_));
-  widgets.resize(inScript);
+  if (file < 0) return;
+  TMenus& menu = menus_[static_cast<size_t>(menu_)];
+  menu.Widgets.resize(static_cast<size_t>(ScriptWidgetCount(menu_)));
   // The captions drawn before are let go as these are drawn.
   const uint64_t charged = MemoryCharged();
-  TLineReader reader(files_[static_cast<size_t>(file)].Disk.Edit.Bytes());
   try {
-    LoadTextWidgetsFrom(reader, menu_, files_[static_cast<size_t>(file)].HostPath);
+    LoadTextWidgetsFromBytes(menu, files_[static_cast<size_t>(file)].Disk.Edit.Bytes(),
+                             files_[static_cast<size_t>(file)].HostPath);
   } catch (...) {
     ClearMemoryCharges();
     ChargeMemory(charged);
