@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
   if (!screenshotAll.empty()) return RunScreenshotAll(screenshotAll, Options.Ticks);
   if (Options.Edit) {
     try {
-      return RunEditor(Options.Menu, Options.ExitAfterFrames);
+      TCheckProbe probe;
+      return RunEditor(Options.Menu, Options.ExitAfterFrames, &probe);
     } catch (const std::exception& e) {
       ReportStartError(e);
       return 1;

@@ -6,12 +6,14 @@
 #include "editor/edit_session.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <utility>
 
 #include "base/errors.h"
 #include "base/memory_budget.h"
 #include "engine/config.h"
+#include "menu/check.h"
 #include "menu/loaders.h"
 #include "menu/renderer.h"
 #include "os/data_file.h"
@@ -96,6 +98,7 @@ bool TEditorSession::Reload() {
   saveRefused_ = false;
   GoToMenu(std::max(0, FindMenu(menus_, shown)));
   ForgetRenderedFrame();
+  Check();
   Tell("Reloaded the menu set from disk");
   return true;
 }
@@ -296,6 +299,7 @@ bool TEditorSession::Apply(TState before, Change change) {
   undo_.push_back(std::move(before));
   redo_.clear();
   ForgetRenderedFrame();
+  Check();
   return true;
 }
 
@@ -316,6 +320,85 @@ void TEditorSession::RedrawCaptions() {
   }
   ClearMemoryCharges();
   ChargeMemory(charged);
+}
+
+void TEditorSession::UseChecker(TMediaProbe* probe) {
+  probe_ = probe;
+  Check();
+}
+
+void TEditorSession::Check() {
+  diagnostics_.clear();
+  if (!probe_) return;
+  // The set as the files now describe it: the script's widgets as the model
+  // holds them, placed at the lines of their records, and each menu's
+  // captions read again from their file's bytes.
+  TMenuSet set;
+  set.ScriptFile = files_[0].HostPath;
+  set.ScriptComplete = true;
+  const TMenuFileEdit& script = files_[0].Disk.Edit;
+  TDiagnosticList found;
+  const uint64_t charged = MemoryCharged();
+  for (size_t m = 0; m < menus_.size(); ++m) {
+    const auto index = static_cast<int32_t>(m);
+    TMenus menu = menus_[m];
+    const int32_t inScript = script.WidgetCount(index);
+    menu.Widgets.resize(static_cast<size_t>(inScript));
+    TMenuSource& source = set.Sources.emplace_back();
+    source.NameLine = script.Place(TMenuField::Name, index).Line;
+    source.EnterCommandLine = script.Place(TMenuField::EnterCommand, index).Line;
+    source.CountLine = script.Place(TMenuField::WidgetCount, index).Line;
+    for (int32_t w = 0; w < inScript; ++w) {
+      const auto line = [&](TMenuField field) { return script.Place(field, index, w).Line; };
+      TWidgetSource& ws = source.Widgets.emplace_back();
+      ws.KindLine = line(TMenuField::Kind);
+      ws.RectLine = line(TMenuField::X);
+      ws.NormalLine = line(TMenuField::Normal);
+      ws.HoverLine = line(TMenuField::Hover);
+      ws.CommandLine = line(TMenuField::Command);
+      ws.HotKeyLine = line(TMenuField::HotKey);
+    }
+    if (const int32_t text = textFileOf_[m]; text >= 0) {
+      const TEditedFile& file = files_[static_cast<size_t>(text)];
+      source.TextFile = file.HostPath;
+      try {
+        LoadTextWidgetsFromBytes(menu, file.Disk.Edit.Bytes(), file.HostPath, &source.Widgets, &found);
+      } catch (const ELocatedError& e) {
+        ReportLoadError(found, e);
+      }
+    }
+    source.Complete = true;
+    if (menu.Name == "MainMenu") set.MainMenuIndex = index;
+    set.Menus.push_back(std::move(menu));
+  }
+  WarnAboutMenuSet(set, menuWidth_, menuHeight_, *probe_, found);
+  SortByPlace(found.Items, set);
+  ClearMemoryCharges();
+  ChargeMemory(charged);
+  diagnostics_ = std::move(found.Items);
+}
+
+int32_t TEditorSession::ConcernOf(const TDiagnostic& d) const {
+  // The shown menu's lines in the file the diagnostic names: from its first
+  // line to the next menu's, in the script; the whole of its caption file.
+  const TMenuFileEdit& script = files_[0].Disk.Edit;
+  const int32_t text = textFileOf_[static_cast<size_t>(menu_)];
+  const bool inScript = d.File == files_[0].HostPath;
+  const bool inText = text >= 0 && d.File == files_[static_cast<size_t>(text)].HostPath;
+  if (!inScript && !inText) return -2;
+  if (inScript) {
+    const int32_t first = script.Place(TMenuField::Name, menu_).Line;
+    const bool last = menu_ + 1 >= script.MenuCount();
+    const int32_t next = last ? INT32_MAX : script.Place(TMenuField::Name, menu_ + 1).Line;
+    if (d.Line < first || d.Line >= next) return -2;
+  }
+  int32_t concern = -1;
+  const auto count = static_cast<int32_t>(menus_[static_cast<size_t>(menu_)].Widgets.size());
+  for (int32_t w = 0; w < count; ++w) {
+    if ((RecordOf(w).File == 0) != inScript) continue;
+    if (Place(w, TMenuField::Kind).Line <= d.Line) concern = w;
+  }
+  return concern;
 }
 
 void TEditorSession::WriteRect(int32_t widget, const TEditRect& was) {
@@ -513,6 +596,7 @@ bool TEditorSession::Undo() {
   redo_.push_back(Capture());
   Restore(undo_.back());
   undo_.pop_back();
+  Check();
   return true;
 }
 
@@ -521,6 +605,7 @@ bool TEditorSession::Redo() {
   undo_.push_back(Capture());
   Restore(redo_.back());
   redo_.pop_back();
+  Check();
   return true;
 }
 

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "seams/seams.h"
 #include "editor/edit_geometry.h"
+#include "menu/diagnostics.h"
 #include "menu/model.h"
 #include "menu/script_edit.h"
 
@@ -132,6 +134,15 @@ public:
   void AnswerClose(TCloseAnswer answer);
   bool Closing() const { return closing_; }
 
+  // Live checking: the checker's warnings about the set as edited, in
+  // memory, found again after every change with the probe given (none: no
+  // checking).
+  void UseChecker(TMediaProbe* probe);
+  const std::vector<TDiagnostic>& Diagnostics() const { return diagnostics_; }
+  // What a diagnostic concerns in the shown menu: a widget's index, -1 for
+  // the menu itself, -2 for nothing of it.
+  int32_t ConcernOf(const TDiagnostic& diagnostic) const;
+
   // The last thing the session said (also written to stderr).
   const std::string& Status() const { return status_; }
 
@@ -162,6 +173,8 @@ private:
   bool closeAsked_ = false;
   bool closing_ = false;
   bool saveRefused_ = false;
+  TMediaProbe* probe_ = nullptr;
+  std::vector<TDiagnostic> diagnostics_;
   std::string status_;
 
   // Reads the files of the model's menus; throws when they no longer hold
@@ -179,6 +192,7 @@ private:
   // Draws the shown menu's captions again from their file as it now is,
   // where they lie and with the background under them, as a start would.
   void RedrawCaptions();
+  void Check();
   // Writes the model's rectangle of a widget into its record, field by
   // field where it differs from `was`.
   void WriteRect(int32_t widget, const TEditRect& was);

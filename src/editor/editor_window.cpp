@@ -221,6 +221,15 @@ private:
     const int32_t k = scale_;
     if (guides.X) SDL_RenderDrawLine(r, *guides.X * k, 0, *guides.X * k, session_.MenuHeight() * k - 1);
     if (guides.Y) SDL_RenderDrawLine(r, 0, *guides.Y * k, session_.MenuWidth() * k - 1, *guides.Y * k);
+    // Widgets the check has something to say about.
+    SDL_SetRenderDrawColor(r, 255, 140, 0, 255);
+    for (const TDiagnostic& d : session_.Diagnostics()) {
+      const int32_t w = session_.ConcernOf(d);
+      if (w < 0) continue;
+      const TEditRect c = session_.RectOf(w);
+      const SDL_Rect flagged{c.X * k - 1, c.Y * k - 1, c.Width * k + 2, c.Height * k + 2};
+      SDL_RenderDrawRect(r, &flagged);
+    }
     if (session_.Selected() < 0) return;
     const TEditRect s = session_.RectOf(session_.Selected());
     const SDL_Rect outline{s.X * k, s.Y * k, s.Width * k, s.Height * k};
@@ -342,12 +351,36 @@ private:
     if (ImGui::Button("Save")) (void)session_.Save();
     ImGui::TextWrapped("%s", session_.Status().c_str());
     if (session_.SaveRefused() && ImGui::Button("Reload from disk (drops the changes)")) (void)session_.Reload();
+    Problems();
     ImGui::Separator();
     ImGui::TextWrapped(
         "Drag to move, handles to resize (Alt: no snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. "
         "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Insert adds, Ctrl+D duplicates, "
         "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
     ImGui::End();
+  }
+
+  // The check's findings for the shown menu; a click on one selects the
+  // widget it concerns.
+  void Problems() {
+    int shown = 0;
+    for (const TDiagnostic& d : session_.Diagnostics()) {
+      const int32_t concern = session_.ConcernOf(d);
+      if (concern == -2) continue;
+      if (shown++ == 0) {
+        ImGui::Separator();
+        ImGui::Text("The check finds:");
+      }
+      ImGui::PushID(shown);
+      const std::string line = (concern >= 0 ? "widget " + std::to_string(concern) : std::string("the menu")) +
+                               ", line " + std::to_string(d.Line) + ": " + d.Text;
+      const bool selected = concern >= 0 && concern == session_.Selected();
+      if (selected) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.0f, 1.0f));
+      ImGui::TextWrapped("%s", line.c_str());
+      if (selected) ImGui::PopStyleColor();
+      if (ImGui::IsItemClicked() && concern >= 0) session_.Select(concern);
+      ImGui::PopID();
+    }
   }
 
   void WidgetFields(int32_t widget) {
@@ -417,9 +450,10 @@ private:
 
 }  // namespace
 
-int RunEditor(const std::string& menuName, long exitAfterFrames) {
+int RunEditor(const std::string& menuName, long exitAfterFrames, TMediaProbe* probe) {
   const int32_t start = TEditStart(menuName).Run();
   TEditorSession session(Menus, start, BackBuffer.Width, BackBuffer.Height);
+  session.UseChecker(probe);
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());

@@ -7,8 +7,11 @@
 
 #include <string>
 
+#include "seams/seams.h"
+
 // Opens the set in the current folder on the menu named (empty: the main
 // menu) and edits it until the window closes. Returns the exit status. A
 // set that does not start throws its error, as a start does; after
 // `exitAfterFrames` frames (0: never) the window closes as if asked to.
-int RunEditor(const std::string& menuName, long exitAfterFrames = 0);
+// With a probe, every change is checked as --check would check the set.
+int RunEditor(const std::string& menuName, long exitAfterFrames = 0, TMediaProbe* probe = nullptr);

@@ -3,7 +3,7 @@
 
 #include "seams/seams.h"
 
-int RunEditor(const std::string&, long) {
+int RunEditor(const std::string&, long, TMediaProbe*) {
   WriteStderrLine("the editor is not part of this build");
   return 1;
 }

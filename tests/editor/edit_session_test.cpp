@@ -218,6 +218,35 @@ TEST_F(EditSessionTest, ACaptionIsDrawnAgainWhereItNowLiesAndAtItsNewSize) {
   EXPECT_EQ(Menus[1].Widgets.at(0).Normal, before);
 }
 
+// The checker's warnings follow each change, placed at the edited lines.
+TEST_F(EditSessionTest, EachChangeIsCheckedAsTheSetNowStands) {
+  TFakeMediaProbe probe;
+  session_->UseChecker(&probe);
+  const auto outside = [&] {
+    std::vector<std::pair<int32_t, int32_t>> found;  // line, concern
+    for (const TDiagnostic& d : session_->Diagnostics())
+      if (d.Text.find("outside the 640 x 480 back buffer") != std::string::npos)
+        found.emplace_back(d.Line, session_->ConcernOf(d));
+    return found;
+  };
+  EXPECT_TRUE(outside().empty());
+  session_->Select(1);
+  ASSERT_TRUE(session_->SetRect({620, 60, 40, 10}));
+  EXPECT_EQ(outside(), (std::vector<std::pair<int32_t, int32_t>>{{20, 1}}));  // the picture's X line
+  ASSERT_TRUE(session_->Undo());
+  EXPECT_TRUE(outside().empty());
+  ASSERT_TRUE(session_->Redo());
+  EXPECT_EQ(outside().size(), 1u);
+
+  session_->GoToMenu(1);
+  session_->Select(0);
+  ASSERT_TRUE(session_->SetRect({630, 30, 50, 12}));
+  const auto found = outside();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1], (std::pair<int32_t, int32_t>{2, 0})) << "the caption file's X line, its one widget";
+  EXPECT_EQ(found[0].second, -2) << "MainMenu's picture is none of this menu's";
+}
+
 TEST_F(EditSessionTest, AChangeAfterUndoDropsTheRedo) {
   session_->Select(0);
   session_->Key(TEditKey::Right, kNone);
