@@ -244,6 +244,9 @@ void TEditorSession::Key(TEditKey key, TEditModifiers mods) {
     case TEditKey::D:
       if (mods.Ctrl) (void)DuplicateSelected();
       return;
+    case TEditKey::M:
+      if (mods.Ctrl) (void)AddMenu();
+      return;
   }
 }
 
@@ -280,6 +283,8 @@ void TEditorSession::Restore(const TState& state) {
     if (edit.Bytes() != state.Bytes[i]) edit = TMenuFileEdit(edit.Kind(), state.Bytes[i], files_[i].HostPath);
   }
   menus_ = state.Menus;
+  // Menus are only ever added last, without a caption file.
+  textFileOf_.resize(menus_.size(), -1);
   menu_ = state.Menu;
   Select(state.Selected);
   // The widgets' record of what was drawn came back with them.
@@ -556,6 +561,27 @@ bool TEditorSession::AddWidget(TWidgetKind kind) {
     auto& widgets = menus_[static_cast<size_t>(menu_)].Widgets;
     widgets.insert(widgets.begin() + at, std::move(w));
     selected_ = at;
+  });
+}
+
+bool TEditorSession::AddMenu() {
+  std::string name;
+  for (int n = 2; name.empty() || FindMenu(menus_, name) >= 0 ||
+                  OsExists(MapDataPath(TextWidgetFileName(Config.MenuFileName, name)));
+       ++n)
+    name = "Menu" + std::to_string(n);
+  TScriptMenuValues values;
+  values.Name = name;
+  values.Background = MenuPlace(TMenuField::Background).Text;
+  const TBitmapPtr background = LoadImage(values.Background);
+  if (!background) return false;
+  return Apply(Capture(), [&] {
+    files_[0].Disk.Edit.AddMenu(values);
+    TMenus& menu = menus_.emplace_back();
+    menu.Name = name;
+    menu.Background = background;
+    textFileOf_.push_back(-1);
+    GoToMenu(static_cast<int32_t>(menus_.size()) - 1);
   });
 }
 

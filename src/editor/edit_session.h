@@ -27,7 +27,7 @@ struct TEditModifiers {
 
 // The keys the picture takes (the panel takes the rest).
 enum class TEditKey : uint8_t {
-  Tab, Left, Right, Up, Down, PageUp, PageDown, Escape, Delete, Insert, Z, Y, S, D,
+  Tab, Left, Right, Up, Down, PageUp, PageDown, Escape, Delete, Insert, Z, Y, S, D, M,
 };
 
 enum class TCloseAnswer : uint8_t { Save, Discard, Cancel };
@@ -97,6 +97,9 @@ public:
   // last chosen (NewKind).
   bool AddWidget(TWidgetKind kind);
   TWidgetKind NewKind = TWidgetKind::Button;
+  // Appends a menu to the script, on the shown menu's background, with no
+  // widgets, named "Menu" and a number no menu has, and shows it (Ctrl+M).
+  bool AddMenu();
   bool DuplicateSelected();
   // Moves the selected widget one place later (+1) or earlier (-1) in its
   // file, which is also the drawing order.

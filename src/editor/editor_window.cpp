@@ -71,6 +71,7 @@ std::optional<TEditKey> EditKeyOf(SDL_Keycode key) {
     case SDLK_y: return TEditKey::Y;
     case SDLK_s: return TEditKey::S;
     case SDLK_d: return TEditKey::D;
+    case SDLK_m: return TEditKey::M;
     default: return std::nullopt;
   }
 }
@@ -320,6 +321,8 @@ private:
     if (ImGui::Button("< Previous menu")) session_.GoToMenu(menu - 1);
     ImGui::SameLine();
     if (ImGui::Button("Next menu >")) session_.GoToMenu(menu + 1);
+    ImGui::SameLine();
+    if (ImGui::Button("Add a menu")) (void)session_.AddMenu();
     if (ImGui::CollapsingHeader("This menu")) {
       ImGui::TextDisabled("%s, line %d", session_.File(0).Shown.c_str(), session_.MenuPlace(TMenuField::Name).Line);
       MenuTextField("Name", TMenuField::Name);

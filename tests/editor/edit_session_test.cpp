@@ -483,6 +483,32 @@ TEST_F(EditSessionTest, InsertAddsAWidgetOfTheKindChosenAfterTheScriptWidgets) {
   }
 }
 
+TEST_F(EditSessionTest, CtrlMAddsAMenuOnTheShownBackgroundAndUndoTakesItBack) {
+  session_->Key(TEditKey::M, kCtrl);
+  ASSERT_EQ(Menus.size(), 3u);
+  EXPECT_EQ(session_->Menu(), 2);
+  EXPECT_EQ(Menus[2].Name, "Menu2");
+  EXPECT_TRUE(Menus[2].Background);
+  TLines expected = Script();
+  expected[0] = "3";
+  const TLines added{"Menu2", "bg.bmp", "", "", "", "0"};
+  expected.insert(expected.end(), added.begin(), added.end());
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(expected));
+  // The new menu takes widgets like any other.
+  session_->Key(TEditKey::Insert, kNone);
+  EXPECT_EQ(Menus[2].Widgets.size(), 1u);
+  session_->Key(TEditKey::M, kCtrl);
+  EXPECT_EQ(Menus[3].Name, "Menu3");
+
+  while (session_->Undo()) {
+  }
+  EXPECT_EQ(Menus.size(), 2u);
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(Script()));
+  session_->Key(TEditKey::PageDown, kNone);
+  session_->Key(TEditKey::Tab, kNone);
+  EXPECT_EQ(session_->RecordOf(0).File, 1u) << "Options keeps its caption file";
+}
+
 TEST(EditSessionOpen, AModelThatNoLongerMatchesItsFilesIsRefused) {
   TTempDir dir;
   WriteBmp24("bg.bmp", 32, 20, 0x101010);
