@@ -24,7 +24,9 @@
 #include "engine/config.h"
 #include "menu/loaders.h"
 #include "menu/renderer.h"
+#include "menu/command_words.h"
 #include "menu/start.h"
+#include "os/os.h"
 #include "formats/codepage.h"
 #include "sdl/sdl_keys.h"
 #include "seams/seams.h"
@@ -327,6 +329,8 @@ private:
       ImGui::TextDisabled("%s, line %d", session_.File(0).Shown.c_str(), session_.MenuPlace(TMenuField::Name).Line);
       MenuTextField("Name", TMenuField::Name);
       MenuTextField("Background", TMenuField::Background);
+      PictureChoice("##background",
+                    [&](const std::string& name) { (void)session_.SetMenuText(TMenuField::Background, name); });
       MenuTextField("Check on", TMenuField::CheckOn);
       MenuTextField("Check off", TMenuField::CheckOff);
       MenuTextField("Entry command", TMenuField::EnterCommand);
@@ -361,6 +365,34 @@ private:
         "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Insert adds, Ctrl+D duplicates, "
         "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
     ImGui::End();
+  }
+
+  // A list of the set's pictures beside an image field; the one picked is
+  // named in the field.
+  template <typename Use>
+  void PictureChoice(const char* id, Use use) {
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(24);
+    if (!ImGui::BeginCombo(id, "", ImGuiComboFlags_NoPreview)) return;
+    const auto names = OsListFolder(".");
+    for (const std::string& name : BackgroundCandidates(names.value_or(std::vector<std::string>{})))
+      if (ImGui::Selectable(name.c_str())) use(name);
+    ImGui::EndCombo();
+  }
+
+  // The command words and the menu names, offered for the command field.
+  void CommandChoice() {
+    if (session_.Place(session_.Selected(), TMenuField::Command).Line == 0) return;
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(24);
+    if (!ImGui::BeginCombo("##commands", "", ImGuiComboFlags_NoPreview)) return;
+    const auto offer = [&](const std::string& text) {
+      if (ImGui::Selectable(text.c_str())) (void)session_.SetText(TMenuField::Command, text);
+    };
+    for (const std::string& word : WidgetCommandWords()) offer(word);
+    ImGui::Separator();
+    for (const TMenus& menu : Menus) offer(menu.Name);
+    ImGui::EndCombo();
   }
 
   // The check's findings for the shown menu; a click on one selects the
@@ -404,7 +436,9 @@ private:
     };
     if (kind == TMenuFileKind::Script) {
       field("Normal", TMenuField::Normal);
+      PictureChoice("##normal", [&](const std::string& name) { (void)session_.SetText(TMenuField::Normal, name); });
       field("Hover", TMenuField::Hover);
+      PictureChoice("##hover", [&](const std::string& name) { (void)session_.SetText(TMenuField::Hover, name); });
       field("Frame delay", TMenuField::FrameDelay);
       field("Tag", TMenuField::Tag);
     } else {
@@ -415,6 +449,7 @@ private:
       field("Backdrop", TMenuField::Backdrop);
     }
     field("Command", TMenuField::Command);
+    CommandChoice();
     field("Hotkey", TMenuField::HotKey);
     if (session_.Place(widget, TMenuField::HotKey).Line != 0) {
       if (ImGui::Button(capturingHotKey_ ? "Press the hotkey..." : "Set the hotkey by pressing it"))
