@@ -361,9 +361,10 @@ private:
     Problems();
     ImGui::Separator();
     ImGui::TextWrapped(
-        "Drag to move, handles to resize (Alt: no snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. "
-        "Alt+Up/Down: later/earlier. Tab: next widget. PageUp/PageDown: menus. Insert adds, Ctrl+D duplicates, "
-        "Delete, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
+        "Click selects (Alt: the widget beneath), Tab walks. Drag to move, handles to resize (Alt: no "
+        "snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. Alt+Up/Down: later/earlier. Insert adds, Ctrl+D "
+        "duplicates, Delete removes. PageUp/PageDown: menus, Ctrl+M adds one. Ctrl+Z undo, Ctrl+Y redo, "
+        "Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
     ImGui::End();
   }
 
