@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "support/menu_records.h"
@@ -20,15 +21,16 @@ namespace {
 
 using namespace window_test;
 
-constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00;
+constexpr TRgb kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000;
 
-// A 320 x 240 menu with one green 100 x 50 button at 40,40 that would end
-// the run if its command ran.
+// A 320 x 240 menu with a green 100 x 50 button at 40,40 and a red 60 x 50
+// one at 200,40, each of which would end the run if its command ran.
 TMenuSet EditSet() {
   TMenuSet set;
   set.width = 320;
   set.height = 240;
-  set.menus.push_back({"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kGreen, "Exit", 0}}});
+  set.menus.push_back({"MainMenu", kBlue, "", {{"button", 40, 40, 100, 50, kGreen, kGreen, "Exit", 0},
+                                               {"button", 200, 40, 60, 50, kRed, kRed, "Exit", 0}}});
   return set;
 }
 
@@ -50,7 +52,11 @@ protected:
     opened_ = ReadWhole(folder_ + "/menus.dat");
     app_ = server_.Start(folder_, temp_.Path(), {"--edit"});
     ASSERT_TRUE(app_->WaitForWindow(server_));
-    const auto windows = server_.Windows();
+    // Found by its process, it may take a moment more to be viewable.
+    std::vector<TShownWindow> windows;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while ((windows = server_.Windows()).empty() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(windows.empty());
     left_ = windows.front().rect.x;
     top_ = windows.front().rect.y;
@@ -93,6 +99,33 @@ TEST_F(EditWindowTest, ADragBy30PixelsSavedRewritesOnlyXAndY) {
   EXPECT_FALSE(app_->Ended()) << "the button's Exit never ran: " << app_->ErrorOutput();
 
   // Saved: a close asks nothing.
+  server_.AskToClose(server_.FindWindow(app_->Pid()));
+  int status = -1;
+  ASSERT_TRUE(app_->WaitForExit(status));
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EditWindowTest, ARightEdgeDraggedTo3PixelsFromANeighbourSnapsToIt) {
+  server_.Drag(left_ + 90, top_ + 65, left_ + 147, top_ + 65);
+  EXPECT_TRUE(ShowsPatch(105, 45, 90, 40, kGreen)) << "the right edge at 200, touching the red button";
+  server_.PressKey(XK_s, true);
+  TLines expected = CrLfLines(opened_);
+  expected.at(8) = "100";
+  EXPECT_TRUE(WaitForFile(folder_ + "/menus.dat", JoinLines(expected))) << ReadWhole(folder_ + "/menus.dat");
+}
+
+TEST_F(EditWindowTest, UndoGoesBackToTheOpenedStateAndAClickRunsNothing) {
+  server_.Drag(left_ + 90, top_ + 65, left_ + 120, top_ + 95);
+  EXPECT_TRUE(ShowsPatch(80, 80, 80, 30, kGreen));
+  server_.PressKey(XK_z, true);
+  EXPECT_TRUE(ShowsPatch(45, 45, 90, 40, kGreen));
+  server_.Click(left_ + 230, top_ + 65, 1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(app_->Ended()) << "the red button's Exit never ran: " << app_->ErrorOutput();
+  server_.PressKey(XK_s, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadWhole(folder_ + "/menus.dat"), opened_);
+  // Nothing is unsaved: a close asks nothing.
   server_.AskToClose(server_.FindWindow(app_->Pid()));
   int status = -1;
   ASSERT_TRUE(app_->WaitForExit(status));
