@@ -456,9 +456,6 @@ private:
       if (ImGui::Button(capturingHotKey_ ? "Press the hotkey..." : "Set the hotkey by pressing it"))
         capturingHotKey_ = !capturingHotKey_;
     }
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
-    ImGui::TextWrapped("Captions and fonts show as saved once the set is opened again.");
-    ImGui::PopStyleColor();
     if (ImGui::Button("Duplicate")) (void)session_.DuplicateSelected();
     ImGui::SameLine();
     if (ImGui::Button("Delete")) (void)session_.DeleteSelected();
