@@ -216,6 +216,10 @@ TEST_F(EditSessionTest, ACaptionIsDrawnAgainWhereItNowLiesAndAtItsNewSize) {
   EXPECT_EQ(w.Command, "MainMenu");
   ASSERT_TRUE(session_->Undo());
   EXPECT_EQ(Menus[1].Widgets.at(0).Normal, before);
+  ASSERT_TRUE(session_->SetText(TMenuField::Caption, "Back|home"));
+  EXPECT_EQ(Menus[1].Widgets.at(0).Caption, "Back|home");
+  EXPECT_NE(Menus[1].Widgets.at(0).Normal, before);
+  EXPECT_EQ(session_->File(1).Disk.Edit.Bytes(), JoinLines(With(Captions(), 9, "Back|home"), "\n"));
 }
 
 // The checker's warnings follow each change, placed at the edited lines.
