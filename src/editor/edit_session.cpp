@@ -420,6 +420,7 @@ void TEditorSession::WriteRect(int32_t widget, const TEditRect& was) {
 }
 
 bool TEditorSession::SetRect(const TEditRect& rect) {
+  (void)EndPreview();
   TMenuWidget* w = SelectedWidget();
   if (!w || RectOf(selected_) == rect) return false;
   TState before = Capture();
@@ -429,6 +430,24 @@ bool TEditorSession::SetRect(const TEditRect& rect) {
   w->Width = rect.Width;
   w->Height = rect.Height;
   return Apply(std::move(before), [&] { WriteRect(selected_, was); });
+}
+
+void TEditorSession::PreviewRect(const TEditRect& rect) {
+  TMenuWidget* w = SelectedWidget();
+  if (!w) return;
+  if (!preview_) preview_.emplace(RectOf(selected_), Capture());
+  w->X = rect.X;
+  w->Y = rect.Y;
+  w->Width = std::max(1, rect.Width);
+  w->Height = std::max(1, rect.Height);
+}
+
+bool TEditorSession::EndPreview() {
+  if (!preview_) return false;
+  auto [start, before] = std::move(*preview_);
+  preview_.reset();
+  if (selected_ < 0 || RectOf(selected_) == start) return false;
+  return Apply(std::move(before), [&] { WriteRect(selected_, start); });
 }
 
 bool TEditorSession::SetNumber(TMenuField field, int32_t value) {
@@ -618,6 +637,7 @@ bool TEditorSession::ReorderSelected(int32_t step) {
 }
 
 bool TEditorSession::Undo() {
+  (void)EndPreview();
   if (undo_.empty()) return false;
   redo_.push_back(Capture());
   Restore(undo_.back());
@@ -627,6 +647,7 @@ bool TEditorSession::Undo() {
 }
 
 bool TEditorSession::Redo() {
+  (void)EndPreview();
   if (redo_.empty()) return false;
   undo_.push_back(Capture());
   Restore(redo_.back());
@@ -643,6 +664,7 @@ bool TEditorSession::Unsaved() const {
 }
 
 bool TEditorSession::Save() {
+  (void)EndPreview();
   saveRefused_ = false;
   int written = 0;
   for (TEditedFile& f : files_) {
@@ -663,6 +685,7 @@ bool TEditorSession::Save() {
 }
 
 bool TEditorSession::RequestClose() {
+  (void)EndPreview();
   if (!Unsaved()) {
     closing_ = true;
     return true;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "seams/seams.h"
@@ -82,6 +83,10 @@ public:
   // which would stop a start, is refused.
   bool SetRect(const TEditRect& rect);
   bool SetNumber(TMenuField field, int32_t value);
+  // A rectangle dragged in the panel: the model follows at once, as under a
+  // pointer drag, and EndPreview makes the whole gesture one change.
+  void PreviewRect(const TEditRect& rect);
+  bool EndPreview();
   bool SetText(TMenuField field, const std::string& text);
   // A field of the shown menu's own record: Name, Background, CheckOn,
   // CheckOff or EnterCommand. A menu whose widgets lie partly in its
@@ -171,6 +176,7 @@ private:
   int32_t menu_ = 0;
   int32_t selected_ = -1;
   std::optional<TDrag> drag_;
+  std::optional<std::pair<TEditRect, TState>> preview_;  // where it began, and the state before
   TSnapGuides guides_;
   std::vector<TState> undo_, redo_;
   bool closeAsked_ = false;

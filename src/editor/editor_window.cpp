@@ -267,6 +267,19 @@ private:
       (void)session_.SetNumber(field, value);
   }
 
+  // X, Y, Width and Height, dragged (or typed after a double click); the
+  // picture follows the drag, which becomes one change when let go.
+  void RectFields(int32_t widget) {
+    const TEditRect r = session_.RectOf(widget);
+    std::array<int, 4> values{r.X, r.Y, r.Width, r.Height};
+    static constexpr const char* kLabels[] = {"X", "Y", "Width", "Height"};
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (ImGui::DragInt(kLabels[i], &values[i], 0.25f, i < 2 ? -10000 : 1, 10000))
+        session_.PreviewRect({values[0], values[1], values[2], values[3]});
+      if (ImGui::IsItemDeactivated()) (void)session_.EndPreview();
+    }
+  }
+
   void TextField(const char* label, TMenuField field, int32_t widget) {
     TypedText(label, static_cast<size_t>(field), session_.Place(widget, field),
               [&](const std::string& text) { (void)session_.SetText(field, text); });
@@ -425,10 +438,7 @@ private:
     const TMenuFileKind kind = file.Disk.Edit.Kind();
     ImGui::Text("Widget %d: %s", widget, session_.Place(widget, TMenuField::Kind).Text.c_str());
     ImGui::TextWrapped("%s, line %d", file.Shown.c_str(), session_.Place(widget, TMenuField::Kind).Line);
-    NumberField("X", TMenuField::X, widget);
-    NumberField("Y", TMenuField::Y, widget);
-    NumberField("Width", TMenuField::Width, widget);
-    NumberField("Height", TMenuField::Height, widget);
+    RectFields(widget);
     const auto field = [&](const char* label, TMenuField f) {
       if (IsNumberField(kind, f))
         NumberField(label, f, widget);

@@ -251,6 +251,20 @@ TEST_F(EditSessionTest, EachChangeIsCheckedAsTheSetNowStands) {
   EXPECT_EQ(found[0].second, -2) << "MainMenu's picture is none of this menu's";
 }
 
+TEST_F(EditSessionTest, ANumberDraggedInThePanelIsOneChangeWhenLetGo) {
+  session_->Select(0);
+  for (int32_t x = 11; x <= 20; ++x) session_->PreviewRect({x, 20, 30, 4});
+  EXPECT_EQ(Menus[0].Widgets[0].X, 20) << "the picture follows";
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(Script())) << "the file waits for the end";
+  EXPECT_TRUE(session_->EndPreview());
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(With(Script(), 8, "20")));
+  ASSERT_TRUE(session_->Undo());
+  EXPECT_FALSE(session_->CanUndo()) << "one step for the whole gesture";
+  EXPECT_EQ(Menus[0].Widgets[0].X, 10);
+  session_->PreviewRect({10, 20, 30, 4});
+  EXPECT_FALSE(session_->EndPreview()) << "back where it began: no change";
+}
+
 TEST_F(EditSessionTest, AChangeAfterUndoDropsTheRedo) {
   session_->Select(0);
   session_->Key(TEditKey::Right, kNone);
