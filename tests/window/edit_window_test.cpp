@@ -5,6 +5,7 @@
 // writes nothing.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/menu_records.h"
 #include "window/menu_set.h"
+#include "window/wayland_session.h"
 #include "window/x_session.h"
 
 namespace {
@@ -140,6 +142,48 @@ TEST_F(EditWindowTest, ACloseWithUnsavedWorkWaitsAndWritesNothing) {
   EXPECT_FALSE(app_->Ended()) << app_->ErrorOutput();
   EXPECT_EQ(ReadWhole(folder_ + "/menus.dat"), opened_);
   EXPECT_NE(app_->ErrorOutput().find("unsaved changes"), std::string::npos) << app_->ErrorOutput();
+}
+
+// The same drag under sway, the editor a native Wayland client of it, run
+// as the compositor's user: the set is that user's, as an author's own set
+// is.
+TEST(EditWaylandTest, SwayWaylandADragBy30PixelsSavedRewritesOnlyXAndY) {
+  std::unique_ptr<TSwaySession> sway;
+  try {
+    sway = std::make_unique<TSwaySession>(800, 600);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no sway session could start here: " << e.what();
+  }
+  TTempDir temp;
+  const std::string folder = temp.Path() + "/set";
+  std::filesystem::create_directories(folder);
+  WriteMenuSet(folder, EditSet());
+  if (getuid() == 0) {
+    const unsigned user = CompositorUser();
+    ASSERT_EQ(chown(folder.c_str(), user, user), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      ASSERT_EQ(chown(entry.path().c_str(), user, user), 0);
+  }
+  const std::string opened = ReadWhole(folder + "/menus.dat");
+  std::unique_ptr<TApp> app = sway->Start(folder, temp.Path(), {"--edit"});
+  ASSERT_TRUE(app->WaitForWindow(*sway));
+  std::vector<TShownWindow> windows;
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while ((windows = sway->Windows()).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(windows.empty());
+  const int left = windows.front().rect.x, top = windows.front().rect.y;
+  ASSERT_TRUE(sway->WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left, top, 1, 0),
+                                 {left, top, 320, 240}));
+  sway->Drag(left + 90, top + 65, left + 120, top + 95);
+  EXPECT_TRUE(sway->WaitForScene([](int, int) { return kGreen; }, {left + 80, top + 80, 80, 30}));
+  sway->PressKey(XK_s, true);
+  TLines expected = CrLfLines(opened);
+  expected.at(8) = "70";
+  expected.at(9) = "70";
+  EXPECT_TRUE(WaitForFile(folder + "/menus.dat", JoinLines(expected)))
+      << ReadWhole(folder + "/menus.dat") << app->ErrorOutput();
+  EXPECT_FALSE(app->Ended()) << app->ErrorOutput();
 }
 
 }  // namespace
