@@ -481,6 +481,12 @@ bool TEditorSession::SetText(TMenuField field, const std::string& text) {
   return Apply(Capture(), [&] {
     EditOf(place).SetText(field, place.Menu, place.Widget, text);
     if (field == TMenuField::Command) w->Command = text;
+    if (field == TMenuField::Kind) {
+      w->Kind = KindOf(text);
+      w->KindText = text;
+      // Only a button's record has a hotkey line.
+      if (w->Kind != TWidgetKind::Button) w->HotKey = 0;
+    }
     if (field == TMenuField::Normal) w->Normal = picture;
     if (field == TMenuField::Hover) w->Hover = picture;
   });

@@ -436,7 +436,14 @@ private:
     const TRecordPlace record = session_.RecordOf(widget);
     const TEditedFile& file = session_.File(record.File);
     const TMenuFileKind kind = file.Disk.Edit.Kind();
-    ImGui::Text("Widget %d: %s", widget, session_.Place(widget, TMenuField::Kind).Text.c_str());
+    ImGui::Text("Widget %d", widget);
+    const std::string kindText = session_.Place(widget, TMenuField::Kind).Text;
+    if (ImGui::BeginCombo("Kind", kindText.c_str())) {
+      for (const TWidgetKind k : {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture,
+                                  TWidgetKind::Scrollbar})
+        if (ImGui::Selectable(KindName(k), kindText == KindName(k))) (void)session_.SetText(TMenuField::Kind, KindName(k));
+      ImGui::EndCombo();
+    }
     ImGui::TextWrapped("%s, line %d", file.Shown.c_str(), session_.Place(widget, TMenuField::Kind).Line);
     RectFields(widget);
     const auto field = [&](const char* label, TMenuField f) {

@@ -265,6 +265,20 @@ TEST_F(EditSessionTest, ANumberDraggedInThePanelIsOneChangeWhenLetGo) {
   EXPECT_FALSE(session_->EndPreview()) << "back where it began: no change";
 }
 
+TEST_F(EditSessionTest, AButtonMadeAPictureLosesItsHotkeyLineUntilUndone) {
+  session_->Select(0);
+  ASSERT_TRUE(session_->SetText(TMenuField::Kind, "picture"));
+  TLines expected = With(Script(), 7, "picture");
+  expected.erase(expected.begin() + 17);
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(expected));
+  EXPECT_EQ(Menus[0].Widgets[0].Kind, TWidgetKind::Picture);
+  EXPECT_EQ(Menus[0].Widgets[0].HotKey, 0);
+  EXPECT_EQ(session_->Place(0, TMenuField::HotKey).Line, 0);
+  ASSERT_TRUE(session_->Undo());
+  EXPECT_EQ(Menus[0].Widgets[0].Kind, TWidgetKind::Button);
+  EXPECT_EQ(Menus[0].Widgets[0].HotKey, '1');
+}
+
 TEST_F(EditSessionTest, AChangeAfterUndoDropsTheRedo) {
   session_->Select(0);
   session_->Key(TEditKey::Right, kNone);
