@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -333,7 +334,6 @@ void TEditorSession::UseChecker(TMediaProbe* probe) {
 }
 
 void TEditorSession::Check() {
-  diagnostics_.clear();
   if (!probe_) return;
   // The set as the files now describe it: the script's widgets as the model
   // holds them, placed at the lines of their records, and each menu's
@@ -380,6 +380,11 @@ void TEditorSession::Check() {
   SortByPlace(found.Items, set);
   ClearMemoryCharges();
   ChargeMemory(charged);
+  // What the panel newly shows goes to stderr too, as the checker writes it.
+  for (const TDiagnostic& d : found.Items)
+    if (std::find(diagnostics_.begin(), diagnostics_.end(), d) == diagnostics_.end())
+      std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+  std::fflush(stderr);
   diagnostics_ = std::move(found.Items);
 }
 

@@ -235,7 +235,11 @@ TEST_F(EditSessionTest, EachChangeIsCheckedAsTheSetNowStands) {
   };
   EXPECT_TRUE(outside().empty());
   session_->Select(1);
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(session_->SetRect({620, 60, 40, 10}));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, HasSubstr("menus.dat:20: warning: the widget's rectangle (620, 60, 40 x 10)"));
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line, for what is new";
   EXPECT_EQ(outside(), (std::vector<std::pair<int32_t, int32_t>>{{20, 1}}));  // the picture's X line
   ASSERT_TRUE(session_->Undo());
   EXPECT_TRUE(outside().empty());
