@@ -19,6 +19,7 @@
 #include "engine/config.h"
 #include "menu/check.h"
 #include "base/errors.h"
+#include "editor/editor_window.h"
 #include "os/paths.h"
 #include "os/os.h"
 #include "os/speech.h"
@@ -154,6 +155,15 @@ int main(int argc, char** argv) {
   if (!screenshot.empty())
     return RunScreenshot(screenshot, Options.Menu, Options.Ticks, Options.States);
   if (!screenshotAll.empty()) return RunScreenshotAll(screenshotAll, Options.Ticks);
+  if (Options.Edit) {
+    try {
+      TCheckProbe probe;
+      return RunEditor(Options.Menu, Options.ExitAfterFrames, &probe);
+    } catch (const std::exception& e) {
+      ReportStartError(e);
+      return 1;
+    }
+  }
   try {
     return Run();
   } catch (const std::exception& e) {

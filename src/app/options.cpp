@@ -15,6 +15,7 @@ const char* const kUsage =
     "       menushell --screenshot OUT.png [--menu NAME] [--ticks N]\n"
     "                 [--hover N]... [--focus N] [--checked N]... [FOLDER]\n"
     "       menushell --screenshot-all DIR [--ticks N] [FOLDER]\n"
+    "       menushell --edit [--menu NAME] [FOLDER]\n"
     "Shows the menu set in FOLDER. Without it, an executable with its menu script\n"
     "beside it finds config.cfg and music there and the rest in the current\n"
     "directory; any other shows the user's copy of the installed demo, made on\n"
@@ -37,6 +38,9 @@ const char* const kUsage =
     "                          --check prints it; --hover and --checked repeat)\n"
     "  --screenshot-all DIR    write every menu's picture into DIR, with DIR/index.html\n"
     "                          showing them all and how each menu is reached\n"
+    "  --edit                  lay out the menus on their pictures in a window of\n"
+    "                          their own, and save the changed files (Ctrl+S);\n"
+    "                          commands never run there, a click selects\n"
     "  --exit-after-frames N   close in order after N ticks (for measurements);\n"
     "                          tells on stderr when the first frame was shown\n"
     "  --help                  show this help and exit\n"
@@ -94,6 +98,8 @@ int ParseCommandLine(int argc, const char* const* argv) {
       Options.Dialogs = false;
     } else if (arg == "--check") {
       Options.Check = true;
+    } else if (arg == "--edit") {
+      Options.Edit = true;
     } else if (arg == "--watch") {
       Options.Watch = true;
     } else if (arg == "--menu") {
@@ -133,8 +139,8 @@ int ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   const bool all = !Options.ScreenshotAll.empty();
-  if (Options.Check + !Options.Screenshot.empty() + all + Options.Watch > 1)
-    return UsageError("--check, --screenshot, --screenshot-all and --watch cannot be combined");
+  if (Options.Check + !Options.Screenshot.empty() + all + Options.Watch + Options.Edit > 1)
+    return UsageError("--check, --screenshot, --screenshot-all, --watch and --edit cannot be combined");
   if (ticksGiven && Options.Screenshot.empty() && !all)
     return UsageError("--ticks goes with --screenshot or --screenshot-all");
   if (!Options.States.Empty() && Options.Screenshot.empty())
@@ -142,6 +148,8 @@ int ParseCommandLine(int argc, const char* const* argv) {
   if (Options.Check && !Options.Menu.empty()) return UsageError("--menu does not go with --check");
   if (all && !Options.Menu.empty())
     return UsageError("--menu does not go with --screenshot-all, which draws every menu");
+  if (Options.Presenter && Options.Edit)
+    return UsageError("--presenter does not go with --edit, whose window draws in its own way");
   if (Options.Presenter && (Options.Check || !Options.Screenshot.empty() || all))
     return UsageError("--presenter goes with a window, not with --check, --screenshot or --screenshot-all");
   return -1;

@@ -30,6 +30,7 @@ struct TOptions {
   TWidgetStates States;       // what the screenshot shows besides the idle menu
   std::string ScreenshotAll;  // compose every menu into this folder, with a contact sheet
   bool Watch = false;         // reload when a file of the set changes
+  bool Edit = false;          // open the set in the editor
   std::optional<TPresenterKind> Presenter;  // how the window is drawn; empty: as the driver suits
 };
 

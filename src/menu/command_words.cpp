@@ -30,6 +30,14 @@ struct TPrefixRow {
 
 }  // namespace
 
+const std::vector<std::string>& WidgetCommandWords() {
+  static const std::vector<std::string> kWords{
+      "Exit",     "BackToGame", "ExecAndClose:", "ExecAndReturn:", "Exec:",         "MusicStop",
+      "MusicPause", "MusicPlay", "PlayMusic:",   "PlayMusicOnce:", "SetMyTag:",     "OffTag:",
+      "OnTag:",   "SwapTag:",   "PreviousMenu",  "GoToIfAllTags=0:"};
+  return kWords;
+}
+
 TCommand ParseWidgetCommand(const std::string& command) {
   TCommand c{TCommandKind::None, command};
   if (command == "Exit") return {TCommandKind::Exit, ""};

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class TCommandKind {
   None,  // an entry command outside its table: nothing happens
@@ -33,6 +34,10 @@ struct TCommand {
   TCommandKind Kind = TCommandKind::None;
   std::string Argument;  // what follows a prefix keyword; a menu name's whole text
 };
+
+// The keywords a widget command may be, in the interpreter's order: whole
+// commands, and prefixes with their colon, for an editor to offer.
+const std::vector<std::string>& WidgetCommandWords();
 
 // A widget command, by the table of the widget command interpreter; anything
 // that is no keyword is a menu name.

@@ -45,6 +45,12 @@ void LoadTextWidgets(const std::string& fileName, int32_t menuIndex);
 // The same from the file's bytes; fileName is what a message names.
 void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::string& fileName = "");
 
+// The same from the file's bytes into any menu, with the lines of each
+// widget read (sources) and the warnings (sink) as LoadTextWidgetsInto
+// gives them; `shown` is the name messages give.
+void LoadTextWidgetsFromBytes(TMenus& menu, std::string bytes, const std::string& shown,
+                              std::vector<TWidgetSource>* sources = nullptr, TDiagnosticSink* sink = nullptr);
+
 // Appends the widgets of a text-widget file to a menu; returns false when
 // there is no such file. Errors leave as ELocatedError naming the file as
 // found; a check and a start read the file alike, so that both give the

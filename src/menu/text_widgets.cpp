@@ -242,6 +242,12 @@ void LoadTextWidgetsFrom(TLineReader& reader, int32_t menuIndex, const std::stri
   ReadRecords(reader, Menus[static_cast<size_t>(menuIndex)], fileName, fileName, nullptr, nullptr);
 }
 
+void LoadTextWidgetsFromBytes(TMenus& menu, std::string bytes, const std::string& shown,
+                              std::vector<TWidgetSource>* sources, TDiagnosticSink* sink) {
+  TLineReader reader(std::move(bytes));
+  ReadRecords(reader, menu, shown, shown, sources, sink);
+}
+
 bool LoadTextWidgetsInto(TMenus& menu, const std::string& fileName,
                          std::vector<TWidgetSource>* sources, TDiagnosticSink* sink) {
   const std::string path = MapDataPath(fileName);

@@ -754,6 +754,19 @@ void TSwaySession::Click(int x, int y, unsigned button, bool held) {
   input_->Button(LinuxButton(button), false);
 }
 
+void TSwaySession::Drag(int fromX, int fromY, int toX, int toY) {
+  MoveTo(fromX, fromY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  input_->Button(LinuxButton(1), true);
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  input_->Button(LinuxButton(1), false);
+}
+
 void TSwaySession::PressKey(unsigned long keysym, bool ctrl) { input_->PressKey(keysym, ctrl); }
 
 void TSwaySession::UseLayout(const std::string& layout) { input_->UseLayout(layout); }

@@ -97,6 +97,9 @@ public:
 
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
+  // Presses the left button at one place, moves the pointer to another in
+  // a few steps and lets go there.
+  void Drag(int fromX, int fromY, int toX, int toY);
   void PressKey(unsigned long keysym, bool ctrl = false) override;
   // The test's virtual keyboard sends the layout's keymap, which sway hands
   // to the focused client as that of the seat's keyboard.

@@ -386,6 +386,20 @@ void TXClient::Click(int x, int y, unsigned button, bool held) {
   XFlush(display_);
 }
 
+void TXClient::Drag(int fromX, int fromY, int toX, int toY) {
+  MoveTo(fromX, fromY);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XFlush(display_);
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    MoveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XFlush(display_);
+}
+
 unsigned char TXClient::SpareKeycodeFor(unsigned long keysym) {
   int low = 0, high = 0, perCode = 0;
   XDisplayKeycodes(display_, &low, &high);

@@ -41,6 +41,9 @@ public:
   unsigned long WaitForMap(std::chrono::milliseconds deadline);
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button, bool held);
+  // Presses the left button at one place, moves the pointer to another in
+  // a few steps, as a hand does, and lets go there.
+  void Drag(int fromX, int fromY, int toX, int toY);
   void PressKey(unsigned long keysym, bool ctrl);
   // Holds the key down as long as given, then lets it go: the server
   // repeats it meanwhile as a keyboard does.
@@ -114,6 +117,7 @@ public:
 
   void MoveTo(int x, int y) override;
   void Click(int x, int y, unsigned button, bool held) override;
+  void Drag(int fromX, int fromY, int toX, int toY) { client_->Drag(fromX, fromY, toX, toY); }
   // A keysym the keyboard has no key for is first bound to a spare keycode.
   void PressKey(unsigned long keysym, bool ctrl = false) override;
   // Through setxkbmap, as a desktop's keyboard settings do.

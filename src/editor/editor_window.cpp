@@ -1,0 +1,551 @@
+// The editor's window: SDL draws the back buffer the renderer composed, the
+// selection and the snap guides over it, and Dear ImGui the panel and the
+// question asked before unsaved work is lost. This file only translates
+// events into the session's calls and shows what the session holds.
+#include "editor/editor_window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "back_buffer/back_buffer.h"
+#include "base/errors.h"
+#include "editor/edit_session.h"
+#include "editor/new_set.h"
+#include "engine/config.h"
+#include "menu/loaders.h"
+#include "menu/renderer.h"
+#include "menu/command_words.h"
+#include "menu/start.h"
+#include "os/os.h"
+#include "formats/codepage.h"
+#include "sdl/sdl_keys.h"
+#include "seams/seams.h"
+
+namespace {
+
+constexpr int kPanelWidth = 380;
+constexpr int kMinHeight = 600;
+constexpr uint32_t kTickMs = 30;
+
+// The start of a run, without the window's colour, which the editor does
+// not show, and without entering the menu: no entry command runs. A folder
+// without a menu script gets one to begin with.
+class TEditStart final : public TStart {
+public:
+  using TStart::TStart;
+
+private:
+  bool TakesColour() const override { return false; }
+  void UseSize(int32_t width, int32_t height) override { CreateBackBuffer(width, height); }
+  void Load() override {
+    (void)StartNewSetIfNone();
+    LoadMenus();
+  }
+};
+
+TEditModifiers ModifiersOf(uint16_t mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+}
+
+std::optional<TEditKey> EditKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return TEditKey::Tab;
+    case SDLK_LEFT: return TEditKey::Left;
+    case SDLK_RIGHT: return TEditKey::Right;
+    case SDLK_UP: return TEditKey::Up;
+    case SDLK_DOWN: return TEditKey::Down;
+    case SDLK_PAGEUP: return TEditKey::PageUp;
+    case SDLK_PAGEDOWN: return TEditKey::PageDown;
+    case SDLK_ESCAPE: return TEditKey::Escape;
+    case SDLK_DELETE: return TEditKey::Delete;
+    case SDLK_INSERT: return TEditKey::Insert;
+    case SDLK_z: return TEditKey::Z;
+    case SDLK_y: return TEditKey::Y;
+    case SDLK_s: return TEditKey::S;
+    case SDLK_d: return TEditKey::D;
+    case SDLK_m: return TEditKey::M;
+    default: return std::nullopt;
+  }
+}
+
+// SDL's objects, released in order.
+struct TSdlWindow {
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Picture = nullptr;
+  ~TSdlWindow() {
+    if (Picture) SDL_DestroyTexture(Picture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+class TEditorWindow {
+public:
+  TEditorWindow(TEditorSession& session, TSdlWindow& sdl) : session_(session), sdl_(sdl) {}
+
+  // Handles one event; pointer and keys reach the session unless the panel
+  // takes them.
+  void Handle(const SDL_Event& e) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    const ImGuiIO& io = ImGui::GetIO();
+    // The panel lies beside the picture, never over it, so a press is the
+    // picture's by where it is; ImGui's own answer dates from the last frame,
+    // before the pointer came over the picture.
+    const auto onPicture = [&](int32_t x, int32_t y) {
+      return x >= 0 && y >= 0 && x < session_.MenuWidth() * scale_ && y < session_.MenuHeight() * scale_;
+    };
+    if (capturingHotKey_ && TakeHotKey(e)) return;
+    switch (e.type) {
+      case SDL_QUIT: (void)session_.RequestClose(); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && onPicture(e.button.x, e.button.y))
+          session_.PointerDown(InMenu(e.button.x), InMenu(e.button.y),
+                               ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        break;
+      case SDL_MOUSEMOTION:
+        session_.PointerMove(InMenu(e.motion.x), InMenu(e.motion.y),
+                             ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT)
+          session_.PointerUp(InMenu(e.button.x), InMenu(e.button.y),
+                             ModifiersOf(static_cast<uint16_t>(SDL_GetModState())));
+        break;
+      case SDL_KEYDOWN:
+        if (io.WantCaptureKeyboard) break;
+        if (e.key.keysym.sym == SDLK_SPACE) {
+          paused_ = !paused_;
+        } else if ((e.key.keysym.mod & KMOD_CTRL) && ZoomStep(e.key.keysym.sym) != 0) {
+          Zoom(scale_ + ZoomStep(e.key.keysym.sym));
+        } else if (const auto key = EditKeyOf(e.key.keysym.sym)) {
+          session_.Key(*key, ModifiersOf(e.key.keysym.mod));
+        }
+        break;
+      default: break;
+    }
+  }
+
+  void Frame() {
+    Compose();
+    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
+    SDL_RenderClear(sdl_.Renderer);
+    const SDL_Rect picture{0, 0, BackBuffer.Width * scale_, BackBuffer.Height * scale_};
+    SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, nullptr, &picture);
+    DrawSelection();
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    Panel();
+    CloseQuestion();
+    ImGui::Render();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    SDL_RenderPresent(sdl_.Renderer);
+    UpdateTitle();
+  }
+
+private:
+  TEditorSession& session_;
+  TSdlWindow& sdl_;
+  bool paused_ = false;
+  bool capturingHotKey_ = false;  // the next key pressed becomes the hotkey
+  int32_t scale_ = 1;  // the picture enlarged 1x, 2x or 3x
+  uint32_t lastTick_ = 0;
+  std::string title_;
+  // The text field being typed in, and what it holds until Enter.
+  std::optional<size_t> typing_;
+  std::array<std::string, 2 * kMenuFieldCount> typed_;  // a widget's fields, then the menu's
+
+  // A window pixel in menu pixels, rounded down also left of the picture.
+  int32_t InMenu(int32_t windowPixel) const {
+    return windowPixel >= 0 ? windowPixel / scale_ : -((-windowPixel + scale_ - 1) / scale_);
+  }
+
+  static int ZoomStep(SDL_Keycode key) {
+    if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) return 1;
+    if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return -1;
+    return 0;
+  }
+
+  void Zoom(int32_t scale) {
+    scale_ = std::clamp(scale, 1, 3);
+    SDL_SetWindowSize(sdl_.Window, session_.MenuWidth() * scale_ + kPanelWidth,
+                      std::max(session_.MenuHeight() * scale_, kMinHeight));
+  }
+
+  // A key as the menu takes it for a hotkey: the control code a key gives
+  // (Enter, Escape, Ctrl with a letter), else the character it types.
+  // Returns whether the event was used.
+  bool TakeHotKey(const SDL_Event& e) {
+    uint8_t code = 0;
+    if (e.type == SDL_KEYDOWN) {
+      code = KeyDownCharacter(e.key.keysym.sym, e.key.keysym.mod);
+      if (code == 0) return true;  // its text follows, if it types any
+    } else if (e.type == SDL_TEXTINPUT) {
+      const auto codePoints = Utf8ToCodePoints(e.text.text);
+      if (!codePoints || codePoints->empty()) return true;
+      code = UnicodeToWindows1252((*codePoints)[0]);
+      if (code == 0) return true;
+    } else {
+      return false;
+    }
+    capturingHotKey_ = false;
+    (void)session_.SetNumber(TMenuField::HotKey, code);
+    return true;
+  }
+
+  void Compose() {
+    CurrentMenu = session_.Menu();
+    const uint32_t now = SDL_GetTicks();
+    if (!paused_ && now - lastTick_ >= kTickMs) {
+      lastTick_ = now;
+      (void)AdvanceFrame();
+    } else {
+      (void)RenderMenu();
+    }
+    SDL_UpdateTexture(sdl_.Picture, nullptr, BackBuffer.Bits, BackBuffer.Width * 4);
+  }
+
+  void DrawSelection() {
+    SDL_Renderer* r = sdl_.Renderer;
+    const TSnapGuides& guides = session_.Guides();
+    SDL_SetRenderDrawColor(r, 255, 0, 200, 255);
+    const int32_t k = scale_;
+    if (guides.X) SDL_RenderDrawLine(r, *guides.X * k, 0, *guides.X * k, session_.MenuHeight() * k - 1);
+    if (guides.Y) SDL_RenderDrawLine(r, 0, *guides.Y * k, session_.MenuWidth() * k - 1, *guides.Y * k);
+    // Widgets the check has something to say about.
+    SDL_SetRenderDrawColor(r, 255, 140, 0, 255);
+    for (const TDiagnostic& d : session_.Diagnostics()) {
+      const int32_t w = session_.ConcernOf(d);
+      if (w < 0) continue;
+      const TEditRect c = session_.RectOf(w);
+      const SDL_Rect flagged{c.X * k - 1, c.Y * k - 1, c.Width * k + 2, c.Height * k + 2};
+      SDL_RenderDrawRect(r, &flagged);
+    }
+    if (session_.Selected() < 0) return;
+    const TEditRect s = session_.RectOf(session_.Selected());
+    const SDL_Rect outline{s.X * k, s.Y * k, s.Width * k, s.Height * k};
+    SDL_SetRenderDrawColor(r, 0, 200, 255, 255);
+    SDL_RenderDrawRect(r, &outline);
+    for (const THandle& h : HandlesOf(s)) {
+      const SDL_Rect box{h.X * k - kHandleHalf, h.Y * k - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
+      SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+      SDL_RenderFillRect(r, &box);
+      SDL_SetRenderDrawColor(r, 0, 120, 200, 255);
+      SDL_RenderDrawRect(r, &box);
+    }
+  }
+
+  void UpdateTitle() {
+    const std::string title = (session_.Unsaved() ? "*" : "") + session_.File(0).Shown + " - " +
+                              Menus[static_cast<size_t>(session_.Menu())].Name + " - menushell editor";
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(sdl_.Window, title.c_str());
+  }
+
+  void NumberField(const char* label, TMenuField field, int32_t widget) {
+    const TFieldPlace place = session_.Place(widget, field);
+    if (place.Line == 0) return;
+    int value = 0;
+    if (!ParseNumber(place.Text, value)) {
+      ImGui::Text("%s: %s", label, place.Text.c_str());
+      return;
+    }
+    if (ImGui::InputInt(label, &value, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue))
+      (void)session_.SetNumber(field, value);
+  }
+
+  // X, Y, Width and Height, dragged (or typed after a double click); the
+  // picture follows the drag, which becomes one change when let go.
+  void RectFields(int32_t widget) {
+    const TEditRect r = session_.RectOf(widget);
+    std::array<int, 4> values{r.X, r.Y, r.Width, r.Height};
+    static constexpr const char* kLabels[] = {"X", "Y", "Width", "Height"};
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (ImGui::DragInt(kLabels[i], &values[i], 0.25f, i < 2 ? -10000 : 1, 10000))
+        session_.PreviewRect({values[0], values[1], values[2], values[3]});
+      if (ImGui::IsItemDeactivated()) (void)session_.EndPreview();
+    }
+  }
+
+  void TextField(const char* label, TMenuField field, int32_t widget) {
+    TypedText(label, static_cast<size_t>(field), session_.Place(widget, field),
+              [&](const std::string& text) { (void)session_.SetText(field, text); });
+  }
+
+  void MenuTextField(const char* label, TMenuField field) {
+    TypedText(label, kMenuFieldCount + static_cast<size_t>(field), session_.MenuPlace(field),
+              [&](const std::string& text) { (void)session_.SetMenuText(field, text); });
+  }
+
+  // A text typed into a field takes effect with Enter; until then the field
+  // shows what is typed, else what the file holds.
+  template <typename Set>
+  void TypedText(const char* label, size_t key, const TFieldPlace& place, Set set) {
+    if (place.Line == 0) return;
+    std::string& typed = typed_[key];
+    if (typing_ != key) typed = place.Text;
+    if (ImGui::InputText(label, &typed, ImGuiInputTextFlags_EnterReturnsTrue)) set(typed);
+    if (ImGui::IsItemActive())
+      typing_ = key;
+    else if (typing_ == key)
+      typing_.reset();
+  }
+
+  static bool ParseNumber(const std::string& text, int& value) {
+    try {
+      size_t used = 0;
+      value = std::stoi(text, &used);
+      return used == text.size();
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  void Panel() {
+    const auto width = static_cast<float>(kPanelWidth);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(session_.MenuWidth() * scale_), 0));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_.Window, &w, &h);
+    ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(h)));
+    ImGui::Begin("Layout", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+    const int32_t menu = session_.Menu();
+    if (ImGui::BeginCombo("Menu", Menus[static_cast<size_t>(menu)].Name.c_str())) {
+      for (size_t i = 0; i < Menus.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(Menus[i].Name.c_str(), static_cast<int32_t>(i) == menu))
+          session_.GoToMenu(static_cast<int32_t>(i));
+        ImGui::PopID();
+      }
+      ImGui::EndCombo();
+    }
+    if (ImGui::Button("< Previous menu")) session_.GoToMenu(menu - 1);
+    ImGui::SameLine();
+    if (ImGui::Button("Next menu >")) session_.GoToMenu(menu + 1);
+    ImGui::SameLine();
+    if (ImGui::Button("Add a menu")) (void)session_.AddMenu();
+    if (ImGui::CollapsingHeader("This menu")) {
+      ImGui::TextDisabled("%s, line %d", session_.File(0).Shown.c_str(), session_.MenuPlace(TMenuField::Name).Line);
+      MenuTextField("Name", TMenuField::Name);
+      MenuTextField("Background", TMenuField::Background);
+      PictureChoice("##background",
+                    [&](const std::string& name) { (void)session_.SetMenuText(TMenuField::Background, name); });
+      MenuTextField("Check on", TMenuField::CheckOn);
+      MenuTextField("Check off", TMenuField::CheckOff);
+      MenuTextField("Entry command", TMenuField::EnterCommand);
+    }
+    ImGui::Separator();
+    const int32_t widget = session_.Selected();
+    if (widget < 0) {
+      ImGui::TextWrapped("Click a widget, or press Tab, to select it.");
+    } else {
+      WidgetFields(widget);
+    }
+    ImGui::Separator();
+    static constexpr TWidgetKind kKinds[] = {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture};
+    if (ImGui::BeginCombo("##kind", KindName(session_.NewKind))) {
+      for (const TWidgetKind kind : kKinds)
+        if (ImGui::Selectable(KindName(kind), kind == session_.NewKind)) session_.NewKind = kind;
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Add (Insert)")) (void)session_.AddWidget(session_.NewKind);
+    if (ImGui::Button("Undo")) (void)session_.Undo();
+    ImGui::SameLine();
+    if (ImGui::Button("Redo")) (void)session_.Redo();
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) (void)session_.Save();
+    ImGui::TextWrapped("%s", session_.Status().c_str());
+    if (session_.SaveRefused() && ImGui::Button("Reload from disk (drops the changes)")) (void)session_.Reload();
+    Problems();
+    ImGui::Separator();
+    ImGui::TextWrapped(
+        "Click selects (Alt: the widget beneath), Tab walks. Drag to move, handles to resize (Alt: no "
+        "snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. Alt+Up/Down: later/earlier. Insert adds, Ctrl+D "
+        "duplicates, Delete removes. PageUp/PageDown: menus, Ctrl+M adds one. Ctrl+Z undo, Ctrl+Y redo, "
+        "Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
+    ImGui::End();
+  }
+
+  // A list of the set's pictures beside an image field; the one picked is
+  // named in the field.
+  template <typename Use>
+  void PictureChoice(const char* id, Use use) {
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(24);
+    if (!ImGui::BeginCombo(id, "", ImGuiComboFlags_NoPreview)) return;
+    const auto names = OsListFolder(".");
+    for (const std::string& name : BackgroundCandidates(names.value_or(std::vector<std::string>{})))
+      if (ImGui::Selectable(name.c_str())) use(name);
+    ImGui::EndCombo();
+  }
+
+  // The command words and the menu names, offered for the command field.
+  void CommandChoice() {
+    if (session_.Place(session_.Selected(), TMenuField::Command).Line == 0) return;
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(24);
+    if (!ImGui::BeginCombo("##commands", "", ImGuiComboFlags_NoPreview)) return;
+    const auto offer = [&](const std::string& text) {
+      if (ImGui::Selectable(text.c_str())) (void)session_.SetText(TMenuField::Command, text);
+    };
+    for (const std::string& word : WidgetCommandWords()) offer(word);
+    ImGui::Separator();
+    for (const TMenus& menu : Menus) offer(menu.Name);
+    ImGui::EndCombo();
+  }
+
+  // The check's findings for the shown menu; a click on one selects the
+  // widget it concerns.
+  void Problems() {
+    int shown = 0;
+    for (const TDiagnostic& d : session_.Diagnostics()) {
+      const int32_t concern = session_.ConcernOf(d);
+      if (concern == -2) continue;
+      if (shown++ == 0) {
+        ImGui::Separator();
+        ImGui::Text("The check finds:");
+      }
+      ImGui::PushID(shown);
+      const std::string line = (concern >= 0 ? "widget " + std::to_string(concern) : std::string("the menu")) +
+                               ", line " + std::to_string(d.Line) + ": " + d.Text;
+      const bool selected = concern >= 0 && concern == session_.Selected();
+      if (selected) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.55f, 0.0f, 1.0f));
+      ImGui::TextWrapped("%s", line.c_str());
+      if (selected) ImGui::PopStyleColor();
+      if (ImGui::IsItemClicked() && concern >= 0) session_.Select(concern);
+      ImGui::PopID();
+    }
+  }
+
+  void WidgetFields(int32_t widget) {
+    const TRecordPlace record = session_.RecordOf(widget);
+    const TEditedFile& file = session_.File(record.File);
+    const TMenuFileKind kind = file.Disk.Edit.Kind();
+    ImGui::Text("Widget %d", widget);
+    const std::string kindText = session_.Place(widget, TMenuField::Kind).Text;
+    if (ImGui::BeginCombo("Kind", kindText.c_str())) {
+      for (const TWidgetKind k : {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture,
+                                  TWidgetKind::Scrollbar})
+        if (ImGui::Selectable(KindName(k), kindText == KindName(k))) (void)session_.SetText(TMenuField::Kind, KindName(k));
+      ImGui::EndCombo();
+    }
+    ImGui::TextWrapped("%s, line %d", file.Shown.c_str(), session_.Place(widget, TMenuField::Kind).Line);
+    RectFields(widget);
+    const auto field = [&](const char* label, TMenuField f) {
+      if (IsNumberField(kind, f))
+        NumberField(label, f, widget);
+      else
+        TextField(label, f, widget);
+    };
+    if (kind == TMenuFileKind::Script) {
+      field("Normal", TMenuField::Normal);
+      PictureChoice("##normal", [&](const std::string& name) { (void)session_.SetText(TMenuField::Normal, name); });
+      field("Hover", TMenuField::Hover);
+      PictureChoice("##hover", [&](const std::string& name) { (void)session_.SetText(TMenuField::Hover, name); });
+      field("Frame delay", TMenuField::FrameDelay);
+      field("Tag", TMenuField::Tag);
+    } else {
+      field("Caption", TMenuField::Caption);
+      field("Font", TMenuField::Font);
+      field("Size", TMenuField::FontSize);
+      field("Colour", TMenuField::FontColour);
+      field("Backdrop", TMenuField::Backdrop);
+    }
+    field("Command", TMenuField::Command);
+    CommandChoice();
+    field("Hotkey", TMenuField::HotKey);
+    if (session_.Place(widget, TMenuField::HotKey).Line != 0) {
+      if (ImGui::Button(capturingHotKey_ ? "Press the hotkey..." : "Set the hotkey by pressing it"))
+        capturingHotKey_ = !capturingHotKey_;
+    }
+    if (ImGui::Button("Duplicate")) (void)session_.DuplicateSelected();
+    ImGui::SameLine();
+    if (ImGui::Button("Delete")) (void)session_.DeleteSelected();
+    ImGui::SameLine();
+    if (ImGui::Button("Earlier")) (void)session_.ReorderSelected(-1);
+    ImGui::SameLine();
+    if (ImGui::Button("Later")) (void)session_.ReorderSelected(1);
+  }
+
+  void CloseQuestion() {
+    constexpr const char* kQuestion = "Unsaved changes";
+    if (session_.CloseQuestionPending() && !ImGui::IsPopupOpen(kQuestion)) ImGui::OpenPopup(kQuestion);
+    if (!ImGui::BeginPopupModal(kQuestion, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::Text("Save the changes before closing?");
+    std::optional<TCloseAnswer> answer;
+    if (ImGui::Button("Save")) answer = TCloseAnswer::Save;
+    ImGui::SameLine();
+    if (ImGui::Button("Discard")) answer = TCloseAnswer::Discard;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) answer = TCloseAnswer::Cancel;
+    if (answer) {
+      session_.AnswerClose(*answer);
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+  }
+};
+
+}  // namespace
+
+int RunEditor(const std::string& menuName, long exitAfterFrames, TMediaProbe* probe) {
+  const int32_t start = TEditStart(menuName).Run();
+  TEditorSession session(Menus, start, BackBuffer.Width, BackBuffer.Height);
+  session.UseChecker(probe);
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+  TSdlWindow sdl;
+  const int width = BackBuffer.Width + kPanelWidth;
+  const int height = BackBuffer.Height > kMinHeight ? BackBuffer.Height : kMinHeight;
+  sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_SHOWN);
+  if (sdl.Window) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (sdl.Window && !sdl.Renderer) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
+  if (sdl.Renderer)
+    sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    BackBuffer.Width, BackBuffer.Height);
+  if (!sdl.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+  // Enlarged, each menu pixel stays a sharp square.
+  SDL_SetTextureScaleMode(sdl.Picture, SDL_ScaleModeNearest);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the menu set
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForSDLRenderer(sdl.Window);
+  ImGui_ImplSDLRenderer_Init(sdl.Renderer);
+
+  TEditorWindow window(session, sdl);
+  long frames = 0;
+  while (!session.Closing()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 15)) {
+      window.Handle(e);
+      while (SDL_PollEvent(&e)) window.Handle(e);
+    }
+    window.Frame();
+    if (exitAfterFrames > 0 && ++frames >= exitAfterFrames && !session.CloseQuestionPending())
+      (void)session.RequestClose();
+  }
+
+  ImGui_ImplSDLRenderer_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  return 0;
+}
