@@ -515,7 +515,14 @@ int RunEditor(const std::string& menuName, long exitAfterFrames, TMediaProbe* pr
   const int height = BackBuffer.Height > kMinHeight ? BackBuffer.Height : kMinHeight;
   sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_SHOWN);
-  if (sdl.Window) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+  // A driver that shows nothing (offscreen, dummy) has no GPU to use: the
+  // software renderer draws into the window's own image there, which SDL is
+  // not to stand in for with a GL texture either.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool headless =
+      !driver || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+  if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (sdl.Window && !headless) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (sdl.Window && !sdl.Renderer) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
   if (sdl.Renderer)
     sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
