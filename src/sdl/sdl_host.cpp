@@ -327,6 +327,30 @@ void PaintBeforeMap(SDL_Window* window, SDL_Surface* surface) {
 #endif
 }
 
+#ifdef MENUSHELL_X11
+XErrorHandler gSdlXErrorHandler = nullptr;
+
+// A window that is gone by the time the X server reads a request about it
+// (the window manager's frame of the window just hidden, while a started
+// program runs) ends nothing: such a request has nothing left to act on.
+// Every other error goes on to SDL's handler, which ends the run as Xlib's
+// own does.
+int ForgiveGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return gSdlXErrorHandler ? gSdlXErrorHandler(display, error) : 0;
+}
+#endif
+
+// Under X11, from here on: see ForgiveGoneWindows.
+void ForgiveGoneWindowsFromNowOn(const char* driver) {
+#ifdef MENUSHELL_X11
+  if (!driver || SDL_strcmp(driver, "x11") != 0 || gSdlXErrorHandler) return;
+  gSdlXErrorHandler = XSetErrorHandler(ForgiveGoneWindows);
+#else
+  (void)driver;
+#endif
+}
+
 // Once mapped, the window goes back to no background: a later exposure
 // keeps what it shows until the next frame is sent, never an old picture.
 void ClearBackground(SDL_Window* window) {
@@ -568,6 +592,7 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
     throw EError(missing);
   }
   const char* driver = SDL_GetCurrentVideoDriver();
+  ForgiveGoneWindowsFromNowOn(driver);
   impl_->usesStates = driver && SDL_strcmp(driver, "wayland") == 0;
   // A compositor that offers server-side decorations and yet asks the
   // window to draw its own (a kiosk compositor such as cage, run without
