@@ -341,11 +341,14 @@ int ForgiveGoneWindows(Display* display, XErrorEvent* error) {
 }
 #endif
 
-// Under X11, from here on: see ForgiveGoneWindows.
+// Under X11, from here on: see ForgiveGoneWindows. SDL puts back the handler
+// it found when its video ends, so a later start installs this one again
+// over the handler SDL has set by then.
 void ForgiveGoneWindowsFromNowOn(const char* driver) {
 #ifdef MENUSHELL_X11
-  if (!driver || SDL_strcmp(driver, "x11") != 0 || gSdlXErrorHandler) return;
-  gSdlXErrorHandler = XSetErrorHandler(ForgiveGoneWindows);
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+  const XErrorHandler previous = XSetErrorHandler(ForgiveGoneWindows);
+  if (previous != ForgiveGoneWindows) gSdlXErrorHandler = previous;
 #else
   (void)driver;
 #endif
