@@ -152,18 +152,24 @@ int main(int argc, char** argv) {
     return RunMenuCheck(probe, stdout);
   }
   SetDialogsEnabled(Options.Dialogs);
-  if (!screenshot.empty())
-    return RunScreenshot(screenshot, Options.Menu, Options.Ticks, Options.States);
-  if (!screenshotAll.empty()) return RunScreenshotAll(screenshotAll, Options.Ticks);
   if (Options.Edit) {
     try {
       TCheckProbe probe;
-      return RunEditor(Options.Menu, Options.ExitAfterFrames, &probe);
+      TEditorRun run;
+      run.Menu = Options.Menu;
+      run.ExitAfterFrames = Options.ExitAfterFrames;
+      run.Screenshot = screenshot;
+      run.Ticks = Options.Ticks;
+      run.Select = Options.States.Focused;
+      return RunEditor(run, &probe);
     } catch (const std::exception& e) {
       ReportStartError(e);
       return 1;
     }
   }
+  if (!screenshot.empty())
+    return RunScreenshot(screenshot, Options.Menu, Options.Ticks, Options.States);
+  if (!screenshotAll.empty()) return RunScreenshotAll(screenshotAll, Options.Ticks);
   try {
     return Run();
   } catch (const std::exception& e) {

@@ -16,6 +16,7 @@ const char* const kUsage =
     "                 [--hover N]... [--focus N] [--checked N]... [FOLDER]\n"
     "       menushell --screenshot-all DIR [--ticks N] [FOLDER]\n"
     "       menushell --edit [--menu NAME] [FOLDER]\n"
+    "       menushell --edit --screenshot OUT.png [--menu NAME] [--ticks N] [--focus N] [FOLDER]\n"
     "Shows the menu set in FOLDER. Without it, an executable with its menu script\n"
     "beside it finds config.cfg and music there and the rest in the current\n"
     "directory; any other shows the user's copy of the installed demo, made on\n"
@@ -40,7 +41,9 @@ const char* const kUsage =
     "                          showing them all and how each menu is reached\n"
     "  --edit                  lay out the menus on their pictures in a window of\n"
     "                          their own, and save the changed files (Ctrl+S);\n"
-    "                          commands never run there, a click selects\n"
+    "                          commands never run there, a click selects; with\n"
+    "                          --screenshot, write the editor's window as PNG\n"
+    "                          (--focus N: widget N selected) and exit\n"
     "  --exit-after-frames N   close in order after N ticks (for measurements);\n"
     "                          tells on stderr when the first frame was shown\n"
     "  --help                  show this help and exit\n"
@@ -139,8 +142,12 @@ int ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   const bool all = !Options.ScreenshotAll.empty();
-  if (Options.Check + !Options.Screenshot.empty() + all + Options.Watch + Options.Edit > 1)
+  // --edit with --screenshot writes the editor's window instead of the menu.
+  const bool editorPicture = Options.Edit && !Options.Screenshot.empty();
+  if (Options.Check + !Options.Screenshot.empty() + all + Options.Watch + Options.Edit - editorPicture > 1)
     return UsageError("--check, --screenshot, --screenshot-all, --watch and --edit cannot be combined");
+  if (editorPicture && (!Options.States.Hovered.empty() || !Options.States.Checked.empty()))
+    return UsageError("--hover and --checked do not go with --edit; --focus selects a widget there");
   if (ticksGiven && Options.Screenshot.empty() && !all)
     return UsageError("--ticks goes with --screenshot or --screenshot-all");
   if (!Options.States.Empty() && Options.Screenshot.empty())

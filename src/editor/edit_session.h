@@ -153,6 +153,8 @@ public:
 
   // The last thing the session said (also written to stderr).
   const std::string& Status() const { return status_; }
+  // Says something in the session's status, and on stderr.
+  void Say(const std::string& message) { Tell(message); }
 
 private:
   struct TState {

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "back_buffer/back_buffer.h"
 #include "base/errors.h"
@@ -26,6 +28,9 @@
 #include "menu/renderer.h"
 #include "menu/command_words.h"
 #include "menu/start.h"
+#include "menu/check.h"
+#include "os/file_stamps.h"
+#include "os/image_file.h"
 #include "os/os.h"
 #include "formats/codepage.h"
 #include "sdl/sdl_keys.h"
@@ -43,6 +48,7 @@ constexpr uint32_t kTickMs = 30;
 class TEditStart final : public TStart {
 public:
   using TStart::TStart;
+  std::string Note;  // what the start has to say besides
 
 private:
   bool TakesColour() const override { return false; }
@@ -50,6 +56,15 @@ private:
   void Load() override {
     (void)StartNewSetIfNone();
     LoadMenus();
+  }
+  // A menu the set does not have: the main menu, said.
+  int32_t FindStartMenu() override {
+    try {
+      return TStart::FindStartMenu();
+    } catch (const EError& e) {
+      Note = std::string(e.what()) + "; the main menu is shown";
+      return StartMenuIndex("");
+    }
   }
 };
 
@@ -90,6 +105,17 @@ struct TSdlWindow {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 };
+
+// What the renderer has drawn so far, written as PNG.
+void WriteWindowPicture(SDL_Renderer* renderer, const std::string& file) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    throw EError(std::string("Cannot read the editor's window: ") + SDL_GetError());
+  TBitmap shown(w, h);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.Pixels.data(), w * 4) != 0)
+    throw EError(std::string("Cannot read the editor's window: ") + SDL_GetError());
+  WritePng(file, shown);
+}
 
 class TEditorWindow {
 public:
@@ -137,7 +163,10 @@ public:
     }
   }
 
-  void Frame() {
+  void Pause() { paused_ = true; }
+
+  // Draws the window; with a file named, its picture is written there too.
+  void Frame(const std::string& pictureFile = "") {
     Compose();
     SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
     SDL_RenderClear(sdl_.Renderer);
@@ -151,6 +180,7 @@ public:
     CloseQuestion();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    if (!pictureFile.empty()) WriteWindowPicture(sdl_.Renderer, pictureFile);
     SDL_RenderPresent(sdl_.Renderer);
     UpdateTitle();
   }
@@ -501,20 +531,134 @@ private:
   }
 };
 
+// Until the set loads: why it does not, with the check's findings, in the
+// window where the editor will be; the set is loaded again whenever a file
+// the load looked at (or the folder) changes, or the button asks.
+class TNotLoaded {
+public:
+  TNotLoaded(TSdlWindow& sdl, TMediaProbe* probe) : sdl_(sdl), probe_(probe) {}
+
+  // A load that failed with this error: said once per new reason.
+  void Failed(const std::exception& e) {
+    const auto* located = dynamic_cast<const ELocatedError*>(&e);
+    std::string text = located && !located->File.empty()
+                           ? FormatDiagnostic({located->File, located->Line, TSeverity::Error, e.what()})
+                           : std::string(e.what());
+    std::vector<TFileStamp> looked = TakeFileStamps();
+    looked.push_back(StampFile("."));
+    watch_.Reset(looked);
+    if (text == failure_) return;
+    failure_ = std::move(text);
+    WriteStderrLine(failure_);
+    findings_.clear();
+    if (!probe_) return;
+    try {
+      for (const TDiagnostic& d : CheckMenuSet(*probe_)) findings_.push_back(FormatDiagnostic(d));
+    } catch (const std::exception&) {
+      // The failure above says enough.
+    }
+    (void)TakeFileStamps();
+  }
+
+  // Whether to load again: a file changed, or the button was pressed.
+  bool LoadAgain() {
+    if (again_) {
+      again_ = false;
+      return true;
+    }
+    const uint32_t now = SDL_GetTicks();
+    if (now - lastLook_ < 500) return false;
+    lastLook_ = now;
+    return watch_.Changed();
+  }
+
+  void Frame(const std::string& pictureFile = "") {
+    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
+    SDL_RenderClear(sdl_.Renderer);
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_.Window, &w, &h);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(h)));
+    ImGui::Begin("Not loaded", nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoTitleBar);
+    ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.0f, 1.0f), "The menu set does not load, so there is nothing to edit yet:");
+    ImGui::TextWrapped("%s", failure_.c_str());
+    if (!findings_.empty()) {
+      ImGui::Separator();
+      ImGui::Text("The check finds:");
+      for (const std::string& line : findings_) ImGui::TextWrapped("%s", line.c_str());
+    }
+    ImGui::Separator();
+    ImGui::TextWrapped("Mend the files in a text editor: the set is loaded again as soon as they change.");
+    if (ImGui::Button("Load again")) again_ = true;
+    ImGui::End();
+    ImGui::Render();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    if (!pictureFile.empty()) WriteWindowPicture(sdl_.Renderer, pictureFile);
+    SDL_RenderPresent(sdl_.Renderer);
+  }
+
+private:
+  TSdlWindow& sdl_;
+  TMediaProbe* probe_;
+  std::string failure_;
+  std::vector<std::string> findings_;
+  TFileWatch watch_;
+  uint32_t lastLook_ = 0;
+  bool again_ = false;
+};
+
+bool IsInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return true;
+    default: return false;
+  }
+}
+
+// How long input waited to be shown: from an event's arrival to the end of
+// the frame presented after it, told with --exit-after-frames.
+class TInputDelays {
+public:
+  void Arrived(uint32_t timestamp) {
+    if (!oldest_) oldest_ = timestamp;
+  }
+  void Presented() {
+    if (!oldest_) return;
+    delays_.push_back(SDL_GetTicks() - *oldest_);
+    oldest_.reset();
+  }
+  void Tell() const {
+    if (delays_.empty()) return;
+    std::vector<uint32_t> sorted = delays_;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](size_t percent) { return sorted[(sorted.size() - 1) * percent / 100]; };
+    WriteStderrLine("input shown " + std::to_string(at(50)) + " ms after it came (median; 95th percentile " +
+                    std::to_string(at(95)) + " ms, longest " + std::to_string(sorted.back()) + " ms, " +
+                    std::to_string(sorted.size()) + " frames)");
+  }
+
+private:
+  std::optional<uint32_t> oldest_;
+  std::vector<uint32_t> delays_;
+};
+
 }  // namespace
 
-int RunEditor(const std::string& menuName, long exitAfterFrames, TMediaProbe* probe) {
-  const int32_t start = TEditStart(menuName).Run();
-  TEditorSession session(Menus, start, BackBuffer.Width, BackBuffer.Height);
-  session.UseChecker(probe);
-
+int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
+  const auto began = std::chrono::steady_clock::now();
+  const bool picture = !run.Screenshot.empty();
+  // A picture of the window needs no screen.
+  if (picture) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
   TSdlWindow sdl;
-  const int width = BackBuffer.Width + kPanelWidth;
-  const int height = BackBuffer.Height > kMinHeight ? BackBuffer.Height : kMinHeight;
-  sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_SHOWN);
+  sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                640 + kPanelWidth, kMinHeight, SDL_WINDOW_SHOWN);
   // A driver that shows nothing (offscreen, dummy) has no GPU to use: the
   // software renderer draws into the window's own image there, which SDL is
   // not to stand in for with a GL texture either.
@@ -524,12 +668,7 @@ int RunEditor(const std::string& menuName, long exitAfterFrames, TMediaProbe* pr
   if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (sdl.Window && !headless) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (sdl.Window && !sdl.Renderer) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
-  if (sdl.Renderer)
-    sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    BackBuffer.Width, BackBuffer.Height);
-  if (!sdl.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
-  // Enlarged, each menu pixel stays a sharp square.
-  SDL_SetTextureScaleMode(sdl.Picture, SDL_ScaleModeNearest);
+  if (!sdl.Renderer) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -537,22 +676,97 @@ int RunEditor(const std::string& menuName, long exitAfterFrames, TMediaProbe* pr
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForSDLRenderer(sdl.Window);
   ImGui_ImplSDLRenderer_Init(sdl.Renderer);
+  struct TImGuiEnd {
+    ~TImGuiEnd() {
+      ImGui_ImplSDLRenderer_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext();
+    }
+  } imguiEnd;
+
+  long frames = 0;
+  const auto enough = [&] { return run.ExitAfterFrames > 0 && ++frames >= run.ExitAfterFrames; };
+  const auto tellFirstFrame = [&] {
+    if (run.ExitAfterFrames <= 0) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    WriteStderrLine("first frame presented " + std::to_string(ms.count()) + " ms after the editor began");
+  };
+
+  // The set, loaded when it can be.
+  std::optional<int32_t> start;
+  std::string startNote;
+  TNotLoaded notLoaded(sdl, probe);
+  (void)TakeFileStamps();
+  for (bool first = true;; first = false) {
+    if (first || notLoaded.LoadAgain()) {
+      try {
+        TEditStart loading(run.Menu);
+        start = loading.Run();
+        startNote = loading.Note;
+        (void)TakeFileStamps();
+        break;
+      } catch (const std::exception& e) {
+        notLoaded.Failed(e);
+      }
+    }
+    if (picture) break;
+    SDL_Event e;
+    bool quit = false;
+    if (SDL_WaitEventTimeout(&e, 100)) do {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        quit = quit || e.type == SDL_QUIT;
+      } while (SDL_PollEvent(&e));
+    notLoaded.Frame();
+    if (frames == 0) tellFirstFrame();
+    if (quit || enough()) return 1;
+  }
+  if (!start) {
+    // ImGui lays out its windows in the first frames.
+    for (int i = 0; i < 3; ++i) notLoaded.Frame();
+    notLoaded.Frame(run.Screenshot);
+    return 1;
+  }
+
+  TEditorSession session(Menus, *start, BackBuffer.Width, BackBuffer.Height);
+  session.UseChecker(probe);
+  if (!startNote.empty()) session.Say(startNote);
+  if (run.Select >= 0) session.Select(run.Select);
+  SDL_SetWindowSize(sdl.Window, BackBuffer.Width + kPanelWidth, std::max(BackBuffer.Height, kMinHeight));
+  sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  BackBuffer.Width, BackBuffer.Height);
+  if (!sdl.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+  // Enlarged, each menu pixel stays a sharp square.
+  SDL_SetTextureScaleMode(sdl.Picture, SDL_ScaleModeNearest);
 
   TEditorWindow window(session, sdl);
-  long frames = 0;
+  if (picture) {
+    // The animation as far as the ticks take it, then still; ImGui lays out
+    // its windows in the first frames.
+    CurrentMenu = session.Menu();
+    for (long i = 1; i < run.Ticks; ++i) (void)AdvanceFrame();
+    window.Pause();
+    for (int i = 0; i < 3; ++i) window.Frame();
+    window.Frame(run.Screenshot);
+    return 0;
+  }
+  TInputDelays delays;
+  bool firstShown = false;
   while (!session.Closing()) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 15)) {
-      window.Handle(e);
-      while (SDL_PollEvent(&e)) window.Handle(e);
+      do {
+        if (IsInput(e)) delays.Arrived(e.common.timestamp);
+        window.Handle(e);
+      } while (SDL_PollEvent(&e));
     }
     window.Frame();
-    if (exitAfterFrames > 0 && ++frames >= exitAfterFrames && !session.CloseQuestionPending())
-      (void)session.RequestClose();
+    delays.Presented();
+    if (!firstShown) {
+      firstShown = true;
+      if (frames == 0) tellFirstFrame();
+    }
+    if (enough() && !session.CloseQuestionPending()) (void)session.RequestClose();
   }
-
-  ImGui_ImplSDLRenderer_Shutdown();
-  ImGui_ImplSDL2_Shutdown();
-  ImGui::DestroyContext();
+  if (run.ExitAfterFrames > 0) delays.Tell();
   return 0;
 }

@@ -5,13 +5,24 @@
 // the right. Commands never run; a click selects.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "seams/seams.h"
 
-// Opens the set in the current folder on the menu named (empty: the main
-// menu) and edits it until the window closes. Returns the exit status. A
-// set that does not start throws its error, as a start does; after
-// `exitAfterFrames` frames (0: never) the window closes as if asked to.
-// With a probe, every change is checked as --check would check the set.
-int RunEditor(const std::string& menuName, long exitAfterFrames = 0, TMediaProbe* probe = nullptr);
+struct TEditorRun {
+  std::string Menu;          // the menu shown first; empty: the main menu
+  long ExitAfterFrames = 0;  // close as if asked to after this many frames (0: never)
+  std::string Screenshot;    // write the window's picture here instead, and close
+  long Ticks = 1;            // ticks of animation before that picture
+  int32_t Select = -1;       // the widget selected in it
+};
+
+// Opens the set in the current folder and edits it until the window closes.
+// Returns the exit status: 1 when the set never loaded. A set that does not
+// load shows why in the window, with the check's findings, and is loaded
+// again as its files change; a menu name it does not have opens the main
+// menu. With a probe, every change is checked as --check would check the
+// set. With --exit-after-frames, how long the first frame took and how long
+// input took to be shown are told on stderr at the end.
+int RunEditor(const TEditorRun& run, TMediaProbe* probe = nullptr);

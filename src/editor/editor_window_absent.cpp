@@ -3,7 +3,7 @@
 
 #include "seams/seams.h"
 
-int RunEditor(const std::string&, long, TMediaProbe*) {
+int RunEditor(const TEditorRun&, TMediaProbe*) {
   WriteStderrLine("the editor is not part of this build");
   return 1;
 }

@@ -144,6 +144,41 @@ TEST_F(EditWindowTest, ACloseWithUnsavedWorkWaitsAndWritesNothing) {
   EXPECT_NE(app_->ErrorOutput().find("unsaved changes"), std::string::npos) << app_->ErrorOutput();
 }
 
+// A set whose background is missing opens on why it does not load; once the
+// picture is copied in, as an operator copies files, the menu shows at 1:1
+// without a restart, and nothing was written meanwhile.
+TEST(EditNotLoadedTest, ASetMendedWhileShownLoads) {
+  TTempDir temp;
+  const std::string folder = temp.Path() + "/set";
+  std::filesystem::create_directories(folder);
+  WriteMenuSet(folder, EditSet());
+  const std::string script = ReadWhole(folder + "/menus.dat");
+  const std::string back = folder + "/MainMenu_back.bmp";
+  std::filesystem::rename(back, temp.Path() + "/kept.bmp");
+  TXServer server{1024, 768};
+  const auto app = server.Start(folder, temp.Path(), {"--edit"});
+  ASSERT_TRUE(app->WaitForWindow(server));
+  std::vector<TShownWindow> windows;
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while ((windows = server.Windows()).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(windows.empty());
+  while (app->ErrorOutput().find("MainMenu_back.bmp") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(app->ErrorOutput().find("menus.dat:3: error:"), std::string::npos) << app->ErrorOutput();
+
+  std::filesystem::copy_file(temp.Path() + "/kept.bmp", back);
+  const int left = windows.front().rect.x, top = windows.front().rect.y;
+  EXPECT_TRUE(server.WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left, top, 1, 0),
+                                  {left, top, 320, 240}));
+  server.AskToClose(server.FindWindow(app->Pid()));
+  int status = -1;
+  ASSERT_TRUE(app->WaitForExit(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadWhole(folder + "/menus.dat"), script);
+}
+
 // The same drag under sway, the editor a native Wayland client of it, run
 // as the compositor's user: the set is that user's, as an author's own set
 // is.
