@@ -165,6 +165,28 @@ public:
 
   void Pause() { paused_ = true; }
 
+  // Moves the animation on when a tick is due; returns whether the picture
+  // changed.
+  bool Tick() {
+    const uint32_t now = SDL_GetTicks();
+    if (paused_ || now - lastTick_ < kTickMs) return false;
+    lastTick_ = now;
+    CurrentMenu = session_.Menu();
+    const bool drawn = AdvanceFrame();
+    Upload();
+    return drawn;
+  }
+
+  // How long until the next tick is due; a long while when paused.
+  uint32_t UntilTick() const {
+    if (paused_) return 250;
+    const uint32_t since = SDL_GetTicks() - lastTick_;
+    return since >= kTickMs ? 0 : kTickMs - since;
+  }
+
+  // Whether the panel is being typed in, whose cursor blinks.
+  static bool Typing() { return ImGui::GetIO().WantTextInput; }
+
   // Draws the window; with a file named, its picture is written there too.
   void Frame(const std::string& pictureFile = "") {
     Compose();
@@ -192,6 +214,7 @@ private:
   bool capturingHotKey_ = false;  // the next key pressed becomes the hotkey
   int32_t scale_ = 1;  // the picture enlarged 1x, 2x or 3x
   uint32_t lastTick_ = 0;
+  std::optional<uint32_t> uploaded_;  // the back buffer generation the texture holds whole
   std::string title_;
   // The text field being typed in, and what it holds until Enter.
   std::optional<size_t> typing_;
@@ -235,16 +258,27 @@ private:
     return true;
   }
 
+  // The picture as the session's changes leave it.
   void Compose() {
     CurrentMenu = session_.Menu();
-    const uint32_t now = SDL_GetTicks();
-    if (!paused_ && now - lastTick_ >= kTickMs) {
-      lastTick_ = now;
-      (void)AdvanceFrame();
-    } else {
-      (void)RenderMenu();
+    (void)RenderMenu();
+    Upload();
+  }
+
+  // Sends the parts of the back buffer the last composition drew to the
+  // picture's texture; all of it the first time.
+  void Upload() {
+    if (BackBuffer.Generation != uploaded_) {
+      uploaded_ = BackBuffer.Generation;
+      SDL_UpdateTexture(sdl_.Picture, nullptr, BackBuffer.Bits, BackBuffer.Width * 4);
+      return;
     }
-    SDL_UpdateTexture(sdl_.Picture, nullptr, BackBuffer.Bits, BackBuffer.Width * 4);
+    for (const TPixelRect& part : BackBuffer.Damage) {
+      const SDL_Rect rect{part.X, part.Y, part.W, part.H};
+      SDL_UpdateTexture(sdl_.Picture, &rect,
+                        BackBuffer.Bits + (static_cast<size_t>(part.Y) * BackBuffer.Width + part.X) * 4,
+                        BackBuffer.Width * 4);
+    }
   }
 
   void DrawSelection() {
@@ -612,6 +646,16 @@ private:
   bool again_ = false;
 };
 
+// The display's refresh interval in ms (60 Hz where it does not say).
+uint32_t RefreshInterval(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  return static_cast<uint32_t>(std::max(1, 1000 / hz));
+}
+
 bool IsInput(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
@@ -659,14 +703,17 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   TSdlWindow sdl;
   sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 640 + kPanelWidth, kMinHeight, SDL_WINDOW_SHOWN);
-  // A driver that shows nothing (offscreen, dummy) has no GPU to use: the
-  // software renderer draws into the window's own image there, which SDL is
-  // not to stand in for with a GL texture either.
+  // As the menu's own window draws: where the window system keeps an image
+  // of the window (X11, Windows), the software renderer draws into it and
+  // only that image is sent, with no GL library loaded (which would only
+  // stand in for a GPU in software where there is none); elsewhere (Wayland)
+  // an accelerated renderer draws, in step with the display. A driver that
+  // shows nothing (offscreen, dummy) has no GPU to use either. SDL is not to
+  // stand in for the window's image with a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool headless =
-      !driver || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
-  if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (sdl.Window && !headless) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
+  const bool ownImage = driver && SDL_strcasecmp(driver, "wayland") != 0;
+  if (sdl.Window && !ownImage) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (sdl.Window && !sdl.Renderer) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.Renderer) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
 
@@ -749,23 +796,44 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
     window.Frame(run.Screenshot);
     return 0;
   }
+  // A frame is drawn when something happened or the picture changed, no
+  // more often than the display refreshes, and a couple more after input,
+  // which the panel shows a frame late (hover, focus).
+  const uint32_t refreshMs = RefreshInterval(sdl.Window);
   TInputDelays delays;
   bool firstShown = false;
+  uint32_t lastFrame = 0;
+  int owed = 1;  // frames still to draw
+  const uint32_t loopBegan = SDL_GetTicks();
   while (!session.Closing()) {
+    uint32_t wait = window.UntilTick();
+    if (owed > 0) {
+      const uint32_t since = SDL_GetTicks() - lastFrame;
+      wait = std::min(wait, since >= refreshMs ? 0 : refreshMs - since);
+    }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 15)) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
       do {
         if (IsInput(e)) delays.Arrived(e.common.timestamp);
         window.Handle(e);
       } while (SDL_PollEvent(&e));
+      owed = 3;
     }
-    window.Frame();
-    delays.Presented();
-    if (!firstShown) {
-      firstShown = true;
-      if (frames == 0) tellFirstFrame();
+    if (window.Tick() || TEditorWindow::Typing()) owed = std::max(owed, 1);
+    if (owed > 0 && SDL_GetTicks() - lastFrame >= refreshMs) {
+      window.Frame();
+      lastFrame = SDL_GetTicks();
+      --owed;
+      delays.Presented();
+      if (!firstShown) {
+        firstShown = true;
+        if (frames == 0) tellFirstFrame();
+      }
     }
-    if (enough() && !session.CloseQuestionPending()) (void)session.RequestClose();
+    // Measured runs close after as many ticks' time as asked.
+    if (run.ExitAfterFrames > 0 && (SDL_GetTicks() - loopBegan) / kTickMs >= static_cast<uint32_t>(run.ExitAfterFrames) &&
+        !session.CloseQuestionPending())
+      (void)session.RequestClose();
   }
   if (run.ExitAfterFrames > 0) delays.Tell();
   return 0;
