@@ -34,6 +34,7 @@
 #include "os/os.h"
 #include "formats/codepage.h"
 #include "sdl/sdl_keys.h"
+#include "text/font_lookup.h"
 #include "seams/seams.h"
 
 namespace {
@@ -368,6 +369,23 @@ private:
       typing_.reset();
   }
 
+  // A hotkey's code as the key that types it: a character, or the name of
+  // a control key; empty for none (0) or what is not a code.
+  static std::string HotKeyName(const std::string& text) {
+    int code = 0;
+    if (!ParseNumber(text, code) || code <= 0 || code > 255) return "";
+    switch (code) {
+      case 8: return "Backspace";
+      case 9: return "Tab";
+      case 13: return "Enter";
+      case 27: return "Escape";
+      case 32: return "Space";
+      default: break;
+    }
+    if (code < 32) return "Ctrl+" + std::string(1, static_cast<char>('A' + code - 1));
+    return "'" + Windows1252ToUtf8(std::string(1, static_cast<char>(code))) + "'";
+  }
+
   static bool ParseNumber(const std::string& text, int& value) {
     try {
       size_t used = 0;
@@ -436,8 +454,8 @@ private:
     ImGui::TextWrapped("%s", session_.Status().c_str());
     if (session_.SaveRefused() && ImGui::Button("Reload from disk (drops the changes)")) (void)session_.Reload();
     Problems();
-    ImGui::Separator();
-    ImGui::TextWrapped(
+    if (ImGui::CollapsingHeader("Keys"))
+      ImGui::TextWrapped(
         "Click selects (Alt: the widget beneath), Tab walks. Drag to move, handles to resize (Alt: no "
         "snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. Alt+Up/Down: later/earlier. Insert adds, Ctrl+D "
         "duplicates, Delete removes. PageUp/PageDown: menus, Ctrl+M adds one. Ctrl+Z undo, Ctrl+Y redo, "
@@ -533,6 +551,8 @@ private:
     field("Command", TMenuField::Command);
     CommandChoice();
     field("Hotkey", TMenuField::HotKey);
+    if (const std::string key = HotKeyName(session_.Place(widget, TMenuField::HotKey).Text); !key.empty())
+      ImGui::TextDisabled("The hotkey is %s", key.c_str());
     if (session_.Place(widget, TMenuField::HotKey).Line != 0) {
       if (ImGui::Button(capturingHotKey_ ? "Press the hotkey..." : "Set the hotkey by pressing it"))
         capturingHotKey_ = !capturingHotKey_;
@@ -646,6 +666,42 @@ private:
   bool again_ = false;
 };
 
+// The panel's text in the system's sans-serif face, with the Latin, Greek
+// and Cyrillic letters captions and names are written in; ImGui's own font
+// (ASCII only) where there is none.
+void UsePanelFont() {
+  static const ImWchar kRanges[] = {
+      0x0020, 0x024F,  // Latin, with its supplement and extensions
+      0x0370, 0x03FF,  // Greek
+      0x0400, 0x052F,  // Cyrillic
+      0x2000, 0x206F,  // punctuation: dashes, quotes, the ellipsis
+      0x20AC, 0x20AC,  // the euro sign
+      0x25CC, 0x25CC,  // the dotted circle a lone mark is shown on
+      0,
+  };
+#ifdef _WIN32
+  const char* face = "Segoe UI";
+#else
+  const char* face = "DejaVu Sans";
+#endif
+  const auto file = MatchFace(face, false);
+  if (!file) return;
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontConfig config;
+  config.FontNo = file->Index;
+  constexpr float kSize = 15.0f;
+  if (file->Bytes) {
+    // The atlas reads the bytes while it is built; they stay with the face.
+    static std::shared_ptr<const std::string> kept;
+    kept = file->Bytes;
+    config.FontDataOwnedByAtlas = false;
+    io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(kept->data()), static_cast<int>(kept->size()), kSize,
+                                   &config, kRanges);
+  } else {
+    io.Fonts->AddFontFromFileTTF(file->Path.c_str(), kSize, &config, kRanges);
+  }
+}
+
 // The display's refresh interval in ms (60 Hz where it does not say).
 uint32_t RefreshInterval(SDL_Window* window) {
   SDL_DisplayMode mode{};
@@ -721,6 +777,7 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the menu set
   ImGui::StyleColorsDark();
+  UsePanelFont();
   ImGui_ImplSDL2_InitForSDLRenderer(sdl.Window);
   ImGui_ImplSDLRenderer_Init(sdl.Renderer);
   struct TImGuiEnd {
