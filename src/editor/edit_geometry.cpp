@@ -130,3 +130,14 @@ TEditRect Snapped(const TEditRect& rect, uint8_t edges, const TSnapLines& lines,
     SnapAxis(r.Y, r.Height, edges & kTopEdge, edges & kBottomEdge, lines.Horizontal, guides.Y);
   return r;
 }
+
+bool CutIntoFrames(TWidgetKind kind) {
+  return kind == TWidgetKind::Button || kind == TWidgetKind::Checkbox || kind == TWidgetKind::Picture;
+}
+
+int32_t FittingFrameWidth(int32_t stripWidth, int32_t limit) {
+  if (stripWidth <= limit) return stripWidth;
+  for (int32_t frames = 2; frames <= stripWidth; ++frames)
+    if (stripWidth % frames == 0 && stripWidth / frames <= limit) return stripWidth / frames;
+  return 1;
+}

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "menu/model.h"
+
 struct TEditRect {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
 
@@ -64,3 +66,12 @@ struct TSnapGuides {
 // to a line moves onto it when within kSnapDistance; a moved body keeps its
 // size, a moved edge the opposite edge.
 TEditRect Snapped(const TEditRect& rect, uint8_t edges, const TSnapLines& lines, TSnapGuides& guides);
+
+// Whether a widget of the kind shows frames of its strips side by side, one
+// widget wide each (buttons, checkboxes, pictures).
+bool CutIntoFrames(TWidgetKind kind);
+
+// The width of a frame for a strip whose frames are not known: the widest
+// that divides the strip's width and is no wider than `limit` (the strip
+// whole when it is no wider).
+int32_t FittingFrameWidth(int32_t stripWidth, int32_t limit);

@@ -474,6 +474,26 @@ bool TEditorSession::SetNumber(TMenuField field, int32_t value) {
   });
 }
 
+int32_t TEditorSession::Frames() const {
+  if (selected_ < 0) return 0;
+  const TMenuWidget& w = menus_[static_cast<size_t>(menu_)].Widgets[static_cast<size_t>(selected_)];
+  if (!CutIntoFrames(w.Kind) || !w.Normal || w.Width <= 0 || w.Normal->Width % w.Width != 0) return 0;
+  return w.Normal->Width / w.Width;
+}
+
+bool TEditorSession::StepFrames(int32_t step) {
+  const int32_t frames = Frames();
+  if (frames == 0 || step == 0) return false;
+  const int32_t strip = menus_[static_cast<size_t>(menu_)].Widgets[static_cast<size_t>(selected_)].Normal->Width;
+  for (int32_t n = frames + step; n >= 1 && n <= strip; n += step) {
+    if (strip % n != 0) continue;
+    TEditRect rect = RectOf(selected_);
+    rect.Width = strip / n;
+    return SetRect(rect);
+  }
+  return false;
+}
+
 bool TEditorSession::SetText(TMenuField field, const std::string& text) {
   TMenuWidget* w = SelectedWidget();
   if (!w) return false;
@@ -485,6 +505,16 @@ bool TEditorSession::SetText(TMenuField field, const std::string& text) {
   if (image && !(picture = LoadImage(text))) return false;
   return Apply(Capture(), [&] {
     EditOf(place).SetText(field, place.Menu, place.Widget, text);
+    if (field == TMenuField::Normal && CutIntoFrames(w->Kind) && picture->Width > 0 &&
+        (picture->Height != w->Height || w->Width <= 0 || picture->Width % w->Width != 0)) {
+      // A strip the widget was not made for: it takes the size of a frame,
+      // the strip's height and the widest width that divides the strip no
+      // wider than half the menu; Frames steps on from there.
+      const TEditRect was = RectOf(selected_);
+      w->Width = FittingFrameWidth(picture->Width, std::max(1, menuWidth_ / 2));
+      w->Height = picture->Height;
+      WriteRect(selected_, was);
+    }
     if (field == TMenuField::Command) w->Command = text;
     if (field == TMenuField::Kind) {
       w->Kind = KindOf(text);

@@ -87,7 +87,16 @@ public:
   // pointer drag, and EndPreview makes the whole gesture one change.
   void PreviewRect(const TEditRect& rect);
   bool EndPreview();
+  // A button's, checkbox's or picture's Normal strip the widget does not
+  // fit (another height, a width its width does not divide) resizes it to a
+  // frame of the strip in the same step: see FittingFrameWidth.
   bool SetText(TMenuField field, const std::string& text);
+  // The frames the selected widget's Normal strip is cut into at its width
+  // (0: it is not cut so, or the width does not divide the strip), and a
+  // step to the next count that divides it, more (+1) or fewer (-1), the
+  // width following.
+  int32_t Frames() const;
+  bool StepFrames(int32_t step);
   // A field of the shown menu's own record: Name, Background, CheckOn,
   // CheckOff or EnterCommand. A menu whose widgets lie partly in its
   // text-widget file keeps its name, since the file is found by it, and no

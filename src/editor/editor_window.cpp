@@ -345,6 +345,23 @@ private:
     }
   }
 
+  // How the Normal strip is cut: its frames, stepped through the counts
+  // that divide it, the widget's width following.
+  void FramesField(int32_t widget) {
+    const TMenuWidget& w = Menus[static_cast<size_t>(session_.Menu())].Widgets[static_cast<size_t>(widget)];
+    if (!CutIntoFrames(w.Kind) || !w.Normal) return;
+    const int32_t frames = session_.Frames();
+    if (frames == 0) {
+      ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.0f, 1.0f), "The width does not divide the %d px strip", w.Normal->Width);
+      return;
+    }
+    if (ImGui::ArrowButton("##fewer", ImGuiDir_Left)) (void)session_.StepFrames(-1);
+    ImGui::SameLine();
+    if (ImGui::ArrowButton("##more", ImGuiDir_Right)) (void)session_.StepFrames(1);
+    ImGui::SameLine();
+    ImGui::Text("%d frame%s of the %d px strip", frames, frames == 1 ? "" : "s", w.Normal->Width);
+  }
+
   void TextField(const char* label, TMenuField field, int32_t widget) {
     TypedText(label, static_cast<size_t>(field), session_.Place(widget, field),
               [&](const std::string& text) { (void)session_.SetText(field, text); });
@@ -528,6 +545,7 @@ private:
     }
     ImGui::TextWrapped("%s, line %d", file.Shown.c_str(), session_.Place(widget, TMenuField::Kind).Line);
     RectFields(widget);
+    if (kind == TMenuFileKind::Script) FramesField(widget);
     const auto field = [&](const char* label, TMenuField f) {
       if (IsNumberField(kind, f))
         NumberField(label, f, widget);

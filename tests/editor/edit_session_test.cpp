@@ -457,7 +457,11 @@ TEST_F(EditSessionTest, AnImageNamedIsShownAtOnceAndOneThatDoesNotLoadIsRefused)
   ASSERT_TRUE(session_->SetText(TMenuField::Normal, "wide.bmp"));
   ASSERT_TRUE(Menus[0].Widgets[0].Normal);
   EXPECT_EQ(Menus[0].Widgets[0].Normal->Width, 90);
-  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), JoinLines(With(Script(), 12, "wide.bmp")));
+  // The 30 x 4 button was not made for a 6 px high strip: it takes a frame's
+  // size, here the whole strip, no wider than half the menu.
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(),
+            JoinLines(With(With(With(Script(), 12, "wide.bmp"), 10, "90"), 11, "6")));
+  EXPECT_EQ(session_->RectOf(0), (TEditRect{10, 20, 90, 6}));
   ASSERT_TRUE(session_->SetMenuText(TMenuField::Background, "wide.bmp"));
   EXPECT_EQ(Menus[0].Background->Width, 90);
   ASSERT_TRUE(session_->SetMenuText(TMenuField::CheckOn, "h.bmp"));
@@ -555,6 +559,49 @@ TEST(EditSessionOpen, AModelThatNoLongerMatchesItsFilesIsRefused) {
   WriteFile("menus.dat", JoinLines(ScriptLines({{"MainMenu", "bg.bmp", "", "", ""}})));
   EXPECT_THROW(TEditorSession(Menus, 0, 640, 480), EError);
   FreeMenus();
+}
+
+// A strip chosen for a widget: one it fits leaves the widget's size alone;
+// one it does not fit sizes it to a frame; Frames then steps through the
+// counts that divide the strip, the width following, each step undoable.
+TEST_F(EditSessionTest, AStripTheWidgetDoesNotFitSizesItToAFrameAndFramesStepThroughTheCuts) {
+  WriteBmp24("fits.bmp", 120, 4, 0x123456);    // 4 frames of 30 x 4
+  WriteBmp24("strip.bmp", 3840, 66, 0x654321);  // 12 frames of 320 x 66, say
+  session_->Select(0);
+  ASSERT_TRUE(session_->SetText(TMenuField::Normal, "fits.bmp"));
+  EXPECT_EQ(session_->RectOf(0), (TEditRect{10, 20, 30, 4}));
+  EXPECT_EQ(session_->Frames(), 4);
+
+  ASSERT_TRUE(session_->SetText(TMenuField::Normal, "strip.bmp"));
+  EXPECT_EQ(session_->RectOf(0), (TEditRect{10, 20, 320, 66})) << "the widest cut no wider than 640 / 2";
+  EXPECT_EQ(session_->Frames(), 12);
+  EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(),
+            JoinLines(With(With(With(Script(), 12, "strip.bmp"), 10, "320"), 11, "66")));
+  ASSERT_TRUE(session_->StepFrames(1));
+  EXPECT_EQ(session_->RectOf(0).Width, 256) << "15 frames";
+  ASSERT_TRUE(session_->StepFrames(1));
+  EXPECT_EQ(session_->Frames(), 16);
+  ASSERT_TRUE(session_->StepFrames(-1));
+  EXPECT_EQ(session_->Frames(), 15);
+  ASSERT_TRUE(session_->Undo());
+  EXPECT_EQ(session_->Frames(), 16);
+
+  // A picture widget is cut the same way; its width no longer dividing the
+  // strip, it has no frame count and steps nowhere.
+  session_->Select(1);
+  ASSERT_TRUE(session_->SetRect({100, 60, 7, 10}));
+  EXPECT_EQ(session_->Frames(), 0);
+  EXPECT_FALSE(session_->StepFrames(1));
+}
+
+TEST(FittingFrameWidthTest, TheWidestDivisorNoWiderThanTheLimit) {
+  struct Case {
+    int32_t Strip, Limit, Width;
+  };
+  for (const Case& c : std::vector<Case>{
+           {3840, 320, 320}, {2304, 320, 288}, {90, 160, 90}, {160, 160, 160}, {7, 3, 1}, {1, 1, 1}}) {
+    EXPECT_EQ(FittingFrameWidth(c.Strip, c.Limit), c.Width) << c.Strip << " under " << c.Limit;
+  }
 }
 
 }  // namespace
