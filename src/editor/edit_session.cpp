@@ -18,6 +18,7 @@
 #include "menu/loaders.h"
 #include "menu/renderer.h"
 #include "os/data_file.h"
+#include "os/file_stamps.h"
 #include "os/os.h"
 #include "os/paths.h"
 #include "seams/seams.h"
@@ -96,6 +97,7 @@ bool TEditorSession::Reload() {
   ChargeMemory(loaded);
   undo_.clear();
   redo_.clear();
+  begun_.clear();
   saveRefused_ = false;
   GoToMenu(std::max(0, FindMenu(menus_, shown)));
   ForgetRenderedFrame();
@@ -271,7 +273,10 @@ void TEditorSession::Nudge(TEditKey key, TEditModifiers mods) {
 
 TEditorSession::TState TEditorSession::Capture() const {
   TState state;
-  for (const TEditedFile& f : files_) state.Bytes.push_back(f.Disk.Edit.Bytes());
+  for (const TEditedFile& f : files_) {
+    state.Paths.push_back(f.HostPath);
+    state.Bytes.push_back(f.Disk.Edit.Bytes());
+  }
   state.Menus = menus_;
   state.Menu = menu_;
   state.Selected = selected_;
@@ -279,13 +284,25 @@ TEditorSession::TState TEditorSession::Capture() const {
 }
 
 void TEditorSession::Restore(const TState& state) {
-  for (size_t i = 0; i < files_.size(); ++i) {
+  // Files are only ever added last: text-widget files begun here, which a
+  // state from before they were begun does not hold.
+  if (files_.size() > state.Bytes.size())
+    files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(state.Bytes.size()), files_.end());
+  for (size_t i = 0; i < state.Bytes.size(); ++i) {
+    if (i == files_.size()) {
+      const TBegun& begun = BegunFile(state.Paths[i]);
+      files_.push_back(TEditedFile{
+          state.Paths[i], ShownPath(state.Paths[i]),
+          TMenuFileOnDisk{TMenuFileEdit(TMenuFileKind::TextWidgets, state.Bytes[i], state.Paths[i]),
+                          begun.Written.value_or(begun.Before)},
+          begun.Written ? begun.WrittenBytes : ""});
+      continue;
+    }
     TMenuFileEdit& edit = files_[i].Disk.Edit;
     if (edit.Bytes() != state.Bytes[i]) edit = TMenuFileEdit(edit.Kind(), state.Bytes[i], files_[i].HostPath);
   }
   menus_ = state.Menus;
-  // Menus are only ever added last, without a caption file.
-  textFileOf_.resize(menus_.size(), -1);
+  FindTextFiles();
   menu_ = state.Menu;
   Select(state.Selected);
   // The widgets' record of what was drawn came back with them.
@@ -624,6 +641,62 @@ bool TEditorSession::AddWidget(TWidgetKind kind) {
   });
 }
 
+TEditorSession::TBegun& TEditorSession::BegunFile(const std::string& hostPath) {
+  const auto found =
+      std::find_if(begun_.begin(), begun_.end(), [&](const TBegun& b) { return b.HostPath == hostPath; });
+  if (found != begun_.end()) return *found;
+  return begun_.emplace_back(TBegun{hostPath, StampFile(hostPath), std::nullopt, ""});
+}
+
+void TEditorSession::FindTextFiles() {
+  textFileOf_.assign(menus_.size(), -1);
+  for (size_t m = 0; m < menus_.size(); ++m) {
+    const std::string host = MapDataPath(TextWidgetFileName(Config.MenuFileName, menus_[m].Name));
+    for (size_t f = 1; f < files_.size(); ++f)
+      if (files_[f].HostPath == host) textFileOf_[m] = static_cast<int32_t>(f);
+  }
+}
+
+bool TEditorSession::AddCaption() {
+  TTextWidgetValues values;
+  values.Width = std::min(160, menuWidth_);
+  values.Height = std::min(24, menuHeight_);
+  values.X = (menuWidth_ - values.Width) / 2;
+  values.Y = (menuHeight_ - values.Height) / 2;
+  values.FontSize = 15;
+  values.Caption = "Caption";
+  const auto m = static_cast<size_t>(menu_);
+  TState before = Capture();
+  return Apply(std::move(before), [&] {
+    if (textFileOf_[m] < 0) {
+      // The menu's first caption begins its file: one record, UTF-8 so that
+      // any caption can be written in it.
+      const std::string host = MapDataPath(TextWidgetFileName(Config.MenuFileName, menus_[m].Name));
+      if (OsExists(host))
+        throw EError(ShownPath(host) + " is there, but was not there when the set was loaded; load the set again " +
+                     "to edit its captions");
+      std::string bytes = "\xEF\xBB\xBF";
+      for (const std::string& line : {values.Kind, std::to_string(values.X), std::to_string(values.Y),
+                                      std::to_string(values.Width), std::to_string(values.Height), values.Backdrop,
+                                      values.Font, std::to_string(values.FontSize), values.FontColour,
+                                      values.Caption, values.Command, std::to_string(values.HotKey)})
+        bytes += line + "\r\n";
+      const TBegun& begun = BegunFile(host);
+      files_.push_back(TEditedFile{
+          host, ShownPath(host),
+          TMenuFileOnDisk{TMenuFileEdit(TMenuFileKind::TextWidgets, bytes, host), begun.Written.value_or(begun.Before)},
+          begun.Written ? begun.WrittenBytes : ""});
+      textFileOf_[m] = static_cast<int32_t>(files_.size() - 1);
+      selected_ = ScriptWidgetCount(menu_);
+      return;
+    }
+    TMenuFileEdit& edit = files_[static_cast<size_t>(textFileOf_[m])].Disk.Edit;
+    const int32_t at = edit.WidgetCount(0);
+    edit.AddTextWidget(at, values);
+    selected_ = ScriptWidgetCount(menu_) + at;
+  });
+}
+
 bool TEditorSession::AddMenu() {
   std::string name;
   for (int n = 2; name.empty() || FindMenu(menus_, name) >= 0 ||
@@ -700,8 +773,13 @@ bool TEditorSession::Redo() {
 // ---- saving and closing
 
 bool TEditorSession::Unsaved() const {
+  const auto held = [&](const std::string& host) {
+    return std::any_of(files_.begin(), files_.end(), [&](const TEditedFile& f) { return f.HostPath == host; });
+  };
   return std::any_of(files_.begin(), files_.end(),
-                     [](const TEditedFile& f) { return f.Disk.Edit.Bytes() != f.SavedBytes; });
+                     [](const TEditedFile& f) { return f.Disk.Edit.Bytes() != f.SavedBytes; }) ||
+         std::any_of(begun_.begin(), begun_.end(),
+                     [&](const TBegun& b) { return b.Written && !held(b.HostPath); });
 }
 
 bool TEditorSession::Save() {
@@ -712,6 +790,12 @@ bool TEditorSession::Save() {
     std::string bytes = f.Disk.Edit.Bytes();
     if (bytes == f.SavedBytes) continue;
     try {
+      // A text-widget file begun here may be the first of its folder.
+      if (const size_t slash = f.HostPath.find_last_of("/\\"); !f.Disk.Stamp.Exists && slash != std::string::npos) {
+        const std::string folder = f.HostPath.substr(0, slash);
+        if (const int failure = OsMakeFolder(folder); failure != 0)
+          throw EError("Cannot make the folder " + ShownPath(folder) + ": " + OsErrorText(failure));
+      }
       WriteMenuFile(f.Disk);
     } catch (const std::exception& e) {
       saveRefused_ = true;
@@ -719,6 +803,30 @@ bool TEditorSession::Save() {
       return false;
     }
     f.SavedBytes = std::move(bytes);
+    for (TBegun& b : begun_) {
+      if (b.HostPath != f.HostPath) continue;
+      b.Written = f.Disk.Stamp;
+      b.WrittenBytes = f.SavedBytes;
+    }
+    ++written;
+  }
+  // A text-widget file begun and saved here that the state saved no longer
+  // has goes again, unless it changed on disk since.
+  for (TBegun& b : begun_) {
+    if (!b.Written ||
+        std::any_of(files_.begin(), files_.end(), [&](const TEditedFile& f) { return f.HostPath == b.HostPath; }))
+      continue;
+    if (ChangedSince(*b.Written)) {
+      saveRefused_ = true;
+      Tell(ShownPath(b.HostPath) + " was changed on disk since it was saved, so it is left as it is");
+      return false;
+    }
+    if (const int failure = OsRemoveFile(b.HostPath); failure != 0) {
+      saveRefused_ = true;
+      Tell("Cannot remove " + ShownPath(b.HostPath) + ": " + OsErrorText(failure));
+      return false;
+    }
+    b.Written.reset();
     ++written;
   }
   Tell(written == 0 ? "Nothing to save" : "Saved " + std::to_string(written) + (written == 1 ? " file" : " files"));

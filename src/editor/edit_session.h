@@ -111,6 +111,10 @@ public:
   // last chosen (NewKind).
   bool AddWidget(TWidgetKind kind);
   TWidgetKind NewKind = TWidgetKind::Button;
+  // Adds a caption (a text widget) to the shown menu's text-widget file,
+  // drawn last, in the middle of the menu, and selects it. A menu without
+  // that file gets one, in UTF-8 with CR LF line ends, written by Save.
+  bool AddCaption();
   // Appends a menu to the script, on the shown menu's background, with no
   // widgets, named "Menu" and a number no menu has, and shows it (Ctrl+M).
   bool AddMenu();
@@ -167,6 +171,7 @@ public:
 
 private:
   struct TState {
+    std::vector<std::string> Paths;                 // per file: its host path
     std::vector<std::string> Bytes;                 // per file
     std::vector<TMenus> Menus;  // the model, pictures shared
     int32_t Menu = 0;
@@ -184,6 +189,18 @@ private:
   int32_t menuWidth_ = 0, menuHeight_ = 0;
   std::vector<TEditedFile> files_;
   std::vector<int32_t> textFileOf_;  // per menu: a file index, or -1
+  // Text-widget files begun in the session: how their place was when they
+  // were begun (not there), which a save checks as for any other file, and
+  // what the last save wrote there, which a save of a state without the
+  // file removes again.
+  struct TBegun {
+    std::string HostPath;
+    TFileStamp Before;
+    std::optional<TFileStamp> Written;
+    std::string WrittenBytes;
+  };
+  std::vector<TBegun> begun_;
+  TBegun& BegunFile(const std::string& hostPath);
   int32_t menu_ = 0;
   int32_t selected_ = -1;
   std::optional<TDrag> drag_;
@@ -203,6 +220,8 @@ private:
   TMenuWidget* SelectedWidget();
   TMenuFileEdit& EditOf(const TRecordPlace& place);
   int32_t ScriptWidgetCount(int32_t menu) const;
+  // Each menu's text-widget file among the session's files, by its name.
+  void FindTextFiles();
   TState Capture() const;
   void Restore(const TState& state);
   // Runs a change of files and model; a failure restores `before` and says

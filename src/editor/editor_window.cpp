@@ -463,6 +463,8 @@ private:
     }
     ImGui::SameLine();
     if (ImGui::Button("Add (Insert)")) (void)session_.AddWidget(session_.NewKind);
+    ImGui::SameLine();
+    if (ImGui::Button("Add a caption")) (void)session_.AddCaption();
     if (ImGui::Button("Undo")) (void)session_.Undo();
     ImGui::SameLine();
     if (ImGui::Button("Redo")) (void)session_.Redo();

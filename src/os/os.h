@@ -37,6 +37,13 @@ inline bool OsExists(const std::string& path) {
   return OsFileInfo(path).Kind != TFileKind::Missing;
 }
 
+// Makes a folder (its parent must be there); 0, or the error code (errno
+// values) when it cannot be made. A folder already there is no error.
+int OsMakeFolder(const std::string& path);
+
+// Removes a file; 0, or the error code (errno values).
+int OsRemoveFile(const std::string& path);
+
 // The names in a folder ("." and ".." left out); nullopt when it cannot be read.
 std::optional<std::vector<std::string>> OsListFolder(const std::string& dir);
 

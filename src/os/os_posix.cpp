@@ -145,6 +145,14 @@ TFileInfo OsFileInfo(const std::string& path) {
   return InfoFromStat(st);
 }
 
+int OsRemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int OsMakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return 0;
+  const int error = errno;
+  return error == EEXIST && OsIsFolder(path) ? 0 : error;
+}
+
 std::optional<std::vector<std::string>> OsListFolder(const std::string& dir) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;

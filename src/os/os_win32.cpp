@@ -295,6 +295,16 @@ TFileInfo OsFileInfo(const std::string& path) {
   return info;
 }
 
+int OsRemoveFile(const std::string& path) {
+  return DeleteFileW(Utf8ToWide(path).c_str()) ? 0 : ErrnoOf(GetLastError());
+}
+
+int OsMakeFolder(const std::string& path) {
+  if (CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr)) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS && OsIsFolder(path) ? 0 : ErrnoOf(error);
+}
+
 std::optional<std::vector<std::string>> OsListFolder(const std::string& dir) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(Utf8ToWide((dir.empty() ? std::string(".") : dir) + "/*").c_str(), &entry);

@@ -604,4 +604,45 @@ TEST(FittingFrameWidthTest, TheWidestDivisorNoWiderThanTheLimit) {
   }
 }
 
+// A caption added to a menu without captions begins its text-widget file,
+// in UTF-8 with CR LF line ends, written by the next save; undo back past
+// it and a save remove the file again, and redo and a save bring it back.
+TEST_F(EditSessionTest, ACaptionBeginsTheMenusTextFileWhichUndoAndSaveTakeAwayAgain) {
+  ASSERT_EQ(session_->Menu(), 0);
+  ASSERT_TRUE(session_->AddCaption());
+  EXPECT_EQ(session_->Selected(), 2);
+  ASSERT_EQ(Menus[0].Widgets.size(), 3u);
+  EXPECT_TRUE(Menus[0].Widgets[2].Normal) << "drawn at once";
+  EXPECT_EQ(session_->RectOf(2),
+            (TEditRect{(session_->MenuWidth() - 160) / 2, (session_->MenuHeight() - 24) / 2, 160, 24}));
+  ASSERT_TRUE(session_->SetText(TMenuField::Caption, "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1"));
+  ASSERT_TRUE(session_->AddCaption());
+  EXPECT_EQ(session_->Selected(), 3);
+  EXPECT_FALSE(std::filesystem::exists("data/MainMenu.mn")) << "nothing is written before a save";
+  EXPECT_TRUE(session_->Unsaved());
+
+  ASSERT_TRUE(session_->Save());
+  const std::string saved = ReadAll("data/MainMenu.mn");
+  ASSERT_TRUE(saved.starts_with("\xEF\xBB\xBF")) << saved;
+  EXPECT_EQ(saved.find('\n'), saved.find("\r\n") + 1) << "CR LF line ends";
+  const TMenuFileEdit read(TMenuFileKind::TextWidgets, saved);
+  EXPECT_EQ(read.WidgetCount(0), 2);
+  EXPECT_EQ(read.Place(TMenuField::Caption, 0, 0).Text, "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1");
+  EXPECT_FALSE(session_->Unsaved());
+
+  while (session_->Undo()) {
+  }
+  EXPECT_EQ(Menus[0].Widgets.size(), 2u);
+  EXPECT_TRUE(session_->Unsaved()) << "the saved file is still there";
+  ASSERT_TRUE(session_->Save());
+  EXPECT_FALSE(std::filesystem::exists("data/MainMenu.mn"));
+  EXPECT_FALSE(session_->Unsaved());
+
+  while (session_->Redo()) {
+  }
+  EXPECT_EQ(Menus[0].Widgets.size(), 4u);
+  ASSERT_TRUE(session_->Save());
+  EXPECT_EQ(ReadAll("data/MainMenu.mn"), saved);
+}
+
 }  // namespace
