@@ -7,7 +7,7 @@ WINDOWS_BUILD  ?= $(CURDIR)/build-windows
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: deps build run test install package test-sanitize fuzz bench measure measure-start clean \
+.PHONY: deps build run test install package test-sanitize fuzz bench measure measure-start measure-editor clean \
         windows test-windows
 
 # Debian's packages, then SDL built once from Debian's newer sources into
@@ -70,6 +70,13 @@ measure-start: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target menushell demo bare_present
 	BUILD=$(BUILD) ./scripts/measure-start
+
+# How soon the editor shows a drag and what it spends meanwhile, and opening
+# it beside a plain start; see scripts/measure-editor.
+measure-editor: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target menushell demo
+	BUILD=$(BUILD) ./scripts/measure-editor
 
 # menushell.exe for 64-bit Windows, cross-built with MinGW-w64, and a zip of it
 # with the demo beside it, in $(WINDOWS_BUILD); the libraries are built once
