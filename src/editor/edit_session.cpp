@@ -6,12 +6,14 @@
 #include "editor/edit_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <exception>
 #include <utility>
 
 #include "base/errors.h"
+#include "editor/new_set.h"
 #include "base/memory_budget.h"
 #include "engine/config.h"
 #include "menu/check.h"
@@ -616,6 +618,10 @@ bool TEditorSession::AddWidget(TWidgetKind kind) {
     values.Hover = Place(selected_, TMenuField::Hover).Text;
     values.Width = RectOf(selected_).Width;
     values.Height = RectOf(selected_).Height;
+  } else if (const auto first = FirstWidgetPicture()) {
+    values.Normal = values.Hover = first->first;
+    values.Width = FittingFrameWidth(first->second->Width, std::max(1, menuWidth_ / 2));
+    values.Height = first->second->Height;
   }
   values.X = (menuWidth_ - values.Width) / 2;
   values.Y = (menuHeight_ - values.Height) / 2;
@@ -695,6 +701,29 @@ bool TEditorSession::AddCaption() {
     edit.AddTextWidget(at, values);
     selected_ = ScriptWidgetCount(menu_) + at;
   });
+}
+
+std::optional<std::pair<std::string, TBitmapPtr>> TEditorSession::FirstWidgetPicture() {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  std::vector<std::string> backgrounds;
+  for (int32_t m = 0; m < files_[0].Disk.Edit.MenuCount(); ++m)
+    backgrounds.push_back(lower(files_[0].Disk.Edit.Place(TMenuField::Background, m).Text));
+  const auto names = OsListFolder(".");
+  for (const std::string& name : BackgroundCandidates(names.value_or(std::vector<std::string>{}))) {
+    if (NamedAsBackground(name) ||
+        std::find(backgrounds.begin(), backgrounds.end(), lower(name)) != backgrounds.end())
+      continue;
+    try {
+      return std::make_pair(name, LoadBitmapFile(name));
+    } catch (const EError&) {
+      // The next, then.
+    }
+  }
+  return std::nullopt;
 }
 
 bool TEditorSession::AddMenu() {

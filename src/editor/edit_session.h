@@ -106,8 +106,10 @@ public:
   bool DeleteSelected();
   // Adds a widget of the kind to the shown menu's script entry, drawn last
   // of its script widgets, in the middle of the menu, and selects it. It
-  // takes the selected widget's images and size (else the menu's
-  // background, 64 x 32) until others are chosen. Insert adds the kind
+  // takes the selected widget's images and size, else the first picture of
+  // the folder that is no background, sized to a frame as a strip chosen
+  // for it would size it, else the menu's background at 64 x 32, until
+  // others are chosen. Insert adds the kind
   // last chosen (NewKind).
   bool AddWidget(TWidgetKind kind);
   TWidgetKind NewKind = TWidgetKind::Button;
@@ -220,6 +222,9 @@ private:
   TMenuWidget* SelectedWidget();
   TMenuFileEdit& EditOf(const TRecordPlace& place);
   int32_t ScriptWidgetCount(int32_t menu) const;
+  // The first picture of the folder that is no menu's background and not
+  // named as one, loaded, for a widget added with nothing to copy.
+  std::optional<std::pair<std::string, TBitmapPtr>> FirstWidgetPicture();
   // Each menu's text-widget file among the session's files, by its name.
   void FindTextFiles();
   TState Capture() const;

@@ -456,6 +456,7 @@ private:
     }
     ImGui::Separator();
     static constexpr TWidgetKind kKinds[] = {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture};
+    ImGui::SetNextItemWidth(110);
     if (ImGui::BeginCombo("##kind", KindName(session_.NewKind))) {
       for (const TWidgetKind kind : kKinds)
         if (ImGui::Selectable(KindName(kind), kind == session_.NewKind)) session_.NewKind = kind;

@@ -28,12 +28,12 @@ bool IsPictureName(const std::string& name) {
   return false;
 }
 
+}  // namespace
+
 bool NamedAsBackground(const std::string& name) {
   const std::string lower = Lower(name);
   return lower.find("bg") != std::string::npos || lower.find("back") != std::string::npos;
 }
-
-}  // namespace
 
 std::vector<std::string> BackgroundCandidates(const std::vector<std::string>& names) {
   std::vector<std::string> pictures;

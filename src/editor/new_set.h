@@ -12,6 +12,10 @@
 // Windows-1252 cannot hold are left out.
 std::vector<std::string> BackgroundCandidates(const std::vector<std::string>& names);
 
+// Whether a picture's name says it is a background ("bg", "back" in it, in
+// any case).
+bool NamedAsBackground(const std::string& name);
+
 // The script of one MainMenu on the background, with no widgets; the name
 // is UTF-8 and is written in Windows-1252.
 std::string NewScriptBytes(const std::string& background);

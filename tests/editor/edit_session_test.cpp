@@ -427,6 +427,10 @@ TEST_F(EditSessionTest, TheMenusOwnFieldsAreEditedAndUndone) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (&c == &cases[3]) {
+      std::filesystem::remove("h.bmp");
+      std::filesystem::remove("n.bmp");
+    }
     session_->GoToMenu(c.Menu);
     const std::string before = Menus[static_cast<size_t>(c.Menu)].Name;
     EXPECT_EQ(session_->SetMenuText(c.Field, c.Text), c.Line != 0);
@@ -494,13 +498,19 @@ TEST_F(EditSessionTest, InsertAddsAWidgetOfTheKindChosenAfterTheScriptWidgets) {
   const TCase cases[] = {
       {"a button like the selected widget", 0, 0, TWidgetKind::Button,
        {"button", "305", "238", "30", "4", "n.bmp", "h.bmp", "1", "", "0", "0"}},
-      {"a picture of the background", 0, -1, TWidgetKind::Picture,
-       {"picture", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}},
+      {"the folder's first picture that is no background, a frame of it", 0, -1, TWidgetKind::Picture,
+       {"picture", "290", "238", "60", "4", "h.bmp", "h.bmp", "1", "", "0"}},
       {"before the captions of a menu that has them", 1, 0, TWidgetKind::Checkbox,
-       {"checkbox", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}},
+       {"checkbox", "290", "238", "60", "4", "h.bmp", "h.bmp", "1", "", "0"}},
+      {"with no other picture, the background", 0, -1, TWidgetKind::Picture,
+       {"picture", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (&c == &cases[3]) {
+      std::filesystem::remove("h.bmp");
+      std::filesystem::remove("n.bmp");
+    }
     session_->GoToMenu(c.Menu);
     session_->Select(c.Selected);
     session_->NewKind = c.Kind;
