@@ -107,6 +107,39 @@ struct TSdlWindow {
   }
 };
 
+// The style's colours laid over the panel's background once, so that what
+// they fill is copied, not blended, every frame; a software renderer
+// blends a pixel at several times the cost of a copy. The colours that
+// dim or mark what lies beneath stay as they are.
+ImVec4 gPanelBack;
+
+void MakeOpaque(ImGuiStyle& style) {
+  ImVec4& back = style.Colors[ImGuiCol_WindowBg];
+  back.w = 1.0f;
+  gPanelBack = back;
+  for (int i = 0; i < ImGuiCol_COUNT; ++i) {
+    if (i == ImGuiCol_ModalWindowDimBg || i == ImGuiCol_NavWindowingDimBg || i == ImGuiCol_NavWindowingHighlight ||
+        i == ImGuiCol_TextSelectedBg || i == ImGuiCol_DragDropTarget)
+      continue;
+    ImVec4& c = style.Colors[i];
+    c = ImVec4(c.x * c.w + back.x * (1 - c.w), c.y * c.w + back.y * (1 - c.w), c.z * c.w + back.z * (1 - c.w), 1.0f);
+  }
+  // The window's own background is what the frame is cleared to.
+  back.w = 0.0f;
+}
+
+// The panel's background colour to draw with.
+void SetPanelColour(SDL_Renderer* renderer) {
+  const auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  SDL_SetRenderDrawColor(renderer, channel(gPanelBack.x), channel(gPanelBack.y), channel(gPanelBack.z), 255);
+}
+
+// Clears the window to the panel's background colour.
+void ClearToPanel(SDL_Renderer* renderer) {
+  SetPanelColour(renderer);
+  SDL_RenderClear(renderer);
+}
+
 // What the renderer has drawn so far, written as PNG.
 void WriteWindowPicture(SDL_Renderer* renderer, const std::string& file) {
   int w = 0, h = 0;
@@ -191,9 +224,20 @@ public:
   // Draws the window; with a file named, its picture is written there too.
   void Frame(const std::string& pictureFile = "") {
     Compose();
-    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
-    SDL_RenderClear(sdl_.Renderer);
+    // The picture covers its part of the window; the panel's background is
+    // filled here, which the panel then does not blend over again; below the
+    // picture lies grey.
     const SDL_Rect picture{0, 0, BackBuffer.Width * scale_, BackBuffer.Height * scale_};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_.Window, &w, &h);
+    // Filled, not blended (the panel's drawing leaves blending on).
+    SDL_SetRenderDrawBlendMode(sdl_.Renderer, SDL_BLENDMODE_NONE);
+    SetPanelColour(sdl_.Renderer);
+    const SDL_Rect panel{picture.w, 0, std::max(0, w - picture.w), h};
+    SDL_RenderFillRect(sdl_.Renderer, &panel);
+    const SDL_Rect below{0, picture.h, picture.w, std::max(0, h - picture.h)};
+    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
+    SDL_RenderFillRect(sdl_.Renderer, &below);
     SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, nullptr, &picture);
     DrawSelection();
     ImGui_ImplSDLRenderer_NewFrame();
@@ -216,6 +260,7 @@ private:
   int32_t scale_ = 1;  // the picture enlarged 1x, 2x or 3x
   uint32_t lastTick_ = 0;
   std::optional<uint32_t> uploaded_;  // the back buffer generation the texture holds whole
+  std::vector<uint32_t> enlarged_;    // a part of the picture, enlarged to be sent
   std::string title_;
   // The text field being typed in, and what it holds until Enter.
   std::optional<size_t> typing_;
@@ -233,9 +278,12 @@ private:
   }
 
   void Zoom(int32_t scale) {
-    scale_ = std::clamp(scale, 1, 3);
+    scale = std::clamp(scale, 1, 3);
+    if (scale == scale_) return;
+    scale_ = scale;
     SDL_SetWindowSize(sdl_.Window, session_.MenuWidth() * scale_ + kPanelWidth,
                       std::max(session_.MenuHeight() * scale_, kMinHeight));
+    MakePicture();
   }
 
   // A key as the menu takes it for a hotkey: the control code a key gives
@@ -268,19 +316,49 @@ private:
 
   // Sends the parts of the back buffer the last composition drew to the
   // picture's texture; all of it the first time.
+  // The parts of the picture sent enlarged, each menu pixel a square of
+  // scale_ x scale_, so that a frame copies the picture without scaling it.
   void Upload() {
     if (BackBuffer.Generation != uploaded_) {
       uploaded_ = BackBuffer.Generation;
-      SDL_UpdateTexture(sdl_.Picture, nullptr, BackBuffer.Bits, BackBuffer.Width * 4);
+      UploadPart({0, 0, BackBuffer.Width, BackBuffer.Height});
       return;
     }
-    for (const TPixelRect& part : BackBuffer.Damage) {
-      const SDL_Rect rect{part.X, part.Y, part.W, part.H};
-      SDL_UpdateTexture(sdl_.Picture, &rect,
-                        BackBuffer.Bits + (static_cast<size_t>(part.Y) * BackBuffer.Width + part.X) * 4,
-                        BackBuffer.Width * 4);
-    }
+    for (const TPixelRect& part : BackBuffer.Damage) UploadPart(part);
   }
+
+  void UploadPart(const TPixelRect& part) {
+    const auto* bits = reinterpret_cast<const uint32_t*>(BackBuffer.Bits);
+    const size_t first = static_cast<size_t>(part.Y) * BackBuffer.Width + part.X;
+    if (scale_ == 1) {
+      const SDL_Rect rect{part.X, part.Y, part.W, part.H};
+      SDL_UpdateTexture(sdl_.Picture, &rect, bits + first, BackBuffer.Width * 4);
+      return;
+    }
+    const int32_t k = scale_, w = part.W * k;
+    enlarged_.resize(static_cast<size_t>(w) * part.H * k);
+    for (int32_t y = 0; y < part.H; ++y) {
+      const uint32_t* from = bits + first + static_cast<size_t>(y) * BackBuffer.Width;
+      uint32_t* row = enlarged_.data() + static_cast<size_t>(y) * k * w;
+      for (int32_t x = 0; x < part.W; ++x) std::fill_n(row + x * k, k, from[x]);
+      for (int32_t copy = 1; copy < k; ++copy) std::copy_n(row, w, row + static_cast<size_t>(copy) * w);
+    }
+    const SDL_Rect rect{part.X * k, part.Y * k, w, part.H * k};
+    SDL_UpdateTexture(sdl_.Picture, &rect, enlarged_.data(), w * 4);
+  }
+
+public:
+  // The picture's texture at the scale, sent whole.
+  void MakePicture() {
+    if (sdl_.Picture) SDL_DestroyTexture(sdl_.Picture);
+    sdl_.Picture = SDL_CreateTexture(sdl_.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     BackBuffer.Width * scale_, BackBuffer.Height * scale_);
+    if (!sdl_.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+    uploaded_.reset();
+    Upload();
+  }
+
+private:
 
   void DrawSelection() {
     SDL_Renderer* r = sdl_.Renderer;
@@ -648,8 +726,7 @@ public:
   }
 
   void Frame(const std::string& pictureFile = "") {
-    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
-    SDL_RenderClear(sdl_.Renderer);
+    ClearToPanel(sdl_.Renderer);
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -798,6 +875,7 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the menu set
   ImGui::StyleColorsDark();
+  MakeOpaque(ImGui::GetStyle());
   UsePanelFont();
   ImGui_ImplSDL2_InitForSDLRenderer(sdl.Window);
   ImGui_ImplSDLRenderer_Init(sdl.Renderer);
@@ -857,18 +935,14 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   if (!startNote.empty()) session.Say(startNote);
   if (run.Select >= 0) session.Select(run.Select);
   SDL_SetWindowSize(sdl.Window, BackBuffer.Width + kPanelWidth, std::max(BackBuffer.Height, kMinHeight));
-  sdl.Picture = SDL_CreateTexture(sdl.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  BackBuffer.Width, BackBuffer.Height);
-  if (!sdl.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
-  // Enlarged, each menu pixel stays a sharp square.
-  SDL_SetTextureScaleMode(sdl.Picture, SDL_ScaleModeNearest);
-
   TEditorWindow window(session, sdl);
+  window.MakePicture();
   if (picture) {
     // The animation as far as the ticks take it, then still; ImGui lays out
     // its windows in the first frames.
     CurrentMenu = session.Menu();
     for (long i = 1; i < run.Ticks; ++i) (void)AdvanceFrame();
+    window.MakePicture();
     window.Pause();
     for (int i = 0; i < 3; ++i) window.Frame();
     window.Frame(run.Screenshot);
@@ -899,8 +973,9 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
     }
     if (window.Tick() || TEditorWindow::Typing()) owed = std::max(owed, 1);
     if (owed > 0 && SDL_GetTicks() - lastFrame >= refreshMs) {
-      window.Frame();
+      // Paced from their starts, frames keep to the refresh rate.
       lastFrame = SDL_GetTicks();
+      window.Frame();
       --owed;
       delays.Presented();
       if (!firstShown) {
