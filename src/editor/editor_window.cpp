@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int kPanelWidth = 380;
-constexpr int kMinHeight = 600;
+constexpr int kMinHeight = 640;
 constexpr uint32_t kTickMs = 30;
 
 // The start of a run, without the window's colour, which the editor does
@@ -515,6 +515,25 @@ private:
     if (ImGui::Button("Next menu >")) session_.GoToMenu(menu + 1);
     ImGui::SameLine();
     if (ImGui::Button("Add a menu")) (void)session_.AddMenu();
+    if (ImGui::Button("Undo")) (void)session_.Undo();
+    ImGui::SameLine();
+    if (ImGui::Button("Redo")) (void)session_.Redo();
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) (void)session_.Save();
+    ImGui::SameLine();
+    static constexpr TWidgetKind kKinds[] = {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture};
+    ImGui::SetNextItemWidth(90);
+    if (ImGui::BeginCombo("##kind", KindName(session_.NewKind))) {
+      for (const TWidgetKind kind : kKinds)
+        if (ImGui::Selectable(KindName(kind), kind == session_.NewKind)) session_.NewKind = kind;
+      ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Add")) (void)session_.AddWidget(session_.NewKind);
+    if (ImGui::Button("Add a caption")) (void)session_.AddCaption();
+    if (!session_.Status().empty()) ImGui::TextWrapped("%s", session_.Status().c_str());
+    if (session_.SaveRefused() && ImGui::Button("Reload from disk (drops the changes)")) (void)session_.Reload();
+    Problems();
     if (ImGui::CollapsingHeader("This menu")) {
       ImGui::TextDisabled("%s, line %d", session_.File(0).Shown.c_str(), session_.MenuPlace(TMenuField::Name).Line);
       MenuTextField("Name", TMenuField::Name);
@@ -533,29 +552,10 @@ private:
       WidgetFields(widget);
     }
     ImGui::Separator();
-    static constexpr TWidgetKind kKinds[] = {TWidgetKind::Button, TWidgetKind::Checkbox, TWidgetKind::Picture};
-    ImGui::SetNextItemWidth(110);
-    if (ImGui::BeginCombo("##kind", KindName(session_.NewKind))) {
-      for (const TWidgetKind kind : kKinds)
-        if (ImGui::Selectable(KindName(kind), kind == session_.NewKind)) session_.NewKind = kind;
-      ImGui::EndCombo();
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Add (Insert)")) (void)session_.AddWidget(session_.NewKind);
-    ImGui::SameLine();
-    if (ImGui::Button("Add a caption")) (void)session_.AddCaption();
-    if (ImGui::Button("Undo")) (void)session_.Undo();
-    ImGui::SameLine();
-    if (ImGui::Button("Redo")) (void)session_.Redo();
-    ImGui::SameLine();
-    if (ImGui::Button("Save")) (void)session_.Save();
-    ImGui::TextWrapped("%s", session_.Status().c_str());
-    if (session_.SaveRefused() && ImGui::Button("Reload from disk (drops the changes)")) (void)session_.Reload();
-    Problems();
     if (ImGui::CollapsingHeader("Keys"))
       ImGui::TextWrapped(
         "Click selects (Alt: the widget beneath), Tab walks. Drag to move, handles to resize (Alt: no "
-        "snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. Alt+Up/Down: later/earlier. Insert adds, Ctrl+D "
+        "snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. Alt+Up/Down: later/earlier. Insert adds (Add), Ctrl+D "
         "duplicates, Delete removes. PageUp/PageDown: menus, Ctrl+M adds one. Ctrl+Z undo, Ctrl+Y redo, "
         "Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
     ImGui::End();
@@ -589,18 +589,21 @@ private:
     ImGui::EndCombo();
   }
 
-  // The check's findings for the shown menu; a click on one selects the
-  // widget it concerns.
+  // The check's findings for the shown menu, in a box of a few lines that
+  // scrolls; a click on one selects the widget it concerns.
   void Problems() {
+    const auto& found = session_.Diagnostics();
+    const auto count = std::count_if(found.begin(), found.end(),
+                                     [&](const TDiagnostic& d) { return session_.ConcernOf(d) != -2; });
+    if (count == 0) return;
+    ImGui::Separator();
+    ImGui::Text("The check finds (%d):", static_cast<int>(count));
+    ImGui::BeginChild("findings", ImVec2(0, 7 * ImGui::GetTextLineHeightWithSpacing()), false);
     int shown = 0;
-    for (const TDiagnostic& d : session_.Diagnostics()) {
+    for (const TDiagnostic& d : found) {
       const int32_t concern = session_.ConcernOf(d);
       if (concern == -2) continue;
-      if (shown++ == 0) {
-        ImGui::Separator();
-        ImGui::Text("The check finds:");
-      }
-      ImGui::PushID(shown);
+      ImGui::PushID(shown++);
       const std::string line = (concern >= 0 ? "widget " + std::to_string(concern) : std::string("the menu")) +
                                ", line " + std::to_string(d.Line) + ": " + d.Text;
       const bool selected = concern >= 0 && concern == session_.Selected();
@@ -610,6 +613,7 @@ private:
       if (ImGui::IsItemClicked() && concern >= 0) session_.Select(concern);
       ImGui::PopID();
     }
+    ImGui::EndChild();
   }
 
   void WidgetFields(int32_t widget) {
