@@ -96,7 +96,7 @@ TEST_F(EditBinaryTest, ScreenshotWritesTheWindowWithTheMenuAsItIsDrawn) {
   const TBitmap menu = ReadPicture(dir_ / "menu.png");
   const TBitmap editor = ReadPicture(dir_ / "editor.png");
   EXPECT_EQ(editor.Width, menu.Width + 380);
-  EXPECT_EQ(editor.Height, std::max(menu.Height, 600));
+  EXPECT_EQ(editor.Height, std::max(menu.Height, 640));
   // The button at 4,4 (20 x 8) is outlined: its border and its handles.
   int same = 0, differ = 0;
   for (int y = 0; y < menu.Height; ++y)
