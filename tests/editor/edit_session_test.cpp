@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/edit_session.h"
+#include "editor/new_set.h"
 #include "engine/engine.h"
 #include "menu/loaders.h"
 #include "menu/model.h"
@@ -653,6 +654,57 @@ TEST_F(EditSessionTest, ACaptionBeginsTheMenusTextFileWhichUndoAndSaveTakeAwayAg
   EXPECT_EQ(Menus[0].Widgets.size(), 4u);
   ASSERT_TRUE(session_->Save());
   EXPECT_EQ(ReadAll("data/MainMenu.mn"), saved);
+}
+
+// A menu laid out from a folder of pictures as an author does it, without a
+// coordinate typed: the set begun, a button added from the folder's first
+// picture that is no background, its strips chosen, dragged until its centre
+// snaps to the menu's, duplicated and the copy dragged until its top snaps
+// to the first one's bottom, its command and hotkey chosen, saved.
+TEST_F(EditSessionTest, AMenuIsBuiltFromAFolderOfPicturesWithoutACoordinateTyped) {
+  session_.reset();
+  std::filesystem::remove_all("data");
+  for (const char* name : {"menus.dat", "n.bmp", "h.bmp"}) std::filesystem::remove(name);
+  WriteBmp24("back.bmp", 320, 240, 0x101030);
+  std::filesystem::remove("bg.bmp");
+  // Strips of 6 frames of 160 x 20.
+  WriteBmp24("a_hover.bmp", 960, 20, 0x00FF00);
+  WriteBmp24("a_normal.bmp", 960, 20, 0x008000);
+  WriteBmp24("b_hover.bmp", 960, 20, 0x0000FF);
+  WriteBmp24("b_normal.bmp", 960, 20, 0x000080);
+  ASSERT_TRUE(StartNewSetIfNone());
+  LoadMenus();
+  session_ = std::make_unique<TEditorSession>(Menus, 0, 320, 240);
+
+  session_->NewKind = TWidgetKind::Button;
+  session_->Key(TEditKey::Insert, kNone);
+  ASSERT_EQ(session_->Selected(), 0);
+  EXPECT_EQ(session_->RectOf(0), (TEditRect{80, 110, 160, 20})) << "a frame of a_hover.bmp, in the middle";
+  ASSERT_TRUE(session_->SetText(TMenuField::Normal, "a_normal.bmp"));
+  EXPECT_EQ(session_->Frames(), 6);
+  Drag(100, 115, 103, 52);  // the centre 3 px off the menu's: it snaps
+  EXPECT_EQ(session_->RectOf(0), (TEditRect{80, 47, 160, 20}));
+
+  session_->Key(TEditKey::D, kCtrl);
+  ASSERT_EQ(session_->Selected(), 1);
+  Drag(150, 57, 151, 79);  // the copy's top 2 px below the first's bottom: it snaps
+  EXPECT_EQ(session_->RectOf(1), (TEditRect{80, 67, 160, 20}));
+  ASSERT_TRUE(session_->SetText(TMenuField::Normal, "b_normal.bmp"));
+  ASSERT_TRUE(session_->SetText(TMenuField::Hover, "b_hover.bmp"));
+  ASSERT_TRUE(session_->SetText(TMenuField::Command, "Exit"));
+  ASSERT_TRUE(session_->SetNumber(TMenuField::HotKey, '2'));
+  session_->Key(TEditKey::S, kCtrl);
+
+  EXPECT_EQ(ReadAll("menus.dat"), JoinLines({"1", "MainMenu", "back.bmp", "", "", "", "2",
+                                             "button", "80", "47", "160", "20", "a_normal.bmp", "a_hover.bmp", "1",
+                                             "", "0", "0",
+                                             "button", "80", "67", "160", "20", "b_normal.bmp", "b_hover.bmp", "1",
+                                             "Exit", "0", "50"}));
+  // What was saved is what a start loads.
+  LoadMenus();
+  ASSERT_EQ(Menus[0].Widgets.size(), 2u);
+  EXPECT_EQ(Menus[0].Widgets[1].Y, 67);
+  EXPECT_EQ(Menus[0].Widgets[1].HotKey, '2');
 }
 
 }  // namespace
