@@ -20,10 +20,10 @@ std::vector<THandle> HandlesOf(const TEditRect& r) {
   };
 }
 
-std::optional<uint8_t> HandleAt(const TEditRect& rect, int32_t x, int32_t y) {
+std::optional<uint8_t> HandleAt(const TEditRect& rect, int32_t x, int32_t y, int32_t reach) {
   // Of handles that overlap (a tiny widget), the nearest wins.
   std::optional<uint8_t> best;
-  int32_t bestDistance = kHandleReach + 1;
+  int32_t bestDistance = reach + 1;
   for (const THandle& h : HandlesOf(rect)) {
     const int32_t distance = std::max(std::abs(x - h.X), std::abs(y - h.Y));
     if (distance < bestDistance) {

@@ -38,8 +38,9 @@ inline constexpr int32_t kSnapDistance = 4;
 // The eight handles: the corners, then the middles of the edges.
 std::vector<THandle> HandlesOf(const TEditRect& rect);
 
-// The edges of the handle at a point, or nullopt when no handle is there.
-std::optional<uint8_t> HandleAt(const TEditRect& rect, int32_t x, int32_t y);
+// The edges of the handle at a point (within `reach` of its centre), or
+// nullopt when no handle is there.
+std::optional<uint8_t> HandleAt(const TEditRect& rect, int32_t x, int32_t y, int32_t reach = kHandleReach);
 
 // The rectangle a drag leaves: `edges` kNoEdge moves the body by (dx, dy);
 // otherwise the named edges move, and a side never shrinks below 1 pixel

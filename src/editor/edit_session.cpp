@@ -175,7 +175,7 @@ void TEditorSession::PointerDown(int32_t x, int32_t y, TEditModifiers mods) {
   if (closeAsked_) return;
   uint8_t edges = kNoEdge;
   std::optional<uint8_t> handle;
-  if (selected_ >= 0 && !mods.Alt) handle = HandleAt(RectOf(selected_), x, y);
+  if (selected_ >= 0 && !mods.Alt) handle = HandleAt(RectOf(selected_), x, y, HandleReach);
   if (handle) {
     edges = *handle;
   } else {

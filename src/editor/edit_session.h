@@ -65,6 +65,9 @@ public:
   void PointerMove(int32_t x, int32_t y, TEditModifiers mods);
   void PointerUp(int32_t x, int32_t y, TEditModifiers mods);
   void Key(TEditKey key, TEditModifiers mods);
+  // How near a handle's centre, in menu pixels, a press takes it: more where
+  // the picture is shown smaller.
+  int32_t HandleReach = kHandleReach;
 
   int32_t Menu() const { return menu_; }
   void GoToMenu(int32_t menu);

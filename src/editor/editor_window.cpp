@@ -164,7 +164,7 @@ public:
     // picture's by where it is; ImGui's own answer dates from the last frame,
     // before the pointer came over the picture.
     const auto onPicture = [&](int32_t x, int32_t y) {
-      return x >= 0 && y >= 0 && x < session_.MenuWidth() * scale_ && y < session_.MenuHeight() * scale_;
+      return x >= 0 && y >= 0 && x < Shown(session_.MenuWidth()) && y < Shown(session_.MenuHeight());
     };
     if (capturingHotKey_ && TakeHotKey(e)) return;
     switch (e.type) {
@@ -188,7 +188,7 @@ public:
         if (e.key.keysym.sym == SDLK_SPACE) {
           paused_ = !paused_;
         } else if ((e.key.keysym.mod & KMOD_CTRL) && ZoomStep(e.key.keysym.sym) != 0) {
-          Zoom(scale_ + ZoomStep(e.key.keysym.sym));
+          Zoom(zoom_ + ZoomStep(e.key.keysym.sym));
         } else if (const auto key = EditKeyOf(e.key.keysym.sym)) {
           session_.Key(*key, ModifiersOf(e.key.keysym.mod));
         }
@@ -227,7 +227,7 @@ public:
     // The picture covers its part of the window; the panel's background is
     // filled here, which the panel then does not blend over again; below the
     // picture lies grey.
-    const SDL_Rect picture{0, 0, BackBuffer.Width * scale_, BackBuffer.Height * scale_};
+    const SDL_Rect picture{0, 0, Shown(BackBuffer.Width), Shown(BackBuffer.Height)};
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl_.Window, &w, &h);
     // Filled, not blended (the panel's drawing leaves blending on).
@@ -257,10 +257,17 @@ private:
   TSdlWindow& sdl_;
   bool paused_ = false;
   bool capturingHotKey_ = false;  // the next key pressed becomes the hotkey
-  int32_t scale_ = 1;  // the picture enlarged 1x, 2x or 3x
+  // The picture shown at half its size (0), at its size (1), or enlarged 2x
+  // or 3x: each menu pixel a square.
+  int32_t zoom_ = 1;
+  int32_t Num() const { return zoom_ == 0 ? 1 : zoom_; }
+  int32_t Den() const { return zoom_ == 0 ? 2 : 1; }
+  // Menu pixels as window pixels; a size at half takes the odd pixel.
+  int32_t Shown(int32_t menuPixels) const { return (menuPixels * Num() + Den() - 1) / Den(); }
+  int32_t At(int32_t menuPixel) const { return menuPixel * Num() / Den(); }
   uint32_t lastTick_ = 0;
   std::optional<uint32_t> uploaded_;  // the back buffer generation the texture holds whole
-  std::vector<uint32_t> enlarged_;    // a part of the picture, enlarged to be sent
+  std::vector<uint32_t> enlarged_;    // a part of the picture, enlarged or halved to be sent
   std::string title_;
   // The text field being typed in, and what it holds until Enter.
   std::optional<size_t> typing_;
@@ -268,7 +275,8 @@ private:
 
   // A window pixel in menu pixels, rounded down also left of the picture.
   int32_t InMenu(int32_t windowPixel) const {
-    return windowPixel >= 0 ? windowPixel / scale_ : -((-windowPixel + scale_ - 1) / scale_);
+    const int32_t scaled = windowPixel * Den();
+    return scaled >= 0 ? scaled / Num() : -((-scaled + Num() - 1) / Num());
   }
 
   static int ZoomStep(SDL_Keycode key) {
@@ -277,14 +285,18 @@ private:
     return 0;
   }
 
-  void Zoom(int32_t scale) {
-    scale = std::clamp(scale, 1, 3);
-    if (scale == scale_) return;
-    scale_ = scale;
-    SDL_SetWindowSize(sdl_.Window, session_.MenuWidth() * scale_ + kPanelWidth,
-                      std::max(session_.MenuHeight() * scale_, kMinHeight));
+public:
+  void Zoom(int32_t zoom) {
+    zoom = std::clamp(zoom, 0, 3);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    session_.HandleReach = kHandleReach * Den() / Num();
+    SDL_SetWindowSize(sdl_.Window, Shown(session_.MenuWidth()) + kPanelWidth,
+                      std::max(Shown(session_.MenuHeight()), kMinHeight));
     MakePicture();
   }
+
+private:
 
   // A key as the menu takes it for a hotkey: the control code a key gives
   // (Enter, Escape, Ctrl with a letter), else the character it types.
@@ -316,8 +328,9 @@ private:
 
   // Sends the parts of the back buffer the last composition drew to the
   // picture's texture; all of it the first time.
-  // The parts of the picture sent enlarged, each menu pixel a square of
-  // scale_ x scale_, so that a frame copies the picture without scaling it.
+  // The parts of the picture sent at the size shown (enlarged, each menu
+  // pixel a square, or halved), so that a frame copies the picture without
+  // scaling it.
   void Upload() {
     if (BackBuffer.Generation != uploaded_) {
       uploaded_ = BackBuffer.Generation;
@@ -330,12 +343,16 @@ private:
   void UploadPart(const TPixelRect& part) {
     const auto* bits = reinterpret_cast<const uint32_t*>(BackBuffer.Bits);
     const size_t first = static_cast<size_t>(part.Y) * BackBuffer.Width + part.X;
-    if (scale_ == 1) {
+    if (zoom_ == 1) {
       const SDL_Rect rect{part.X, part.Y, part.W, part.H};
       SDL_UpdateTexture(sdl_.Picture, &rect, bits + first, BackBuffer.Width * 4);
       return;
     }
-    const int32_t k = scale_, w = part.W * k;
+    if (zoom_ == 0) {
+      UploadHalved(part);
+      return;
+    }
+    const int32_t k = zoom_, w = part.W * k;
     enlarged_.resize(static_cast<size_t>(w) * part.H * k);
     for (int32_t y = 0; y < part.H; ++y) {
       const uint32_t* from = bits + first + static_cast<size_t>(y) * BackBuffer.Width;
@@ -347,12 +364,39 @@ private:
     SDL_UpdateTexture(sdl_.Picture, &rect, enlarged_.data(), w * 4);
   }
 
+  // A part of the picture at half its size: each pixel shown is the mean of
+  // the 2 x 2 it stands for (of those inside the picture).
+  void UploadHalved(const TPixelRect& part) {
+    const auto* bits = reinterpret_cast<const uint32_t*>(BackBuffer.Bits);
+    const int32_t x0 = part.X / 2, y0 = part.Y / 2;
+    const int32_t x1 = (part.X + part.W + 1) / 2, y1 = (part.Y + part.H + 1) / 2;
+    const int32_t w = x1 - x0, h = y1 - y0;
+    enlarged_.resize(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t sum[3] = {0, 0, 0}, n = 0;
+        for (int32_t dy = 0; dy < 2; ++dy)
+          for (int32_t dx = 0; dx < 2; ++dx) {
+            const int32_t sx = 2 * (x0 + x) + dx, sy = 2 * (y0 + y) + dy;
+            if (sx >= BackBuffer.Width || sy >= BackBuffer.Height) continue;
+            const uint32_t p = bits[static_cast<size_t>(sy) * BackBuffer.Width + sx];
+            sum[0] += p & 0xFF;
+            sum[1] += (p >> 8) & 0xFF;
+            sum[2] += (p >> 16) & 0xFF;
+            ++n;
+          }
+        enlarged_[static_cast<size_t>(y) * w + x] = (sum[2] / n) << 16 | (sum[1] / n) << 8 | (sum[0] / n);
+      }
+    const SDL_Rect rect{x0, y0, w, h};
+    SDL_UpdateTexture(sdl_.Picture, &rect, enlarged_.data(), w * 4);
+  }
+
 public:
   // The picture's texture at the scale, sent whole.
   void MakePicture() {
     if (sdl_.Picture) SDL_DestroyTexture(sdl_.Picture);
     sdl_.Picture = SDL_CreateTexture(sdl_.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     BackBuffer.Width * scale_, BackBuffer.Height * scale_);
+                                     Shown(BackBuffer.Width), Shown(BackBuffer.Height));
     if (!sdl_.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
     uploaded_.reset();
     Upload();
@@ -364,25 +408,24 @@ private:
     SDL_Renderer* r = sdl_.Renderer;
     const TSnapGuides& guides = session_.Guides();
     SDL_SetRenderDrawColor(r, 255, 0, 200, 255);
-    const int32_t k = scale_;
-    if (guides.X) SDL_RenderDrawLine(r, *guides.X * k, 0, *guides.X * k, session_.MenuHeight() * k - 1);
-    if (guides.Y) SDL_RenderDrawLine(r, 0, *guides.Y * k, session_.MenuWidth() * k - 1, *guides.Y * k);
+    if (guides.X) SDL_RenderDrawLine(r, At(*guides.X), 0, At(*guides.X), Shown(session_.MenuHeight()) - 1);
+    if (guides.Y) SDL_RenderDrawLine(r, 0, At(*guides.Y), Shown(session_.MenuWidth()) - 1, At(*guides.Y));
     // Widgets the check has something to say about.
     SDL_SetRenderDrawColor(r, 255, 140, 0, 255);
     for (const TDiagnostic& d : session_.Diagnostics()) {
       const int32_t w = session_.ConcernOf(d);
       if (w < 0) continue;
       const TEditRect c = session_.RectOf(w);
-      const SDL_Rect flagged{c.X * k - 1, c.Y * k - 1, c.Width * k + 2, c.Height * k + 2};
+      const SDL_Rect flagged{At(c.X) - 1, At(c.Y) - 1, Shown(c.Width) + 2, Shown(c.Height) + 2};
       SDL_RenderDrawRect(r, &flagged);
     }
     if (session_.Selected() < 0) return;
     const TEditRect s = session_.RectOf(session_.Selected());
-    const SDL_Rect outline{s.X * k, s.Y * k, s.Width * k, s.Height * k};
+    const SDL_Rect outline{At(s.X), At(s.Y), Shown(s.Width), Shown(s.Height)};
     SDL_SetRenderDrawColor(r, 0, 200, 255, 255);
     SDL_RenderDrawRect(r, &outline);
     for (const THandle& h : HandlesOf(s)) {
-      const SDL_Rect box{h.X * k - kHandleHalf, h.Y * k - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
+      const SDL_Rect box{At(h.X) - kHandleHalf, At(h.Y) - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
       SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
       SDL_RenderFillRect(r, &box);
       SDL_SetRenderDrawColor(r, 0, 120, 200, 255);
@@ -493,7 +536,7 @@ private:
 
   void Panel() {
     const auto width = static_cast<float>(kPanelWidth);
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(session_.MenuWidth() * scale_), 0));
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(Shown(session_.MenuWidth())), 0));
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl_.Window, &w, &h);
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(h)));
@@ -557,7 +600,7 @@ private:
         "Click selects (Alt: the widget beneath), Tab walks. Drag to move, handles to resize (Alt: no "
         "snap). Arrows: 1 px, Shift: 10 px, Ctrl: resize. Alt+Up/Down: later/earlier. Insert adds (Add), Ctrl+D "
         "duplicates, Delete removes. PageUp/PageDown: menus, Ctrl+M adds one. Ctrl+Z undo, Ctrl+Y redo, "
-        "Ctrl+S save, Ctrl+= / Ctrl+- zoom, Space pauses the animation.");
+        "Ctrl+S save, Ctrl+= / Ctrl+- zoom (half to 3x), Space pauses the animation.");
     ImGui::End();
   }
 
@@ -940,6 +983,12 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   if (run.Select >= 0) session.Select(run.Select);
   SDL_SetWindowSize(sdl.Window, BackBuffer.Width + kPanelWidth, std::max(BackBuffer.Height, kMinHeight));
   TEditorWindow window(session, sdl);
+  // A menu larger than the screen leaves room for the panel at half size.
+  SDL_Rect usable{};
+  if (!picture && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl.Window)), &usable) == 0 &&
+      usable.w > 0 && usable.h > 0 &&
+      (BackBuffer.Width + kPanelWidth > usable.w || std::max(BackBuffer.Height, kMinHeight) > usable.h))
+    window.Zoom(0);
   window.MakePicture();
   if (picture) {
     // The animation as far as the ticks take it, then still; ImGui lays out
