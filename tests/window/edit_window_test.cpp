@@ -179,6 +179,38 @@ TEST(EditNotLoadedTest, ASetMendedWhileShownLoads) {
   EXPECT_EQ(ReadWhole(folder + "/menus.dat"), script);
 }
 
+// A menu larger than the screen opens at half its size beside the panel:
+// a drag by 15 pixels of the screen moves the button by 30 of the menu.
+TEST(EditHalfTest, AMenuLargerThanTheScreenOpensAtHalfAndADragMovesTwiceAsFar) {
+  TTempDir temp;
+  const std::string folder = temp.Path() + "/set";
+  std::filesystem::create_directories(folder);
+  TMenuSet set = EditSet();
+  set.width = 1600;
+  set.height = 1000;
+  WriteMenuSet(folder, set);
+  const std::string opened = ReadWhole(folder + "/menus.dat");
+  TXServer server{1024, 768};
+  const auto app = server.Start(folder, temp.Path(), {"--edit"});
+  ASSERT_TRUE(app->WaitForWindow(server));
+  std::vector<TShownWindow> windows;
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  while ((windows = server.Windows()).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(windows.empty());
+  const int left = windows.front().rect.x, top = windows.front().rect.y;
+  // The green button at 40,40 (100 x 50) is shown at 20,20 (50 x 25).
+  ASSERT_TRUE(server.WaitForScene([](int, int) { return kGreen; }, {left + 22, top + 22, 46, 21}));
+  server.Drag(left + 45, top + 32, left + 60, top + 47);
+  // Inside the selection's outline and handles.
+  ASSERT_TRUE(server.WaitForScene([](int, int) { return kGreen; }, {left + 40, top + 40, 40, 15}));
+  server.PressKey(XK_s, true);
+  TLines expected = CrLfLines(opened);
+  expected.at(8) = "70";
+  expected.at(9) = "70";
+  EXPECT_TRUE(WaitForFile(folder + "/menus.dat", JoinLines(expected))) << ReadWhole(folder + "/menus.dat");
+}
+
 // The same drag under sway, the editor a native Wayland client of it, run
 // as the compositor's user: the set is that user's, as an author's own set
 // is.
