@@ -983,11 +983,12 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   if (run.Select >= 0) session.Select(run.Select);
   SDL_SetWindowSize(sdl.Window, BackBuffer.Width + kPanelWidth, std::max(BackBuffer.Height, kMinHeight));
   TEditorWindow window(session, sdl);
-  // A menu larger than the screen leaves room for the panel at half size.
+  // A menu that does not fit the screen beside the panel is shown at half
+  // its size (the panel's own least height is no reason to).
   SDL_Rect usable{};
   if (!picture && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl.Window)), &usable) == 0 &&
       usable.w > 0 && usable.h > 0 &&
-      (BackBuffer.Width + kPanelWidth > usable.w || std::max(BackBuffer.Height, kMinHeight) > usable.h))
+      (BackBuffer.Width + kPanelWidth > usable.w || BackBuffer.Height > usable.h))
     window.Zoom(0);
   window.MakePicture();
   if (picture) {
