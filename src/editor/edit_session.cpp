@@ -676,7 +676,11 @@ bool TEditorSession::AddCaption() {
   return Apply(std::move(before), [&] {
     if (textFileOf_[m] < 0) {
       // The menu's first caption begins its file: one record, UTF-8 so that
-      // any caption can be written in it.
+      // any caption can be written in it. A name that reads as a path would
+      // put the file elsewhere than beside the others.
+      const std::string& name = menus_[m].Name;
+      if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos)
+        throw EError("The menu '" + name + "' has a name that cannot be a file's: rename it to give it captions");
       const std::string host = MapDataPath(TextWidgetFileName(Config.MenuFileName, menus_[m].Name));
       if (OsExists(host))
         throw EError(ShownPath(host) + " is there, but was not there when the set was loaded; load the set again " +

@@ -1026,6 +1026,9 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
       owed = 3;
     }
     if (window.Tick() || TEditorWindow::Typing()) owed = std::max(owed, 1);
+    // What the files opened were like matters to a watch, which the editor
+    // does not keep.
+    if (PendingFileStamps() > 0) (void)TakeFileStamps();
     if (owed > 0 && SDL_GetTicks() - lastFrame >= refreshMs) {
       // Paced from their starts, frames keep to the refresh rate.
       lastFrame = SDL_GetTicks();

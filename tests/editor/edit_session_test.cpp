@@ -707,4 +707,22 @@ TEST_F(EditSessionTest, AMenuIsBuiltFromAFolderOfPicturesWithoutACoordinateTyped
   EXPECT_EQ(Menus[0].Widgets[1].HotKey, '2');
 }
 
+// A menu named like a path gets no caption file, which would lie elsewhere
+// than beside the others.
+TEST_F(EditSessionTest, AMenuNamedLikeAPathGetsNoCaptionFile) {
+  for (const char* name : {"../up", "a\\b", "c:d"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(session_->SetMenuText(TMenuField::Name, name));
+    const std::string before = session_->File(0).Disk.Edit.Bytes();
+    EXPECT_FALSE(session_->AddCaption());
+    EXPECT_THAT(session_->Status(), HasSubstr("cannot be a file's"));
+    EXPECT_EQ(session_->File(0).Disk.Edit.Bytes(), before);
+    EXPECT_EQ(session_->FileCount(), 2u);
+    EXPECT_EQ(Menus[0].Widgets.size(), 2u);
+  }
+  EXPECT_TRUE(session_->Save());
+  EXPECT_FALSE(std::filesystem::exists("up.mn"));
+  EXPECT_FALSE(std::filesystem::exists("data/a"));
+}
+
 }  // namespace
