@@ -6,7 +6,6 @@
 #include "editor/edit_session.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <exception>
@@ -686,11 +685,7 @@ bool TEditorSession::AddCaption() {
         throw EError(ShownPath(host) + " is there, but was not there when the set was loaded; load the set again " +
                      "to edit its captions");
       std::string bytes = "\xEF\xBB\xBF";
-      for (const std::string& line : {values.Kind, std::to_string(values.X), std::to_string(values.Y),
-                                      std::to_string(values.Width), std::to_string(values.Height), values.Backdrop,
-                                      values.Font, std::to_string(values.FontSize), values.FontColour,
-                                      values.Caption, values.Command, std::to_string(values.HotKey)})
-        bytes += line + "\r\n";
+      for (const std::string& line : TextWidgetRecord(values)) bytes += line + "\r\n";
       const TBegun& begun = BegunFile(host);
       files_.push_back(TEditedFile{
           host, ShownPath(host),
@@ -708,18 +703,14 @@ bool TEditorSession::AddCaption() {
 }
 
 std::optional<std::pair<std::string, TBitmapPtr>> TEditorSession::FirstWidgetPicture() {
-  const auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-  };
+  // By the files they name, as a load finds them.
   std::vector<std::string> backgrounds;
   for (int32_t m = 0; m < files_[0].Disk.Edit.MenuCount(); ++m)
-    backgrounds.push_back(lower(files_[0].Disk.Edit.Place(TMenuField::Background, m).Text));
+    backgrounds.push_back(MapDataPath(files_[0].Disk.Edit.Place(TMenuField::Background, m).Text));
   const auto names = OsListFolder(".");
   for (const std::string& name : BackgroundCandidates(names.value_or(std::vector<std::string>{}))) {
     if (NamedAsBackground(name) ||
-        std::find(backgrounds.begin(), backgrounds.end(), lower(name)) != backgrounds.end())
+        std::find(backgrounds.begin(), backgrounds.end(), MapDataPath(name)) != backgrounds.end())
       continue;
     try {
       return std::make_pair(name, LoadBitmapFile(name));

@@ -199,6 +199,30 @@ public:
 
   void Pause() { paused_ = true; }
 
+  // Shows the picture at half its size (0), at its size (1) or 2 or 3
+  // times as large, the window following.
+  void Zoom(int32_t zoom) {
+    zoom = std::clamp(zoom, 0, 3);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    session_.HandleReach = kHandleReach * Den() / Num();
+    SDL_SetWindowSize(sdl_.Window, Shown(session_.MenuWidth()) + kPanelWidth,
+                      std::max(Shown(session_.MenuHeight()), kMinHeight));
+    if (sdl_.Picture) MakePicture();
+  }
+
+
+  // The picture's texture at the scale, sent whole.
+  void MakePicture() {
+    if (sdl_.Picture) SDL_DestroyTexture(sdl_.Picture);
+    sdl_.Picture = SDL_CreateTexture(sdl_.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     Shown(BackBuffer.Width), Shown(BackBuffer.Height));
+    if (!sdl_.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+    uploaded_.reset();
+    Upload();
+  }
+
+
   // Moves the animation on when a tick is due; returns whether the picture
   // changed.
   bool Tick() {
@@ -285,19 +309,6 @@ private:
     return 0;
   }
 
-public:
-  void Zoom(int32_t zoom) {
-    zoom = std::clamp(zoom, 0, 3);
-    if (zoom == zoom_) return;
-    zoom_ = zoom;
-    session_.HandleReach = kHandleReach * Den() / Num();
-    SDL_SetWindowSize(sdl_.Window, Shown(session_.MenuWidth()) + kPanelWidth,
-                      std::max(Shown(session_.MenuHeight()), kMinHeight));
-    MakePicture();
-  }
-
-private:
-
   // A key as the menu takes it for a hotkey: the control code a key gives
   // (Enter, Escape, Ctrl with a letter), else the character it types.
   // Returns whether the event was used.
@@ -327,10 +338,9 @@ private:
   }
 
   // Sends the parts of the back buffer the last composition drew to the
-  // picture's texture; all of it the first time.
-  // The parts of the picture sent at the size shown (enlarged, each menu
-  // pixel a square, or halved), so that a frame copies the picture without
-  // scaling it.
+  // picture's texture (all of it the first time) at the size shown:
+  // enlarged, each menu pixel a square, or halved, so that a frame copies
+  // the picture without scaling it.
   void Upload() {
     if (BackBuffer.Generation != uploaded_) {
       uploaded_ = BackBuffer.Generation;
@@ -390,19 +400,6 @@ private:
     const SDL_Rect rect{x0, y0, w, h};
     SDL_UpdateTexture(sdl_.Picture, &rect, enlarged_.data(), w * 4);
   }
-
-public:
-  // The picture's texture at the scale, sent whole.
-  void MakePicture() {
-    if (sdl_.Picture) SDL_DestroyTexture(sdl_.Picture);
-    sdl_.Picture = SDL_CreateTexture(sdl_.Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     Shown(BackBuffer.Width), Shown(BackBuffer.Height));
-    if (!sdl_.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
-    uploaded_.reset();
-    Upload();
-  }
-
-private:
 
   void DrawSelection() {
     SDL_Renderer* r = sdl_.Renderer;
@@ -936,8 +933,10 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
 
   long frames = 0;
   const auto enough = [&] { return run.ExitAfterFrames > 0 && ++frames >= run.ExitAfterFrames; };
+  bool firstTold = false;
   const auto tellFirstFrame = [&] {
-    if (run.ExitAfterFrames <= 0) return;
+    if (run.ExitAfterFrames <= 0 || firstTold) return;
+    firstTold = true;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     WriteStderrLine("first frame presented " + std::to_string(ms.count()) + " ms after the editor began");
   };
@@ -967,7 +966,7 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
         quit = quit || e.type == SDL_QUIT;
       } while (SDL_PollEvent(&e));
     notLoaded.Frame();
-    if (frames == 0) tellFirstFrame();
+    tellFirstFrame();
     if (quit || enough()) return 1;
   }
   if (!start) {
@@ -990,7 +989,6 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
       usable.w > 0 && usable.h > 0 &&
       (BackBuffer.Width + kPanelWidth > usable.w || BackBuffer.Height > usable.h))
     window.Zoom(0);
-  window.MakePicture();
   if (picture) {
     // The animation as far as the ticks take it, then still; ImGui lays out
     // its windows in the first frames.
@@ -1002,12 +1000,12 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
     window.Frame(run.Screenshot);
     return 0;
   }
+  window.MakePicture();
   // A frame is drawn when something happened or the picture changed, no
   // more often than the display refreshes, and a couple more after input,
   // which the panel shows a frame late (hover, focus).
   const uint32_t refreshMs = RefreshInterval(sdl.Window);
   TInputDelays delays;
-  bool firstShown = false;
   uint32_t lastFrame = 0;
   int owed = 1;  // frames still to draw
   const uint32_t loopBegan = SDL_GetTicks();
@@ -1035,10 +1033,7 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
       window.Frame();
       --owed;
       delays.Presented();
-      if (!firstShown) {
-        firstShown = true;
-        if (frames == 0) tellFirstFrame();
-      }
+      tellFirstFrame();
     }
     // Measured runs close after as many ticks' time as asked.
     if (run.ExitAfterFrames > 0 && (SDL_GetTicks() - loopBegan) / kTickMs >= static_cast<uint32_t>(run.ExitAfterFrames) &&

@@ -437,13 +437,18 @@ void TMenuFileEdit::AddScriptWidget(int32_t menu, int32_t at, const TScriptWidge
   });
 }
 
-void TMenuFileEdit::AddTextWidget(int32_t at, const TTextWidgetValues& v) {
-  if (kind_ != TMenuFileKind::TextWidgets) throw EError("the menu script holds script widgets");
-  if (at < 0 || at > WidgetCount(0)) throw EError("there is no place " + std::to_string(at) + " among the widgets");
+std::vector<std::string> TextWidgetRecord(const TTextWidgetValues& v) {
   std::vector<std::string> texts{v.Kind, std::to_string(v.X), std::to_string(v.Y), std::to_string(v.Width),
                                  std::to_string(v.Height), v.Backdrop, v.Font, std::to_string(v.FontSize),
                                  v.FontColour, v.Caption, v.Command};
   if (KindOf(v.Kind) == TWidgetKind::Button) texts.push_back(std::to_string(v.HotKey));
+  return texts;
+}
+
+void TMenuFileEdit::AddTextWidget(int32_t at, const TTextWidgetValues& v) {
+  if (kind_ != TMenuFileKind::TextWidgets) throw EError("the menu script holds script widgets");
+  if (at < 0 || at > WidgetCount(0)) throw EError("there is no place " + std::to_string(at) + " among the widgets");
+  std::vector<std::string> texts = TextWidgetRecord(v);
   texts.emplace_back();  // the closing line
   Edit([&] { InsertWidgetLines(0, at, NewLines(texts)); });
 }

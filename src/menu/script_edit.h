@@ -72,6 +72,10 @@ struct TScriptMenuValues {
   std::string Name, Background, CheckOn, CheckOff, EnterCommand;
 };
 
+// A new text widget's record as the lines of its file, first to last
+// (without the empty line that closes a record before another).
+std::vector<std::string> TextWidgetRecord(const TTextWidgetValues& values);
+
 // One file open for editing. Every change is read back at once as a start
 // would read it: a change that leaves a file a start refuses throws and
 // leaves the file as it was. Texts are UTF-8 and are written in the file's

@@ -428,10 +428,6 @@ TEST_F(EditSessionTest, TheMenusOwnFieldsAreEditedAndUndone) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (&c == &cases[3]) {
-      std::filesystem::remove("h.bmp");
-      std::filesystem::remove("n.bmp");
-    }
     session_->GoToMenu(c.Menu);
     const std::string before = Menus[static_cast<size_t>(c.Menu)].Name;
     EXPECT_EQ(session_->SetMenuText(c.Field, c.Text), c.Line != 0);
@@ -495,6 +491,7 @@ TEST_F(EditSessionTest, InsertAddsAWidgetOfTheKindChosenAfterTheScriptWidgets) {
     int32_t Selected;
     TWidgetKind Kind;
     TLines Record;  // the lines added after the menu's script widgets
+    bool OnlyBackground = false;  // the other pictures removed first
   };
   const TCase cases[] = {
       {"a button like the selected widget", 0, 0, TWidgetKind::Button,
@@ -504,11 +501,11 @@ TEST_F(EditSessionTest, InsertAddsAWidgetOfTheKindChosenAfterTheScriptWidgets) {
       {"before the captions of a menu that has them", 1, 0, TWidgetKind::Checkbox,
        {"checkbox", "290", "238", "60", "4", "h.bmp", "h.bmp", "1", "", "0"}},
       {"with no other picture, the background", 0, -1, TWidgetKind::Picture,
-       {"picture", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}},
+       {"picture", "288", "224", "64", "32", "bg.bmp", "bg.bmp", "1", "", "0"}, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (&c == &cases[3]) {
+    if (c.OnlyBackground) {
       std::filesystem::remove("h.bmp");
       std::filesystem::remove("n.bmp");
     }

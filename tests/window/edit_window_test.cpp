@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,25 @@ TMenuSet EditSet() {
   return set;
 }
 
+// Where the program's window lies once the session lists it: found by its
+// process, it may take a moment more to be viewable. Null when none shows.
+std::optional<TShownWindow> ShownWindow(TSession& session) {
+  const auto until = std::chrono::steady_clock::now() + kDeadline;
+  std::vector<TShownWindow> windows;
+  while ((windows = session.Windows()).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (windows.empty()) return std::nullopt;
+  return windows.front();
+}
+
+// Asks the window to close as a window manager would; the exit status, or
+// -1 when the program did not end.
+int CloseAndWait(TXServer& server, TApp& app) {
+  server.AskToClose(server.FindWindow(app.Pid()));
+  int status = -1;
+  return app.WaitForExit(status) ? status : -1;
+}
+
 // Polls until the file holds the bytes.
 bool WaitForFile(const std::string& path, const std::string& bytes) {
   const auto until = std::chrono::steady_clock::now() + kDeadline;
@@ -54,14 +74,10 @@ protected:
     opened_ = ReadWhole(folder_ + "/menus.dat");
     app_ = server_.Start(folder_, temp_.Path(), {"--edit"});
     ASSERT_TRUE(app_->WaitForWindow(server_));
-    // Found by its process, it may take a moment more to be viewable.
-    std::vector<TShownWindow> windows;
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
-    while ((windows = server_.Windows()).empty() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(windows.empty());
-    left_ = windows.front().rect.x;
-    top_ = windows.front().rect.y;
+    const auto window = ShownWindow(server_);
+    ASSERT_TRUE(window);
+    left_ = window->rect.x;
+    top_ = window->rect.y;
     // The menu as it runs, at 1:1 in the window's top-left corner.
     ASSERT_TRUE(server_.WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left_, top_, 1, 0),
                                      {left_, top_, 320, 240}));
@@ -101,10 +117,7 @@ TEST_F(EditWindowTest, ADragBy30PixelsSavedRewritesOnlyXAndY) {
   EXPECT_FALSE(app_->Ended()) << "the button's Exit never ran: " << app_->ErrorOutput();
 
   // Saved: a close asks nothing.
-  server_.AskToClose(server_.FindWindow(app_->Pid()));
-  int status = -1;
-  ASSERT_TRUE(app_->WaitForExit(status));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CloseAndWait(server_, *app_), 0);
 }
 
 TEST_F(EditWindowTest, ARightEdgeDraggedTo3PixelsFromANeighbourSnapsToIt) {
@@ -128,10 +141,7 @@ TEST_F(EditWindowTest, UndoGoesBackToTheOpenedStateAndAClickRunsNothing) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(ReadWhole(folder_ + "/menus.dat"), opened_);
   // Nothing is unsaved: a close asks nothing.
-  server_.AskToClose(server_.FindWindow(app_->Pid()));
-  int status = -1;
-  ASSERT_TRUE(app_->WaitForExit(status));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CloseAndWait(server_, *app_), 0);
 }
 
 TEST_F(EditWindowTest, ACloseWithUnsavedWorkWaitsAndWritesNothing) {
@@ -158,24 +168,19 @@ TEST(EditNotLoadedTest, ASetMendedWhileShownLoads) {
   TXServer server{1024, 768};
   const auto app = server.Start(folder, temp.Path(), {"--edit"});
   ASSERT_TRUE(app->WaitForWindow(server));
-  std::vector<TShownWindow> windows;
+  const auto window = ShownWindow(server);
+  ASSERT_TRUE(window);
   const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while ((windows = server.Windows()).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(windows.empty());
   while (app->ErrorOutput().find("MainMenu_back.bmp") == std::string::npos &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(app->ErrorOutput().find("menus.dat:3: error:"), std::string::npos) << app->ErrorOutput();
 
   std::filesystem::copy_file(temp.Path() + "/kept.bmp", back);
-  const int left = windows.front().rect.x, top = windows.front().rect.y;
+  const int left = window->rect.x, top = window->rect.y;
   EXPECT_TRUE(server.WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left, top, 1, 0),
                                   {left, top, 320, 240}));
-  server.AskToClose(server.FindWindow(app->Pid()));
-  int status = -1;
-  ASSERT_TRUE(app->WaitForExit(status));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CloseAndWait(server, *app), 0);
   EXPECT_EQ(ReadWhole(folder + "/menus.dat"), script);
 }
 
@@ -193,12 +198,9 @@ TEST(EditHalfTest, AMenuLargerThanTheScreenOpensAtHalfAndADragMovesTwiceAsFar) {
   TXServer server{1024, 768};
   const auto app = server.Start(folder, temp.Path(), {"--edit"});
   ASSERT_TRUE(app->WaitForWindow(server));
-  std::vector<TShownWindow> windows;
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while ((windows = server.Windows()).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(windows.empty());
-  const int left = windows.front().rect.x, top = windows.front().rect.y;
+  const auto window = ShownWindow(server);
+  ASSERT_TRUE(window);
+  const int left = window->rect.x, top = window->rect.y;
   // The green button at 40,40 (100 x 50) is shown at 20,20 (50 x 25).
   ASSERT_TRUE(server.WaitForScene([](int, int) { return kGreen; }, {left + 22, top + 22, 46, 21}));
   server.Drag(left + 45, top + 32, left + 60, top + 47);
@@ -234,12 +236,9 @@ TEST(EditWaylandTest, SwayWaylandADragBy30PixelsSavedRewritesOnlyXAndY) {
   const std::string opened = ReadWhole(folder + "/menus.dat");
   std::unique_ptr<TApp> app = sway->Start(folder, temp.Path(), {"--edit"});
   ASSERT_TRUE(app->WaitForWindow(*sway));
-  std::vector<TShownWindow> windows;
-  const auto until = std::chrono::steady_clock::now() + kDeadline;
-  while ((windows = sway->Windows()).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(windows.empty());
-  const int left = windows.front().rect.x, top = windows.front().rect.y;
+  const auto window = ShownWindow(*sway);
+  ASSERT_TRUE(window);
+  const int left = window->rect.x, top = window->rect.y;
   ASSERT_TRUE(sway->WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left, top, 1, 0),
                                  {left, top, 320, 240}));
   sway->Drag(left + 90, top + 65, left + 120, top + 95);
