@@ -33,6 +33,7 @@
 #include "os/image_file.h"
 #include "os/os.h"
 #include "formats/codepage.h"
+#include "sdl/sdl_host.h"
 #include "sdl/sdl_keys.h"
 #include "text/font_lookup.h"
 #include "seams/seams.h"
@@ -896,8 +897,10 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   const bool picture = !run.Screenshot.empty();
   // A picture of the window needs no screen.
   if (picture) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  ForgiveGoneWindowsBeforeVideo();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
+  ForgiveGoneWindowsFromNowOn(SDL_GetCurrentVideoDriver());
   TSdlWindow sdl;
   sdl.Window = SDL_CreateWindow("menushell editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 640 + kPanelWidth, kMinHeight, SDL_WINDOW_SHOWN);

@@ -328,22 +328,40 @@ void PaintBeforeMap(SDL_Window* window, SDL_Surface* surface) {
 }
 
 #ifdef MENUSHELL_X11
-XErrorHandler gSdlXErrorHandler = nullptr;
+XErrorHandler gXlibXErrorHandler = nullptr;  // the process's before ours
+XErrorHandler gSdlXErrorHandler = nullptr;   // SDL's, which hands on to ours
+thread_local bool tHandedOn = false;
 
 // A window that is gone by the time the X server reads a request about it
-// (the window manager's frame of the window just hidden, while a started
-// program runs) ends nothing: such a request has nothing left to act on.
-// Every other error goes on to SDL's handler, which ends the run as Xlib's
-// own does.
+// ends nothing: such a request has nothing left to act on. Two come late:
+// one about the window manager's frame of the window just hidden, while a
+// started program runs; and SDL's wake-up note to its own window, sent on a
+// second connection while it waits for events, which the server may read
+// only after the window was destroyed at the end, and which is told when
+// that connection closes (Xlib's own handler would end a run that ended
+// well with status 1). Every other error goes on to SDL's handler, which
+// hands it back to the one it found, this one; that goes on to Xlib's, which
+// ends the run.
 int ForgiveGoneWindows(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow) return 0;
-  return gSdlXErrorHandler ? gSdlXErrorHandler(display, error) : 0;
+  const XErrorHandler next = !tHandedOn && gSdlXErrorHandler ? gSdlXErrorHandler : gXlibXErrorHandler;
+  if (!next) return 0;
+  tHandedOn = true;
+  const int result = next(display, error);
+  tHandedOn = false;
+  return result;
 }
 #endif
 
-// Under X11, from here on: see ForgiveGoneWindows. SDL puts back the handler
-// it found when its video ends, so a later start installs this one again
-// over the handler SDL has set by then.
+}  // namespace
+
+void ForgiveGoneWindowsBeforeVideo() {
+#ifdef MENUSHELL_X11
+  const XErrorHandler previous = XSetErrorHandler(ForgiveGoneWindows);
+  if (previous != ForgiveGoneWindows) gXlibXErrorHandler = previous;
+#endif
+}
+
 void ForgiveGoneWindowsFromNowOn(const char* driver) {
 #ifdef MENUSHELL_X11
   if (!driver || SDL_strcmp(driver, "x11") != 0) return;
@@ -353,6 +371,8 @@ void ForgiveGoneWindowsFromNowOn(const char* driver) {
   (void)driver;
 #endif
 }
+
+namespace {
 
 // Once mapped, the window goes back to no background: a later exposure
 // keeps what it shows until the next frame is sent, never an old picture.
@@ -583,6 +603,7 @@ TSdlHost::TSdlHost(const TWindowPlan& plan) : impl_(std::make_unique<Impl>()) {
   TakeEndSignals();
   // SDL's own mapping database names the buttons of known pads; pads are
   // opened as they are plugged in (those present come as events too).
+  ForgiveGoneWindowsBeforeVideo();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     GiveBackEndSignals();
     throw EError(std::string("Unable to start the window system: ") + SDL_GetError());

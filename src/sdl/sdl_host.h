@@ -13,6 +13,14 @@
 #include "seams/seams.h"
 #include "seams/window_host.h"
 
+// An X error about a window that is already gone ends nothing. Called
+// before SDL's video starts (SDL keeps the handler it finds, and puts it
+// back when its video ends, before its connections close), and again once
+// it runs under X11 (the driver named), in place of SDL's own handler, which
+// would first undo a changed display mode.
+void ForgiveGoneWindowsBeforeVideo();
+void ForgiveGoneWindowsFromNowOn(const char* driver);
+
 // The window as it is created: at the size it will have, presented the way
 // the driver suits best unless another is asked for.
 struct TWindowPlan {

@@ -98,9 +98,11 @@ TEST_F(InstallTest, FirstRunCopiesTheDemoAndWritesBackToTheCopy) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Slurp(copy / "menus.dat"), Slurp(Installed("share/menushell/demo/menus.dat")));
   // The copy is made at the start and config.cfg is replaced once more at
-  // the end, after the signal.
+  // the end, after the signal. A file's time comes from the kernel's coarse
+  // clock, which may be a tick behind the one read here.
   ASSERT_TRUE(fs::is_regular_file(copy / "config.cfg"));
-  EXPECT_GE(fs::last_write_time(copy / "config.cfg"), started + options.termAfter);
+  EXPECT_GE(fs::last_write_time(copy / "config.cfg"),
+            started + options.termAfter - std::chrono::milliseconds(100));
   EXPECT_NE(Slurp(copy / "config.cfg").find("Title=menushell demo"), std::string::npos);
 
   // The copy is the user's from now on: a setting of theirs stays, and the

@@ -180,7 +180,7 @@ TEST(EditNotLoadedTest, ASetMendedWhileShownLoads) {
   const int left = window->rect.x, top = window->rect.y;
   EXPECT_TRUE(server.WaitForScene(Placed(MenuPicture(EditSet().menus[0]), 320, 240, left, top, 1, 0),
                                   {left, top, 320, 240}));
-  EXPECT_EQ(CloseAndWait(server, *app), 0);
+  EXPECT_EQ(CloseAndWait(server, *app), 0) << app->ErrorOutput();
   EXPECT_EQ(ReadWhole(folder + "/menus.dat"), script);
 }
 
