@@ -100,6 +100,9 @@ struct TSdlWindow {
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Picture = nullptr;
+  // The software renderer draws into the window system's image of the
+  // window, which keeps what it shows between frames.
+  bool KeepsImage = false;
   ~TSdlWindow() {
     if (Picture) SDL_DestroyTexture(Picture);
     if (Renderer) SDL_DestroyRenderer(Renderer);
@@ -170,6 +173,12 @@ public:
     if (capturingHotKey_ && TakeHotKey(e)) return;
     switch (e.type) {
       case SDL_QUIT: (void)session_.RequestClose(); break;
+      case SDL_WINDOWEVENT:
+        // The window's image is to be drawn and sent whole again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          whole_ = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && onPicture(e.button.x, e.button.y))
           session_.PointerDown(InMenu(e.button.x), InMenu(e.button.y),
@@ -220,6 +229,7 @@ public:
                                      Shown(BackBuffer.Width), Shown(BackBuffer.Height));
     if (!sdl_.Picture) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
     uploaded_.reset();
+    whole_ = true;
     Upload();
   }
 
@@ -247,33 +257,81 @@ public:
   static bool Typing() { return ImGui::GetIO().WantTextInput; }
 
   // Draws the window; with a file named, its picture is written there too.
+  // Where the window keeps its image, a frame draws and sends only what
+  // changed: the parts of the picture drawn anew, where marks over it
+  // appeared or went, and the panel.
   void Frame(const std::string& pictureFile = "") {
     Compose();
-    // The picture covers its part of the window; the panel's background is
-    // filled here, which the panel then does not blend over again; below the
-    // picture lies grey.
-    const SDL_Rect picture{0, 0, Shown(BackBuffer.Width), Shown(BackBuffer.Height)};
-    int w = 0, h = 0;
-    SDL_GetWindowSize(sdl_.Window, &w, &h);
-    // Filled, not blended (the panel's drawing leaves blending on).
-    SDL_SetRenderDrawBlendMode(sdl_.Renderer, SDL_BLENDMODE_NONE);
-    SetPanelColour(sdl_.Renderer);
-    const SDL_Rect panel{picture.w, 0, std::max(0, w - picture.w), h};
-    SDL_RenderFillRect(sdl_.Renderer, &panel);
-    const SDL_Rect below{0, picture.h, picture.w, std::max(0, h - picture.h)};
-    SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
-    SDL_RenderFillRect(sdl_.Renderer, &below);
-    SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, nullptr, &picture);
-    DrawSelection();
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     Panel();
     CloseQuestion();
     ImGui::Render();
+    const SDL_Rect picture{0, 0, Shown(BackBuffer.Width), Shown(BackBuffer.Height)};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_.Window, &w, &h);
+    const SDL_Rect panel{picture.w, 0, std::max(0, w - picture.w), h};
+    // A popup or the close question may lie over the picture; the frame
+    // after it went draws the picture whole again.
+    const bool panelOver = PanelDrawsLeftOf(picture.w);
+    std::vector<SDL_Rect> marks = MarkRects();
+    const bool whole = !sdl_.KeepsImage || whole_ || panelOver || panelOver_ || !pictureFile.empty();
+    std::vector<SDL_Rect> sent;
+    // Filled, not blended (the panel's drawing leaves blending on).
+    SDL_SetRenderDrawBlendMode(sdl_.Renderer, SDL_BLENDMODE_NONE);
+    if (whole) {
+      // The picture covers its part of the window; the panel's background is
+      // filled here, which the panel then does not blend over again; below
+      // the picture lies grey.
+      const SDL_Rect below{0, picture.h, picture.w, std::max(0, h - picture.h)};
+      SDL_SetRenderDrawColor(sdl_.Renderer, 40, 40, 40, 255);
+      SDL_RenderFillRect(sdl_.Renderer, &below);
+      SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, nullptr, &picture);
+    } else {
+      // Where the picture changed, and where a mark was or is now and the
+      // other frame had none.
+      sent = changed_;
+      for (const SDL_Rect& m : marks)
+        if (std::none_of(marks_.begin(), marks_.end(), [&](const SDL_Rect& o) { return SameRect(m, o); }))
+          sent.push_back(m);
+      for (const SDL_Rect& o : marks_)
+        if (std::none_of(marks.begin(), marks.end(), [&](const SDL_Rect& m) { return SameRect(m, o); }))
+          sent.push_back(o);
+      for (SDL_Rect& r : sent) {
+        SDL_Rect inside{};
+        r = SDL_IntersectRect(&r, &picture, &inside) ? inside : SDL_Rect{0, 0, 0, 0};
+      }
+      std::erase_if(sent, [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; });
+      // Many small parts go as the one rectangle that holds them.
+      if (sent.size() > 16) {
+        SDL_Rect all = sent[0];
+        for (const SDL_Rect& r : sent) SDL_UnionRect(&all, &r, &all);
+        sent.assign(1, all);
+      }
+      for (const SDL_Rect& r : sent) SDL_RenderCopy(sdl_.Renderer, sdl_.Picture, &r, &r);
+    }
+    // The marks are drawn whole over the picture: drawn again where they
+    // were, they change nothing.
+    SDL_RenderSetClipRect(sdl_.Renderer, &picture);
+    DrawSelection();
+    SDL_RenderSetClipRect(sdl_.Renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_.Renderer, SDL_BLENDMODE_NONE);
+    SetPanelColour(sdl_.Renderer);
+    SDL_RenderFillRect(sdl_.Renderer, &panel);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     if (!pictureFile.empty()) WriteWindowPicture(sdl_.Renderer, pictureFile);
-    SDL_RenderPresent(sdl_.Renderer);
+    if (whole) {
+      SDL_RenderPresent(sdl_.Renderer);
+    } else {
+      sent.push_back(panel);
+      SDL_RenderFlush(sdl_.Renderer);
+      SDL_UpdateWindowSurfaceRects(sdl_.Window, sent.data(), static_cast<int>(sent.size()));
+    }
+    whole_ = false;
+    panelOver_ = panelOver;
+    marks_ = std::move(marks);
+    changed_.clear();
     UpdateTitle();
   }
 
@@ -294,6 +352,10 @@ private:
   std::optional<uint32_t> uploaded_;  // the back buffer generation the texture holds whole
   std::vector<uint32_t> enlarged_;    // a part of the picture, enlarged or halved to be sent
   std::string title_;
+  bool whole_ = true;              // the next frame draws and sends the whole window
+  bool panelOver_ = false;         // the last frame's panel drew over the picture
+  std::vector<SDL_Rect> changed_;  // parts of the picture sent to its texture since the last frame
+  std::vector<SDL_Rect> marks_;    // where the last frame's marks lay
   // The text field being typed in, and what it holds until Enter.
   std::optional<size_t> typing_;
   std::array<std::string, 2 * kMenuFieldCount> typed_;  // a widget's fields, then the menu's
@@ -352,6 +414,8 @@ private:
   }
 
   void UploadPart(const TPixelRect& part) {
+    changed_.push_back({At(part.X), At(part.Y), Shown(part.X + part.W) - At(part.X),
+                        Shown(part.Y + part.H) - At(part.Y)});
     const auto* bits = reinterpret_cast<const uint32_t*>(BackBuffer.Bits);
     const size_t first = static_cast<size_t>(part.Y) * BackBuffer.Width + part.X;
     if (zoom_ == 1) {
@@ -400,6 +464,38 @@ private:
       }
     const SDL_Rect rect{x0, y0, w, h};
     SDL_UpdateTexture(sdl_.Picture, &rect, enlarged_.data(), w * 4);
+  }
+
+  static bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  }
+
+  // Whether the panel's drawing reaches left of its edge, over the picture.
+  static bool PanelDrawsLeftOf(int32_t edge) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return false;
+    float least = 1e9f;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) least = std::min(least, v.pos.x);
+    return least < static_cast<float>(edge);
+  }
+
+  // Where DrawSelection draws: the guides, the flagged widgets' frames, and
+  // the selection with its handles.
+  std::vector<SDL_Rect> MarkRects() const {
+    std::vector<SDL_Rect> marks;
+    const TSnapGuides& guides = session_.Guides();
+    if (guides.X) marks.push_back({At(*guides.X), 0, 1, Shown(session_.MenuHeight())});
+    if (guides.Y) marks.push_back({0, At(*guides.Y), Shown(session_.MenuWidth()), 1});
+    const auto around = [&](const TEditRect& r, int32_t by) {
+      return SDL_Rect{At(r.X) - by, At(r.Y) - by, Shown(r.Width) + 2 * by + 1, Shown(r.Height) + 2 * by + 1};
+    };
+    for (const TDiagnostic& d : session_.Diagnostics()) {
+      const int32_t w = session_.ConcernOf(d);
+      if (w >= 0) marks.push_back(around(session_.RectOf(w), 1));
+    }
+    if (session_.Selected() >= 0) marks.push_back(around(session_.RectOf(session_.Selected()), kHandleHalf + 1));
+    return marks;
   }
 
   void DrawSelection() {
@@ -538,9 +634,12 @@ private:
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl_.Window, &w, &h);
     ImGui::SetNextWindowSize(ImVec2(width, static_cast<float>(h)));
+    // No border: it would be drawn over the picture's last column.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin("Layout", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoTitleBar);
+    ImGui::PopStyleVar();
     const int32_t menu = session_.Menu();
     if (ImGui::BeginCombo("Menu", Menus[static_cast<size_t>(menu)].Name.c_str())) {
       for (size_t i = 0; i < Menus.size(); ++i) {
@@ -915,7 +1014,10 @@ int RunEditor(const TEditorRun& run, TMediaProbe* probe) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool ownImage = driver && SDL_strcasecmp(driver, "wayland") != 0;
   if (sdl.Window && !ownImage) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (sdl.Window && !sdl.Renderer) sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
+  if (sdl.Window && !sdl.Renderer) {
+    sdl.Renderer = SDL_CreateRenderer(sdl.Window, -1, SDL_RENDERER_SOFTWARE);
+    sdl.KeepsImage = ownImage && sdl.Renderer;
+  }
   if (!sdl.Renderer) throw EError(std::string("Cannot open the editor's window: ") + SDL_GetError());
 
   IMGUI_CHECKVERSION();

@@ -120,6 +120,20 @@ TEST_F(EditWindowTest, ADragBy30PixelsSavedRewritesOnlyXAndY) {
   EXPECT_EQ(CloseAndWait(server_, *app_), 0);
 }
 
+// Frames send only what changed: once the selection is let go, the picture
+// is the menu with the button where it went, with no outline, handle or
+// guide left over from the way there.
+TEST_F(EditWindowTest, ADragLeavesNothingBehindOnThePicture) {
+  server_.Drag(left_ + 90, top_ + 65, left_ + 120, top_ + 95);
+  EXPECT_TRUE(ShowsPatch(80, 80, 80, 30, kGreen));
+  server_.PressKey(XK_Escape, false);
+  TMenuSet moved = EditSet();
+  moved.menus[0].widgets[0].x = 70;
+  moved.menus[0].widgets[0].y = 70;
+  EXPECT_TRUE(server_.WaitForScene(Placed(MenuPicture(moved.menus[0]), 320, 240, left_, top_, 1, 0),
+                                   {left_, top_, 320, 240}));
+}
+
 TEST_F(EditWindowTest, ARightEdgeDraggedTo3PixelsFromANeighbourSnapsToIt) {
   server_.Drag(left_ + 90, top_ + 65, left_ + 147, top_ + 65);
   EXPECT_TRUE(ShowsPatch(105, 45, 90, 40, kGreen)) << "the right edge at 200, touching the red button";
