@@ -221,7 +221,6 @@ public:
     if (sdl_.Picture) MakePicture();
   }
 
-
   // The picture's texture at the scale, sent whole.
   void MakePicture() {
     if (sdl_.Picture) SDL_DestroyTexture(sdl_.Picture);
@@ -232,7 +231,6 @@ public:
     whole_ = true;
     Upload();
   }
-
 
   // Moves the animation on when a tick is due; returns whether the picture
   // changed.
@@ -275,7 +273,8 @@ public:
     // A popup or the close question may lie over the picture; the frame
     // after it went draws the picture whole again.
     const bool panelOver = PanelDrawsLeftOf(picture.w);
-    std::vector<SDL_Rect> marks = MarkRects();
+    const std::vector<TMark> marks = Marks();
+    std::vector<SDL_Rect> bounds = MarkBounds(marks);
     const bool whole = !sdl_.KeepsImage || whole_ || panelOver || panelOver_ || !pictureFile.empty();
     std::vector<SDL_Rect> sent;
     // Filled, not blended (the panel's drawing leaves blending on).
@@ -292,11 +291,11 @@ public:
       // Where the picture changed, and where a mark was or is now and the
       // other frame had none.
       sent = changed_;
-      for (const SDL_Rect& m : marks)
+      for (const SDL_Rect& m : bounds)
         if (std::none_of(marks_.begin(), marks_.end(), [&](const SDL_Rect& o) { return SameRect(m, o); }))
           sent.push_back(m);
       for (const SDL_Rect& o : marks_)
-        if (std::none_of(marks.begin(), marks.end(), [&](const SDL_Rect& m) { return SameRect(m, o); }))
+        if (std::none_of(bounds.begin(), bounds.end(), [&](const SDL_Rect& m) { return SameRect(m, o); }))
           sent.push_back(o);
       for (SDL_Rect& r : sent) {
         SDL_Rect inside{};
@@ -314,9 +313,8 @@ public:
     // The marks are drawn whole over the picture: drawn again where they
     // were, they change nothing.
     SDL_RenderSetClipRect(sdl_.Renderer, &picture);
-    DrawSelection();
+    DrawMarks(marks);
     SDL_RenderSetClipRect(sdl_.Renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl_.Renderer, SDL_BLENDMODE_NONE);
     SetPanelColour(sdl_.Renderer);
     SDL_RenderFillRect(sdl_.Renderer, &panel);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
@@ -330,7 +328,7 @@ public:
     }
     whole_ = false;
     panelOver_ = panelOver;
-    marks_ = std::move(marks);
+    marks_ = std::move(bounds);
     changed_.clear();
     UpdateTitle();
   }
@@ -355,7 +353,7 @@ private:
   bool whole_ = true;              // the next frame draws and sends the whole window
   bool panelOver_ = false;         // the last frame's panel drew over the picture
   std::vector<SDL_Rect> changed_;  // parts of the picture sent to its texture since the last frame
-  std::vector<SDL_Rect> marks_;    // where the last frame's marks lay
+  std::vector<SDL_Rect> marks_;    // where the last frame's groups of marks lay
   // The text field being typed in, and what it holds until Enter.
   std::optional<size_t> typing_;
   std::array<std::string, 2 * kMenuFieldCount> typed_;  // a widget's fields, then the menu's
@@ -480,50 +478,63 @@ private:
     return least < static_cast<float>(edge);
   }
 
-  // Where DrawSelection draws: the guides, the flagged widgets' frames, and
-  // the selection with its handles.
-  std::vector<SDL_Rect> MarkRects() const {
-    std::vector<SDL_Rect> marks;
-    const TSnapGuides& guides = session_.Guides();
-    if (guides.X) marks.push_back({At(*guides.X), 0, 1, Shown(session_.MenuHeight())});
-    if (guides.Y) marks.push_back({0, At(*guides.Y), Shown(session_.MenuWidth()), 1});
-    const auto around = [&](const TEditRect& r, int32_t by) {
-      return SDL_Rect{At(r.X) - by, At(r.Y) - by, Shown(r.Width) + 2 * by + 1, Shown(r.Height) + 2 * by + 1};
-    };
-    for (const TDiagnostic& d : session_.Diagnostics()) {
-      const int32_t w = session_.ConcernOf(d);
-      if (w >= 0) marks.push_back(around(session_.RectOf(w), 1));
-    }
-    if (session_.Selected() >= 0) marks.push_back(around(session_.RectOf(session_.Selected()), kHandleHalf + 1));
-    return marks;
-  }
+  // A mark over the picture: a rectangle outlined or filled. The marks of
+  // one thing (a guide, a flagged widget, the selection with its handles)
+  // share a group.
+  struct TMark {
+    SDL_Rect Rect;
+    SDL_Color Colour;
+    bool Filled;
+    int32_t Group;
+  };
 
-  void DrawSelection() {
-    SDL_Renderer* r = sdl_.Renderer;
+  // The marks in the order they are drawn: the snap guides, the frames of
+  // the widgets the check has something to say about, and the selection
+  // with its handles.
+  std::vector<TMark> Marks() const {
+    constexpr SDL_Color kGuide{255, 0, 200, 255}, kFlagged{255, 140, 0, 255}, kOutline{0, 200, 255, 255},
+                        kHandle{255, 255, 255, 255}, kHandleEdge{0, 120, 200, 255};
+    std::vector<TMark> marks;
+    int32_t group = 0;
     const TSnapGuides& guides = session_.Guides();
-    SDL_SetRenderDrawColor(r, 255, 0, 200, 255);
-    if (guides.X) SDL_RenderDrawLine(r, At(*guides.X), 0, At(*guides.X), Shown(session_.MenuHeight()) - 1);
-    if (guides.Y) SDL_RenderDrawLine(r, 0, At(*guides.Y), Shown(session_.MenuWidth()) - 1, At(*guides.Y));
-    // Widgets the check has something to say about.
-    SDL_SetRenderDrawColor(r, 255, 140, 0, 255);
+    if (guides.X) marks.push_back({{At(*guides.X), 0, 1, Shown(session_.MenuHeight())}, kGuide, true, group++});
+    if (guides.Y) marks.push_back({{0, At(*guides.Y), Shown(session_.MenuWidth()), 1}, kGuide, true, group++});
     for (const TDiagnostic& d : session_.Diagnostics()) {
       const int32_t w = session_.ConcernOf(d);
       if (w < 0) continue;
       const TEditRect c = session_.RectOf(w);
-      const SDL_Rect flagged{At(c.X) - 1, At(c.Y) - 1, Shown(c.Width) + 2, Shown(c.Height) + 2};
-      SDL_RenderDrawRect(r, &flagged);
+      marks.push_back({{At(c.X) - 1, At(c.Y) - 1, Shown(c.Width) + 2, Shown(c.Height) + 2}, kFlagged, false, group++});
     }
-    if (session_.Selected() < 0) return;
+    if (session_.Selected() < 0) return marks;
     const TEditRect s = session_.RectOf(session_.Selected());
-    const SDL_Rect outline{At(s.X), At(s.Y), Shown(s.Width), Shown(s.Height)};
-    SDL_SetRenderDrawColor(r, 0, 200, 255, 255);
-    SDL_RenderDrawRect(r, &outline);
+    marks.push_back({{At(s.X), At(s.Y), Shown(s.Width), Shown(s.Height)}, kOutline, false, group});
     for (const THandle& h : HandlesOf(s)) {
       const SDL_Rect box{At(h.X) - kHandleHalf, At(h.Y) - kHandleHalf, 2 * kHandleHalf + 1, 2 * kHandleHalf + 1};
-      SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
-      SDL_RenderFillRect(r, &box);
-      SDL_SetRenderDrawColor(r, 0, 120, 200, 255);
-      SDL_RenderDrawRect(r, &box);
+      marks.push_back({box, kHandle, true, group});
+      marks.push_back({box, kHandleEdge, false, group});
+    }
+    return marks;
+  }
+
+  // Where each group of marks lies.
+  static std::vector<SDL_Rect> MarkBounds(const std::vector<TMark>& marks) {
+    std::vector<SDL_Rect> bounds;
+    for (size_t i = 0; i < marks.size(); ++i) {
+      if (i == 0 || marks[i].Group != marks[i - 1].Group)
+        bounds.push_back(marks[i].Rect);
+      else
+        SDL_UnionRect(&bounds.back(), &marks[i].Rect, &bounds.back());
+    }
+    return bounds;
+  }
+
+  void DrawMarks(const std::vector<TMark>& marks) {
+    for (const TMark& m : marks) {
+      SDL_SetRenderDrawColor(sdl_.Renderer, m.Colour.r, m.Colour.g, m.Colour.b, m.Colour.a);
+      if (m.Filled)
+        SDL_RenderFillRect(sdl_.Renderer, &m.Rect);
+      else
+        SDL_RenderDrawRect(sdl_.Renderer, &m.Rect);
     }
   }
 
